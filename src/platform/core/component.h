@@ -1,0 +1,93 @@
+// Component: a piece of behaviour attached to a GameObject. Subclasses override the lifecycle hooks they need.
+//
+// Lifecycle (written once here, tested in tests/lifecycle_test.cpp):
+//   created → Awake()     once, when its object is first active in the hierarchy (also if the component is disabled)
+//           → OnEnable()  each time it becomes enabled while its object is active in the hierarchy
+//           → Start()     once, before its first Update (frame step 3)
+//           → FixedUpdate() every fixed step · Update() every frame · LateUpdate() every frame
+//           → OnDisable() when disabled, deactivated or destroyed while enabled and active
+//           → OnDestroy() when destroyed (the memory goes at the end of the frame)
+// Activating an object runs Awake/OnEnable of its components inside the activation call. Deactivating it stops
+// its routines; its delayed and repeating calls keep running. Destroying it cancels both.
+//
+// Delayed calls (Invoke) and routines (StartRoutine) are addressed by name on the component.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace k9 {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  // The enabled flag of this component alone.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled, and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Calls `fn` once after `delay` seconds of game time, under `name`.
+  void Invoke(std::string_view name, float delay, std::function<void()> fn);
+  // Calls `fn` after `delay`, then every `rate` seconds of game time (rate ≤ 0 means every frame).
+  void InvokeRepeating(std::string_view name, float delay, float rate, std::function<void()> fn);
+  // Cancels every pending call under `name` on this component.
+  void CancelInvoke(std::string_view name);
+  // Cancels every pending call of this component.
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+
+  // Starts `routine` under `name`; it runs at once up to its first wait. Starting under a name already running
+  // starts another, independent routine. Ignored (and the routine destroyed) when the object is inactive.
+  void StartRoutine(std::string_view name, Routine routine);
+  // Stops every routine started under `name` on this component.
+  void StopRoutine(std::string_view name);
+  void StopAllRoutines();
+  // Number of running routines under `name`.
+  int RoutineCount(std::string_view name) const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationQuit() {}
+  // Trigger contacts (fixed step): `other` is the collider of the other object, which carries its tag.
+  virtual void OnTriggerEnter(Collider& other) { (void)other; }
+  virtual void OnTriggerStay(Collider& other) { (void)other; }
+  virtual void OnTriggerExit(Collider& other) { (void)other; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;     // OnEnable has run and OnDisable has not
+  bool updating_ = false; // started and live: takes part in updates
+  bool destroyed_ = false;
+  bool startQueued_ = false;
+  size_t registryIndex_ = 0;
+};
+
+}  // namespace k9

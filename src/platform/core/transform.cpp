@@ -1,0 +1,91 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace k9 {
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  Vec3 worldScale = lossyScale();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    localScale = Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                      ps.z != 0 ? worldScale.z / ps.z : 0};
+  }
+  GameObject* go = gameObject_;
+  if (parent_ && go->scene() != parent_->gameObject()->scene()) go->scene_ = parent_->gameObject()->scene();
+  go->RefreshHierarchyActive(parent_ ? parent_->gameObject()->activeInHierarchy()
+                                     : Engine::Current().IsLoaded(go->scene()));
+}
+
+Transform* Transform::Find(std::string_view name) const {
+  auto slash = name.find('/');
+  std::string_view head = name.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->gameObject_->name == head) {
+      if (slash == std::string_view::npos) return c;
+      if (Transform* t = c->Find(name.substr(slash + 1))) return t;
+    }
+  }
+  return nullptr;
+}
+
+Transform* Transform::FindDeep(std::string_view name) const {
+  for (Transform* c : children_)
+    if (c->gameObject_->name == name) return c;
+  for (Transform* c : children_)
+    if (Transform* t = c->FindDeep(name)) return t;
+  return nullptr;
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(Quat world) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+
+Vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+
+void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
+  Vec3 dir = worldPoint - position();
+  if (glm::length(dir) < 1e-6f) return;
+  SetRotation(LookRotation(dir, worldUp));
+}
+
+void Transform::Rotate(Vec3 eulerDegrees) { localRotation = glm::normalize(localRotation * EulerDegrees(eulerDegrees)); }
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1));
+}
+
+}  // namespace k9

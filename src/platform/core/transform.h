@@ -1,0 +1,63 @@
+// Transform: position, rotation and scale of a game object relative to its parent, and the parent/child links.
+// The world values are computed on demand from the chain of parents (scenes are shallow).
+// A Transform belongs to its GameObject and lives exactly as long as it.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace k9 {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Vec3 localPosition{0, 0, 0};
+  Quat localRotation{1, 0, 0, 0};
+  Vec3 localScale{1, 1, 1};
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* parent() const { return parent_; }
+  // Re-parents this transform (nullptr: a root). With worldPositionStays the world pose is kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  // The direct child named `name`; a path "a/b" descends. nullptr when none.
+  Transform* Find(std::string_view name) const;
+  // The first descendant (depth first) named `name`; nullptr when none.
+  Transform* FindDeep(std::string_view name) const;
+
+  Mat4 localToWorldMatrix() const;
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  Quat rotation() const;
+  void SetRotation(Quat world);
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const;  // degrees, world
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 right() const { return rotation() * kRight; }
+  Vec3 up() const { return rotation() * kUp; }
+  // Turns the object so that its +Z points at `worldPoint`.
+  void LookAt(Vec3 worldPoint, Vec3 worldUp = kUp);
+  void LookAt(const Transform& target, Vec3 worldUp = kUp) { LookAt(target.position(), worldUp); }
+  void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+  void Rotate(Vec3 eulerDegrees);  // local axes
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace k9
