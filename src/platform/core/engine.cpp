@@ -12,7 +12,9 @@ namespace k9 {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr double kEpsilon = 1e-9;
+// Waits and delays are given as floats (0.1f is 0.1000000015): a due time within this margin counts as reached,
+// so that a chain of waits does not slip a frame.
+constexpr double kEpsilon = 1e-5;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------

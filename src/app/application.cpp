@@ -1,0 +1,200 @@
+#include "app/application.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/scenes.h"
+#include "app/window.h"
+#include "game/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/script/script.h"
+#include "platform/trace/trace.h"
+
+namespace k9 {
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+void OnStopSignal(int) { gStopSignal = 1; }
+
+// Creates the data folder and proves that it can be written; an error names the folder.
+bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = "the data folder " + dir.string() + " cannot be created" + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  auto probe = dir / ".write-test";
+  {
+    std::ofstream out(probe);
+    if (!(out << "ok")) {
+      error = "the data folder " + dir.string() + " cannot be written";
+      return false;
+    }
+  }
+  std::filesystem::remove(probe, ec);
+  return true;
+}
+
+// Puts the game straight into a mission, as the menus would: the boot scene first (the game manager starts and
+// restores saved progress), then the mission and dog chosen, then "GamePlay".
+bool StartInMission(Engine& engine, const AppOptions& o, std::string& error) {
+  if (!engine.SceneExists("GamePlay")) {
+    error = "this build has no \"GamePlay\" scene yet, so --mission cannot be used";
+    return false;
+  }
+  engine.RunFrames(2);
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->LevelsDataList.empty()) {
+    error = "the game manager did not start";
+    return false;
+  }
+  if (o.mission < 1 || o.mission > static_cast<int>(gm->LevelsDataList.size())) {
+    error = "--mission must be 1 to " + std::to_string(gm->LevelsDataList.size());
+    return false;
+  }
+  if (o.dog < 1 || o.dog > static_cast<int>(gm->DogsDataList.size())) {
+    error = "--dog must be 1 to " + std::to_string(gm->DogsDataList.size());
+    return false;
+  }
+  gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(o.mission - 1)];
+  gm->SelectedDog = &gm->DogsDataList[static_cast<size_t>(o.dog - 1)];
+  SceneManager::LoadScene("GamePlay");
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "airport-k9";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "airport-k9";
+  return std::filesystem::current_path() / "airport-k9-data";
+}
+
+std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
+  AppOptions o;
+  std::string dataDir, settings, script, trace;
+  CLI::App app{"Airport K9: a police sniffer dog at an airport"};
+  app.name("airport-k9");
+  app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
+  app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
+  app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)");
+  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")->check(CLI::ExistingFile);
+  app.add_option("--script", script, "Script to run (one command a line)");
+  app.add_option("--trace", trace, "Write the trace (JSON lines) to this file");
+  app.add_option("--fps", o.fps, "Frames per second of the simulated clock")->check(CLI::Range(1.0, 1000.0));
+  app.add_option("--seed", o.seed, "Seed of the random generator");
+  app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")->check(CLI::Range(1, 15));
+  app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")->check(CLI::Range(1, 4));
+  app.add_flag("--autoplay", o.autoplay, "A bot plays the mission; with --mission the run ends at its outcome");
+  app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    exitCode = app.exit(e);
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "airport-k9: " << e.what() << "\n\n" << app.help();
+    exitCode = kExitBadInput;
+    return std::nullopt;
+  }
+  o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  o.settingsFile = settings;
+  o.scriptFile = script;
+  o.traceFile = trace;
+  return o;
+}
+
+int Run(const AppOptions& o) {
+  // The script is checked first: a bad line stops the run before anything is written.
+  std::optional<Script> script;
+  if (!o.scriptFile.empty()) {
+    std::string error;
+    script = Script::Load(o.scriptFile, &error);
+    if (!script) {
+      std::cerr << "airport-k9: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  std::string error;
+  if (!PrepareDataDir(o.dataDir, error)) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
+  if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
+  if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
+    std::cerr << "airport-k9: cannot write the trace file " << o.traceFile.string() << "\n";
+    return kExitBadInput;
+  }
+
+  std::unique_ptr<Window> window;
+  if (!o.headless) {
+    window = Window::Open("Airport K9", &error);
+    if (!window) {
+      std::cerr << "airport-k9: no display could be opened (" << error << ").\n"
+                << "Run it with --headless to play without a window (add --render for screenshots).\n";
+      return kExitNoDisplay;
+    }
+  }
+  Device::SetHeadless(o.headless);
+  Log::Open(o.dataDir / "airport-k9.log");
+
+  auto store = PrefStore::Open(o.dataDir / "prefs.db", &error);
+  if (!store) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
+  Prefs::Install(std::move(store));
+
+  int exitCode = kExitOk;
+  {
+    EngineConfig config;
+    if (o.headless) config.clock = std::make_unique<SimulatedClock>(o.fps);
+    else config.clock = std::make_unique<SystemClock>();
+    config.seed = o.seed;
+    Engine engine(std::move(config));
+    RegisterGame(engine);
+    SceneManager::LoadScene(kBootScene);
+
+    ScriptHost host;
+    std::optional<ScriptRunner> runner;
+    if (script) runner.emplace(std::move(*script), host);
+
+    if (o.mission > 0 && !StartInMission(engine, o, error)) {
+      std::cerr << "airport-k9: " << error << "\n";
+      exitCode = kExitBadInput;
+    } else {
+      std::signal(SIGINT, OnStopSignal);
+      std::signal(SIGTERM, OnStopSignal);
+      while (!engine.quitRequested() && !gStopSignal) {
+        if (runner) {
+          runner->Advance();
+          if (runner->quitRequested()) break;
+        }
+        if (window && !window->PumpEvents()) break;
+        engine.Frame();
+        if (window) window->Present();
+      }
+      if (runner) exitCode = runner->exitCode();
+    }
+    engine.Quit();
+  }
+  Prefs::Uninstall();
+  Trace::Close();
+  Log::Close();
+  return exitCode;
+}
+
+}  // namespace k9

@@ -1,0 +1,35 @@
+// The application: reads the command line, opens the data folder (log, preference store), the settings and the
+// trace, builds the engine and runs it in a window or headless until it quits. main() only calls Run.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace k9 {
+
+struct AppOptions {
+  bool headless = false;
+  bool render = false;
+  std::filesystem::path dataDir;
+  std::filesystem::path settingsFile;
+  std::filesystem::path scriptFile;
+  std::filesystem::path traceFile;
+  double fps = 60;
+  unsigned seed = 0;
+  int mission = 0;  // 0: start at the boot scene
+  int dog = 1;
+  bool autoplay = false;
+  bool adTest = false;
+};
+
+// Exit codes: 0 done; 1 a script check or command failed; 2 bad command line or input; 3 no display.
+enum ExitCode { kExitOk = 0, kExitScriptFailed = 1, kExitBadInput = 2, kExitNoDisplay = 3 };
+
+// Parses argv; nullopt with `exitCode` set when the program should stop (help, bad option).
+std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
+// The default data folder: $XDG_DATA_HOME/airport-k9, else ~/.local/share/airport-k9.
+std::filesystem::path DefaultDataDir();
+int Run(const AppOptions& options);
+
+}  // namespace k9

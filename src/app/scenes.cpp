@@ -1,0 +1,14 @@
+#include "app/scenes.h"
+
+#include "game/game_content.h"
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+
+namespace k9 {
+
+void RegisterGame(Engine& engine) {
+  RegisterGameStateContent();
+  engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
+}
+
+}  // namespace k9

@@ -1,0 +1,52 @@
+// Every key of the preference store, defined once. Defaults are not here on purpose: each read states its own
+// default at the read site, and the same key may be read with different defaults in different places.
+//
+//   key                         type    written by                         read by
+//   "FreeCash"                  int     GameManager::UpdateCurrencyStatus  GameManager at start
+//   "_UpdatedVehicle"           int     GameManager::UpdateVehicleIndex    GameManager at start
+//   <dog Name>"_isLocked"       int     dog purchase (0)                   GameManager at start (0 = owned)
+//   <mission Name>"_isLocked"   int     mission complete, first run (0)    GameManager at start (0 = open)
+//   <mission Name>"_earnedStars" int    first run (0)                      nobody
+//   "_Quality"                  int     settings save                      settings controls
+//   "_bgMusicVolume"            float   SoundManager                       SoundManager, settings
+//   "_soundVolume"              float   SoundManager                       SoundManager, settings
+//   "_steeringControl", "_arrowControl", "_TiltControl"  int  settings    settings, mission controls
+//   "R"                         string  result panels, main menu           video-reward granter
+//   "FreeCashReward"            int     ad sequencer (1), reward granter (0)  reward granter
+//   "RateUs"                    int     rating prompt (1)                  rating prompt
+//   "GameOver"                  string  mission outcome                    nobody
+//   "Privacy"                   int     main menu (1)                      nobody
+//   "IsFreeCash"                string  ad sequencer                       nobody
+//   "DoubleDailyReward"         int     ad sequencer                       nobody
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace k9::PrefKeys {
+
+inline constexpr std::string_view FreeCash = "FreeCash";
+inline constexpr std::string_view UpdatedVehicle = "_UpdatedVehicle";
+inline constexpr std::string_view IsLockedSuffix = "_isLocked";
+inline constexpr std::string_view EarnedStarsSuffix = "_earnedStars";
+inline constexpr std::string_view Quality = "_Quality";
+inline constexpr std::string_view BgMusicVolume = "_bgMusicVolume";
+inline constexpr std::string_view SoundVolume = "_soundVolume";
+inline constexpr std::string_view SteeringControl = "_steeringControl";
+inline constexpr std::string_view ArrowControl = "_arrowControl";
+inline constexpr std::string_view TiltControl = "_TiltControl";
+inline constexpr std::string_view RewardKind = "R";
+inline constexpr std::string_view FreeCashReward = "FreeCashReward";
+inline constexpr std::string_view RateUs = "RateUs";
+inline constexpr std::string_view GameOver = "GameOver";
+inline constexpr std::string_view Privacy = "Privacy";
+inline constexpr std::string_view IsFreeCash = "IsFreeCash";
+inline constexpr std::string_view DoubleDailyReward = "DoubleDailyReward";
+
+// <Name>"_isLocked" of a dog or a mission.
+inline std::string IsLocked(std::string_view itemName) { return std::string(itemName) + std::string(IsLockedSuffix); }
+// <Name>"_earnedStars" of a mission.
+inline std::string EarnedStars(std::string_view itemName) {
+  return std::string(itemName) + std::string(EarnedStarsSuffix);
+}
+
+}  // namespace k9::PrefKeys

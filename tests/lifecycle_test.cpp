@@ -1,0 +1,143 @@
+// The component lifecycle and the frame order, as written in platform/core/component.h and engine.h.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace k9 {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+class Recorder : public Component {
+ public:
+  std::string id;
+  explicit Recorder(std::string name) : id(std::move(name)) {}
+  void Say(const char* what) {
+    if (gLog) gLog->push_back(id + "." + what);
+  }
+  void Awake() override { Say("Awake"); }
+  void OnEnable() override { Say("OnEnable"); }
+  void Start() override { Say("Start"); }
+  void FixedUpdate() override { Say("FixedUpdate"); }
+  void Update() override { Say("Update"); }
+  void LateUpdate() override { Say("LateUpdate"); }
+  void OnDisable() override { Say("OnDisable"); }
+  void OnDestroy() override { Say("OnDestroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gLog = &log; }
+  void TearDown() override { gLog = nullptr; }
+  std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
+  std::vector<std::string> log;
+  Engine engine;
+};
+
+TEST_F(LifecycleTest, AddingToAnActiveObjectRunsAwakeAndOnEnableAtOnceThenStartBeforeTheFirstUpdate) {
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Recorder>("a");
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  engine.Frame();  // the first frame has no elapsed time: no fixed step
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+  engine.Frame();  // 1/60 s: not yet a whole fixed step of 0.02 s
+  engine.Frame();  // 2/60 s: one fixed step, before Update
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update",
+                                                 "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AComponentThatStartsDisabledIsAwakenedButNotStartedUntilEnabled) {
+  GameObject* go = GameObject::Create("a");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>("a");
+  r->SetEnabled(false);
+  EXPECT_TRUE(TakeLog().empty()) << "nothing runs on an inactive object";
+  go->SetActive(true);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Awake"}));
+  engine.RunFrames(3);
+  EXPECT_TRUE(TakeLog().empty()) << "a disabled component neither starts nor updates";
+  r->SetEnabled(true);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.OnEnable"}));
+  engine.Frame();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  engine.Frame();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.FixedUpdate", "a.Update",
+                                                 "a.LateUpdate"}))
+      << "Start runs once only";
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndDestroyingFreesAtTheEndOfTheFrame) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c", &parent->transform());
+  parent->AddComponent<Recorder>("p");
+  child->AddComponent<Recorder>("c");
+  engine.Frame();
+  TakeLog();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"p.OnDisable", "c.OnDisable"}));
+  parent->SetActive(true);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"p.OnEnable", "c.OnEnable"})) << "Awake runs once only";
+
+  Ref<GameObject> ref(child);
+  Destroy(child);
+  EXPECT_FALSE(ref) << "a handle is empty as soon as its object is destroyed";
+  EXPECT_EQ(parent->transform().childCount(), 0);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"c.OnDisable"}));
+  engine.Frame();
+  auto frame = TakeLog();
+  EXPECT_EQ(frame.back(), "c.OnDestroy") << "OnDestroy when the memory goes, at the end of the frame";
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), "c.Update"), 0);
+}
+
+TEST_F(LifecycleTest, ObjectsAreFoundByNameTypeAndChildPath) {
+  GameObject* root = GameObject::Create("Mission3");
+  GameObject* dog = GameObject::Create("Dog", &root->transform());
+  GameObject* nose = GameObject::Create("Nose", &dog->transform());
+  nose->AddComponent<Recorder>("nose");
+  EXPECT_EQ(root->transform().Find("Dog/Nose"), &nose->transform());
+  EXPECT_EQ(root->transform().Find("Nose"), nullptr) << "Find looks at direct children";
+  EXPECT_EQ(root->transform().FindDeep("Nose"), &nose->transform());
+  EXPECT_EQ(FindObjectOfType<Recorder>(), nose->GetComponent<Recorder>());
+  dog->SetActive(false);
+  EXPECT_EQ(FindObjectOfType<Recorder>(), nullptr) << "inactive objects are skipped";
+  EXPECT_EQ(FindObjectOfType<Recorder>(true), nose->GetComponent<Recorder>());
+  EXPECT_EQ(GameObject::Find("Nose"), nullptr);
+  EXPECT_EQ(GameObject::FindIncludingInactive("Nose"), nose);
+}
+
+TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
+  Engine engine;
+  GameObject* parent = GameObject::Create("p");
+  parent->transform().localPosition = {10, 0, 0};
+  parent->transform().localRotation = EulerDegrees(0, 90, 0);  // +Z turns to +X
+  GameObject* child = GameObject::Create("c", &parent->transform());
+  child->transform().localPosition = {0, 0, 2};
+  Vec3 p = child->transform().position();
+  EXPECT_NEAR(p.x, 12, 1e-5);
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  child->transform().SetPosition({0, 1, 0});
+  EXPECT_NEAR(child->transform().position().y, 1, 1e-5);
+  EXPECT_NEAR(child->transform().position().x, 0, 1e-5);
+
+  GameObject* looker = GameObject::Create("l");
+  looker->transform().LookAt(Vec3{0, 0, -5});
+  Vec3 f = looker->transform().forward();
+  EXPECT_NEAR(f.z, -1, 1e-5);
+  EXPECT_NEAR(f.x, 0, 1e-5);
+
+  GameObject* other = GameObject::Create("o");
+  other->transform().localPosition = {3, 0, 3};
+  other->transform().SetParent(&parent->transform(), true);
+  EXPECT_NEAR(other->transform().position().x, 3, 1e-4) << "re-parenting keeps the world position";
+  EXPECT_NEAR(other->transform().position().z, 3, 1e-4);
+}
+
+}  // namespace
+}  // namespace k9
