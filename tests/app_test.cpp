@@ -1,0 +1,98 @@
+// The executable end to end: scripted headless runs, the trace, and refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "support/run_game.h"
+#include "support/temp_dir.h"
+
+namespace k9 {
+namespace {
+
+using test::RunGame;
+using test::WriteScript;
+
+TEST(AppTest, FirstRunWritesMissionOneKeysAndASecondRunWritesThemAgain) {
+  test::TempDir work;
+  auto script = WriteScript(work.path(), "first.k9",
+                            "# two runs on one data folder\n"
+                            "until flush timeout 5\n"
+                            "expect pref Level1_isLocked 0\n"
+                            "expect pref Level1_earnedStars 0\n"
+                            "quit\n");
+  std::string args = "--headless --data-dir '" + (work / "data").string() + "' --script '" + script.string() + "'";
+  for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+    SCOPED_TRACE("run " + std::to_string(runNumber));
+    auto run = RunGame(work.path(), args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto prefs = run.Events("pref");
+    ASSERT_EQ(prefs.size(), 2u);
+    EXPECT_EQ(prefs[0]["key"], "Level1_isLocked");
+    EXPECT_EQ(prefs[1]["key"], "Level1_earnedStars");
+    EXPECT_EQ(run.Events("flush").size(), 1u) << "mission 2 is still locked, so the first-run branch runs again";
+    ASSERT_FALSE(run.Events("scene").empty());
+    EXPECT_EQ(run.Events("scene")[0]["name"], "Boot");
+    for (auto& e : run.trace)
+      for (const char* k : {"t", "rt", "f", "ev"}) EXPECT_TRUE(e.contains(k)) << e.dump();
+  }
+}
+
+TEST(AppTest, TheSameScriptTwiceWritesTheSameTrace) {
+  test::TempDir work;
+  auto script = WriteScript(work.path(), "s.k9", "wait 1.5\nexpect pref Level1_isLocked 0\nquit\n");
+  std::vector<std::string> traces;
+  for (int i = 0; i < 2; ++i) {
+    auto data = work / ("data" + std::to_string(i));
+    auto run = RunGame(work.path(), "--headless --seed 7 --data-dir '" + data.string() + "' --script '" +
+                                        script.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string joined;
+    for (auto& e : run.trace)
+      if (e["ev"] != "log" || e["text"].get<std::string>().find(data.string()) == std::string::npos)
+        joined += e.dump() + "\n";  // the store's path differs between the two folders
+    traces.push_back(joined);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+struct BadInput {
+  const char* name;
+  std::string script;       // empty: no script
+  std::string extraArgs;
+  int exitCode;
+  std::string mustSay;      // in the output
+};
+
+TEST(AppTest, BadInputStopsWithAMessageAndANonZeroExit) {
+  test::TempDir work;
+  // A regular file used as a folder: not writable, even for root.
+  std::ofstream(work / "plainfile") << "x";
+  const BadInput cases[] = {
+      {"unknown command", "wait 0.1\nfly to the moon\n", "", 2, "bad.k9:2: unknown command \"fly\""},
+      {"malformed wait", "wait soon\n", "", 2, "bad.k9:1: usage: wait SECONDS"},
+      {"unclosed quote", "\nexpect text Label \"open\n", "", 2, "bad.k9:2: a quote is not closed"},
+      {"unknown option", "", "--fly", 2, "Usage"},
+      {"data folder that cannot be written", "", "--data-dir '" + (work / "plainfile" / "data").string() + "'", 2,
+       (work / "plainfile" / "data").string()},
+      {"failed expectation", "wait 0.2\nexpect pref Level1_isLocked 7\nquit\n", "", 1, ""},
+      {"until that times out", "until scene name=Nowhere timeout 0.5\nquit\n", "", 1, ""},
+      {"a command this build cannot carry out", "press OnPlayClicked\nquit\n", "", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string args = "--headless";
+    if (c.extraArgs.find("--data-dir") == std::string::npos) args += " --data-dir '" + (work / "data").string() + "'";
+    if (!c.script.empty()) args += " --script '" + WriteScript(work.path(), "bad.k9", c.script).string() + "'";
+    args += " " + c.extraArgs;
+    auto run = RunGame(work.path(), args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.mustSay), std::string::npos) << run.output;
+    if (c.exitCode == 1) {
+      bool reported = !run.Events("expect-failed").empty() || !run.Events("error").empty();
+      EXPECT_TRUE(reported) << "a failed run says why in the trace";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace k9

@@ -1,0 +1,60 @@
+// Script parsing: every command of the script format, and the errors that name the line.
+#include <gtest/gtest.h>
+
+#include "platform/script/script.h"
+
+namespace k9 {
+namespace {
+
+TEST(ScriptTest, EveryCommandParses) {
+  std::string error;
+  auto s = Script::Parse(
+      "# a comment\n\nwait 1.5\nuntil mission outcome=complete level=3 timeout 200\npress OnLevelButtonClick 4\n"
+      "press OnHomeClicked\ntap 640 360\ndrag 100 600 200 600 0.5\nkey back\naxis 0 1\n"
+      "expect text timeText \"02:30\"\nexpect text description MISSION 01 go\nexpect active PausePanel false\n"
+      "expect pref FreeCash 1500\nscreenshot out/a.png\nquit  # trailing comment\n",
+      "t.k9", &error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->commands.size(), 14u);
+  using Op = ScriptCommand::Op;
+  const Op ops[] = {Op::Wait, Op::Until, Op::Press, Op::Press, Op::Tap, Op::Drag, Op::Key,
+                    Op::Axis, Op::ExpectText, Op::ExpectText, Op::ExpectActive, Op::ExpectPref, Op::Screenshot, Op::Quit};
+  for (size_t i = 0; i < 14; ++i) EXPECT_EQ(s->commands[i].op, ops[i]) << "command " << i;
+  auto& until = s->commands[1];
+  EXPECT_EQ(until.args[0], "mission");
+  EXPECT_EQ(until.fields, (std::vector<std::pair<std::string, std::string>>{{"outcome", "complete"}, {"level", "3"}}));
+  EXPECT_DOUBLE_EQ(until.seconds, 200);
+  EXPECT_DOUBLE_EQ(s->commands[0].seconds, 1.5);
+  EXPECT_EQ(s->commands[2].args, (std::vector<std::string>{"OnLevelButtonClick", "4"}));
+  EXPECT_EQ(s->commands[8].args[1], "02:30");
+  EXPECT_EQ(s->commands[9].args[1], "MISSION 01 go");
+  EXPECT_EQ(s->commands[5].numbers, (std::vector<double>{100, 600, 200, 600, 0.5}));
+  EXPECT_EQ(s->commands[13].line, 16);
+  EXPECT_DOUBLE_EQ(Script::Parse("until scene\n", "t", &error)->commands[0].seconds, 60) << "default timeout";
+}
+
+TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wait\n", "t.k9:1: usage: wait SECONDS"},
+      {"wait -1\n", "t.k9:1: usage: wait SECONDS"},
+      {"\n\nuntil\n", "t.k9:3: usage: until"},
+      {"until scene name\n", "t.k9:1: expected KEY=VALUE"},
+      {"until scene timeout\n", "t.k9:1: timeout needs"},
+      {"press\n", "t.k9:1: usage: press"},
+      {"press OnLevelButtonClick four\n", "t.k9:1: usage: press"},
+      {"tap 1\n", "t.k9:1: usage: tap"},
+      {"axis x y\n", "t.k9:1: usage: axis"},
+      {"expect active Panel maybe\n", "t.k9:1: usage: expect active"},
+      {"expect colour Panel red\n", "t.k9:1: unknown check"},
+      {"quit now\n", "t.k9:1: usage: quit"},
+      {"jump 3\n", "t.k9:1: unknown command \"jump\""},
+  };
+  for (auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(Script::Parse(text, "t.k9", &error)) << text;
+    EXPECT_EQ(error.rfind(message, 0), 0u) << "got: " << error;
+  }
+}
+
+}  // namespace
+}  // namespace k9
