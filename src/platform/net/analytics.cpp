@@ -22,6 +22,7 @@ struct Service {
   AnalyticsConfig config;
   std::deque<std::string> queue;  // serialized events, oldest first
   bool sending = false;
+  bool draining = false;          // start-up and Flush: keep sending until the queue is empty
   size_t sendingCount = 0;
   double lastTry = -1e9;          // unscaled seconds
   std::shared_ptr<int> generation = std::make_shared<int>(0);
@@ -103,6 +104,7 @@ void TrySend(Service& s) {
     Service& st = S();
     st.sending = false;
     if (!r.ok()) {
+      st.draining = false;
       LogWarning("analytics: sending " + std::to_string(st.sendingCount) + " events failed (" + r.error +
                  "); they stay queued");
       return;
@@ -111,7 +113,8 @@ void TrySend(Service& s) {
     st.queue.erase(st.queue.begin(), st.queue.begin() + static_cast<std::ptrdiff_t>(sent));
     RewriteQueue(st);
     // More may have piled up while this batch was away.
-    if (st.queue.size() >= static_cast<size_t>(std::max(1, st.config.batchSize))) TrySend(st);
+    if (st.queue.empty()) st.draining = false;
+    if (st.draining || st.queue.size() >= static_cast<size_t>(std::max(1, st.config.batchSize))) TrySend(st);
   };
   if (s.config.fetch) s.config.fetch(std::move(request), std::move(done));
   else Http::Fetch(std::move(request), std::move(done));
@@ -180,8 +183,10 @@ void Initialize(AnalyticsConfig config) {
   if (config.logFile.empty()) LogInfo("analytics: no data folder; events go to the trace only");
   s.config = std::move(config);
   s.running = true;
+  s.lastTry = Time::unscaledTime;
   if (Sends(s)) {
     ReadQueue(s);
+    s.draining = true;
     TrySend(s);
   }
 }
@@ -212,7 +217,11 @@ void NewResourceEvent(ResourceFlow flow, std::string_view currency, float amount
                                 {"itemId", std::string(itemId)}});
 }
 
-void Flush() { TrySend(S()); }
+void Flush() {
+  Service& s = S();
+  s.draining = true;
+  TrySend(s);
+}
 size_t queuedCount() { return S().queue.size(); }
 bool sending() { return S().sending; }
 

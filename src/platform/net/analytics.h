@@ -4,7 +4,7 @@
 //   - and, when the settings key "analyticsUrl" holds an http(s) address, queued in
 //     <data folder>/analytics-queue.jsonl and sent in batches: a POST of {"events":[...]} when "analyticsBatchSize"
 //     (default 20) events wait, when an event comes "analyticsSendSeconds" (default 30) real seconds after the last
-//     try, at start-up for what an earlier run left, and on Flush. A batch leaves the queue only when the server
+//     try, and everything queued at start-up (what an earlier run left) and on Flush. A batch leaves the queue only when the server
 //     answers 2xx, so events survive being offline and a restart. At most 10000 wait; beyond that the oldest go.
 // Fields: design {kind:"design", eventId}; progression {kind:"progression", status:"start"|"complete"|"fail",
 // progression1[, progression2][, score]}; resource {kind:"resource", flow:"source"|"sink", currency, amount,
@@ -54,7 +54,7 @@ void NewProgressionEvent(ProgressionStatus status, std::string_view progression1
                          std::optional<int> score = std::nullopt);
 void NewResourceEvent(ResourceFlow flow, std::string_view currency, float amount, std::string_view itemType,
                       std::string_view itemId);
-// Sends one batch now when an address is set, nothing is on its way and the network is reachable.
+// Sends every queued event now, batch after batch, when an address is set and the network is reachable.
 void Flush();
 // Events waiting to be sent.
 size_t queuedCount();
