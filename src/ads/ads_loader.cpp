@@ -89,8 +89,6 @@ void AdsLoader::Awake() {
   }
 }
 
-void AdsLoader::OnDestroy() { placement_ = {}; }
-
 void AdsLoader::Start() {
   if (instance_.get() != this) return;
   Device::SetKeepScreenOn(true);

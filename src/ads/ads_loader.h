@@ -114,7 +114,6 @@ class AdsLoader : public Component {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
  private:
   template <class Fn>
