@@ -169,6 +169,8 @@ struct NextFrame {
 
 // Waits until `condition` returns true; it is checked once a frame at the routines' step, first in the next
 // frame. For results that other code hands over (an HTTP transfer's callback sets a flag the condition reads).
+// Keep the awaiter in a named local when the condition captures owning values (a shared_ptr): g++ 12 can
+// destroy captures of a temporary lambda inside a co_await expression too early.
 // (A constructor rather than an aggregate: g++ 12 mishandles braced aggregate temporaries in co_await.)
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}

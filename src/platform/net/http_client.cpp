@@ -300,14 +300,19 @@ Task<HttpResponse> Send(HttpRequest request) {
     state->response = std::move(r);
     state->done = true;
   });
-  if (!state->done) co_await WaitUntil{[state] { return state->done; }};
-  co_return std::move(state->response);
+  // A named awaiter holding its own reference: g++ 12 frees a shared_ptr captured by a temporary lambda in a
+  // co_await expression too early.
+  WaitUntil arrived{[state] { return state->done; }};
+  if (!state->done) co_await arrived;
+  HttpResponse response = std::move(state->response);
+  co_return response;
 }
 
 Task<HttpResponse> Get(std::string url) {
   HttpRequest request;
   request.url = std::move(url);
-  co_return co_await Send(std::move(request));
+  HttpResponse response = co_await Send(std::move(request));
+  co_return response;
 }
 
 void Install() { TheClient().Install(); }
