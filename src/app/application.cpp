@@ -20,6 +20,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/net/storage.h"
 #include "platform/prefs/prefs.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
@@ -138,6 +139,7 @@ int Run(const AppOptions& o) {
     return kExitBadInput;
   }
   Paths::SetDataDir(o.dataDir);
+  Storage::SetRoot(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
