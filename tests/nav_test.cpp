@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
@@ -153,6 +154,27 @@ TEST_F(NavTest, SpeedZeroHoldsAnAgentOnItsPathAndDisablingForgetsThePath) {
   float x = agent->transform()->position().x;
   engine.RunFor(1.0);
   EXPECT_FLOAT_EQ(agent->transform()->position().x, x) << "a disabled agent does not move";
+}
+
+TEST_F(NavTest, AMeshBuiltWhileItsSceneIsPreparedGoesWhenTheSceneIsReplaced) {
+  SceneManager::Register("Rooms", [](SceneBuilder& b) {
+    GameObject::Create("walker")->AddComponent<NavAgent>()->transform()->localPosition = {-5, 0, 0};
+    NavBuildInput in = TwoRooms();
+    in.scene = &b.scene();
+    b.AddStep("navigation mesh", [in] { NavMesh::Build(in); });
+  });
+  SceneManager::Register("Empty", [](SceneBuilder&) {});
+  SceneManager::LoadScene("Rooms");
+  engine.Frame();
+  ASSERT_TRUE(NavMesh::HasMesh());
+  auto* walker = FindObjectOfType<NavAgent>();
+  ASSERT_NE(walker, nullptr);
+  ASSERT_TRUE(walker->SetDestination({5, 0, 0}));
+  engine.RunFor(1.0);
+  EXPECT_GT(walker->transform()->position().x, -3.0f) << "walks the mesh of its own scene";
+  SceneManager::LoadScene("Empty");
+  engine.RunFrames(2);
+  EXPECT_FALSE(NavMesh::HasMesh()) << "the replaced scene's mesh went with it";
 }
 
 TEST_F(NavTest, SamplePositionSnapsToTheMeshAndRefusesPointsTooFar) {

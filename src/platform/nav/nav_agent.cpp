@@ -69,11 +69,12 @@ Mesh* System::QueryMesh() const {
 }
 
 void System::Prune() {
-  // A mesh goes once its scene has been loaded and is no longer (its scene was replaced).
+  // A mesh goes once its scene has been loaded and is no longer (its scene was replaced). The scene pointer is
+  // only compared, never followed: a replaced scene is freed at the load.
   Engine& engine = Engine::Current();
   std::erase_if(meshes_, [&](std::unique_ptr<Mesh>& m) {
     if (!m->scene) return false;
-    if (engine.IsLoaded(m->scene)) {
+    if (m->scene == engine.activeScene() || m->scene == engine.persistentScene()) {
       m->sceneSeenLoaded = true;
       return false;
     }
