@@ -8,15 +8,20 @@
 #include <CLI/CLI.hpp>
 
 #include "app/scenes.h"
+#include "app/script_host.h"
 #include "app/window.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/ui.h"
 
 namespace k9 {
 namespace {
@@ -165,10 +170,15 @@ int Run(const AppOptions& o) {
     else config.clock = std::make_unique<SystemClock>();
     config.seed = o.seed;
     Engine engine(std::move(config));
+    // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
+    InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
+    UISystem ui(engine);
+    AnimSystem anim(engine);
+    AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
     RegisterGame(engine);
     SceneManager::LoadScene(kBootScene);
 
-    ScriptHost host;
+    GameScriptHost host;
     std::optional<ScriptRunner> runner;
     if (script) runner.emplace(std::move(*script), host);
 
