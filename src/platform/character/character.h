@@ -40,7 +40,7 @@ class ThirdPersonController final : public Component {
   void SetCamera(Transform* camera) { camera_ = camera ? camera->gameObject() : nullptr; }
   Transform* camera() const { return camera_ ? &camera_->transform() : nullptr; }
 
-  // Ground speed, m/s, after the last fixed step; 0..runSpeed.
+  // Ground speed the body made in the last fixed step, m/s (0 against a wall).
   float speed() const { return speed_; }
   // True while the character runs (speed above 0.1 m/s); the animation's run flag.
   bool moving() const { return speed_ > 0.1f; }
@@ -54,6 +54,7 @@ class ThirdPersonController final : public Component {
   Ref<GameObject> camera_;
   Vec3 move_{0, 0, 0};
   float speed_ = 0;
+  float drive_ = 0;  // commanded ground speed, m/s
 };
 
 class WalkToTarget final : public Component {

@@ -614,6 +614,11 @@ void Engine::FinishSceneLoad() {
     for (auto* root : active_->GetRootGameObjects()) Destroy(root);
     FreeDestroyed();
   }
+  // A replaced scene is kept, marked unloaded, so that a Scene* held anywhere never dangles.
+  if (activeOwned_) {
+    activeOwned_->loaded_ = false;
+    retiredScenes_.push_back(std::move(activeOwned_));
+  }
   activeOwned_ = std::move(finished->scene);
   active_ = activeOwned_.get();
   active_->loaded_ = true;

@@ -52,8 +52,9 @@ class NavAgent final : public Component {
   Vec3 velocity() const { return velocity_; }
   // True while the agent stands on a mesh.
   bool isOnNavMesh() const { return onMesh_; }
-  // Corners of the current path still ahead, the next one first (valid until the next frame).
+  // Corners of the current path, start excluded; the agent has passed those before nextCorner().
   const std::vector<Vec3>& corners() const { return corners_; }
+  size_t nextCorner() const { return next_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -65,8 +66,10 @@ class NavAgent final : public Component {
   Vec3 velocity_{0, 0, 0};
   float currentSpeed_ = 0;
   float remainingDistance_ = 0;
+  size_t next_ = 0;                 // index in corners_ of the corner being walked to
   unsigned long long polyRef_ = 0;  // the mesh polygon the agent stands on (a Detour reference)
-  const void* mesh_ = nullptr;      // the mesh the agent stands on; compared, never dereferenced here
+  unsigned long long meshSerial_ = 0;  // which built mesh polyRef_ belongs to; 0: not placed yet
+  Vec3 lastPosition_{0, 0, 0};      // where the agent last put its object; a difference means it was moved by hand
   bool pathPending_ = false;
   bool hasPath_ = false;
   bool onMesh_ = false;

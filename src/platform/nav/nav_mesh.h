@@ -36,7 +36,7 @@ struct NavBuildInput {
   const Scene* scene = nullptr;  // the scene whose agents use it; nullptr: any scene
   NavBuildSettings settings;
   std::vector<Vec3> walkableVertices;
-  std::vector<uint32_t> walkableIndices;  // three a triangle, counter-clockwise seen from above
+  std::vector<uint32_t> walkableIndices;  // three a triangle; either winding (floors are turned to face up)
   std::vector<Vec3> obstacleVertices;
   std::vector<uint32_t> obstacleIndices;
 
