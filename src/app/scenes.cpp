@@ -1,6 +1,10 @@
 #include "app/scenes.h"
 
+#include "audio/sound_manager.h"
 #include "game/game_content.h"
+#include "mission/gameplay_scene.h"
+#include "mission/visual.h"
+#include "mission_ui/play_ui.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 
@@ -8,7 +12,11 @@ namespace k9 {
 
 void RegisterGame(Engine& engine) {
   RegisterGameStateContent();
+  RegisterSoundContent();
+  RegisterMissionContent();
+  RegisterPlayUIContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
+  engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
 }
 
 }  // namespace k9
