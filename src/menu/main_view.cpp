@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
 #include "menu/menu_links.h"
+#include "menu/settings_view.h"
 #include "platform/anim/animator.h"
 #include "platform/character/character.h"
 #include "platform/core/engine.h"
@@ -91,6 +92,9 @@ void MainView::RegisterHandlers() {
   reg("OnMediumGraphicsButtonClick", [this](int) { OnMediumGraphicsButtonClick(); });
   reg("OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
   reg("OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
+  reg("OnControlsButtonClicked", [this](int) { OnControlsButtonClicked(); });
+  reg("OnMissionListButtonClicked", [this](int) { OnMissionListButtonClicked(); });
+  reg("OnMissionListCloseClicked", [this](int) { OnMissionListCloseClicked(); });
 }
 
 // Scene start, in the order the menu depends on: time scale first (a paused mission left it at 0), music,
@@ -103,6 +107,7 @@ void MainView::Start() {
     sm->StopGamePlayLoop();
   }
   SetSettingsData();
+  ApplyStoredControlScheme();  // the mission's on-screen controls follow the scheme chosen in SettingsView
   SetDogsDefaults();
   RefreshCashLabels();
   GameManager* gm = GameManager::Instance();
@@ -124,8 +129,18 @@ void MainView::Start() {
   if (RemoteValues* rv = RemoteValues::Instance()) rv->LogGarageEvent();
 }
 
+// MainView is the scene's first object, so it updates before the stand-alone settings screen: while that screen
+// is open the back key is left to it (it closes itself), and the stand-alone list is closed here.
 void MainView::Update() {
-  if (Input::BackPressed()) BackKeyStep();
+  if (Input::BackPressed()) {
+    if (ControlsPanel && ControlsPanel->activeInHierarchy()) {
+      // SettingsView::Update handles this press.
+    } else if (MissionListPanel && MissionListPanel->activeInHierarchy()) {
+      OnMissionListCloseClicked();
+    } else {
+      BackKeyStep();
+    }
+  }
   if (GameManager* gm = GameManager::Instance(); gm && gm->IsVideoRewardEarned) {
     gm->IsVideoRewardEarned = false;
     RefreshCashLabels();
@@ -331,5 +346,22 @@ void MainView::WatchVideo() {
 }
 
 void MainView::LoadLevel() { MenuLinks::LoadMissionScene(); }
+
+// --- The stand-alone screens.
+void MainView::OnControlsButtonClicked() {
+  MenuLinks::ClickSound();
+  if (GameManager* gm = GameManager::Instance()) gm->IsSettingsOn = true;
+  SetActive(ControlsPanel, true);
+}
+
+void MainView::OnMissionListButtonClicked() {
+  MenuLinks::ClickSound();
+  SetActive(MissionListPanel, true);
+}
+
+void MainView::OnMissionListCloseClicked() {
+  MenuLinks::ClickSound();
+  SetActive(MissionListPanel, false);
+}
 
 }  // namespace k9

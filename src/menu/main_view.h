@@ -96,6 +96,11 @@ class MainView : public Component {
   GameObject* mediumHover = nullptr;
   GameObject* highHover = nullptr;
 
+  // The stand-alone screens shown from the main-menu panel (scene data): the SettingsView screen's panel and the
+  // LevelSelection list's panel. Not part of the menu's own screen state.
+  GameObject* ControlsPanel = nullptr;
+  GameObject* MissionListPanel = nullptr;
+
   // Outside addresses (from the settings file; see README.md).
   std::string DeveloperPageUrl;
   std::string PrivacyPolicyUrl;
@@ -128,6 +133,11 @@ class MainView : public Component {
   void OnWatchAdNoClicked();
   void WatchVideo();
   void LoadLevel();
+  // Opens the stand-alone settings screen (GameManager::IsSettingsOn while it is open) / mission list; the list
+  // has no back handling of its own, so its close button and the back key close it here.
+  void OnControlsButtonClicked();
+  void OnMissionListButtonClicked();
+  void OnMissionListCloseClicked();
 
   // --- Dog selection and purchase.
   void SetDogsDefaults();

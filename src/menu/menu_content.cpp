@@ -95,7 +95,8 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
                             {"NewVehicleUnlockedMsg", &v->NewVehicleUnlockedMsg}, {"HandPng", &v->HandPng},
                             {"OwnedText", &v->OwnedText}, {"PriceObject", &v->PriceObject},
                             {"DogPlayButton", &v->DogPlayButton}, {"lowHover", &v->lowHover},
-                            {"mediumHover", &v->mediumHover}, {"highHover", &v->highHover}})
+                            {"mediumHover", &v->mediumHover}, {"highHover", &v->highHover},
+                            {"ControlsPanel", &v->ControlsPanel}, {"MissionListPanel", &v->MissionListPanel}})
     Field(f, ctx, key, *field);
   for (auto [key, field] : {std::pair{"CashTextMainMenu", &v->CashTextMainMenu},
                             {"CashTextBoatPanel", &v->CashTextBoatPanel},
