@@ -112,7 +112,7 @@ struct Checker {
     static const std::set<std::string> kRefs = {"Target", "StartPoint", "End", "Bag", "PoliceAnimator", "camera"};
     if (!objects.is_array()) return;
     for (const auto& o : objects) {
-      std::string path = prefix + "/" + o.value("name", "Object");
+      std::string path = prefix.empty() ? o.value("name", "Object") : prefix + "/" + o.value("name", "Object");
       const json& list = Member(o, "components");
       if (!list.is_array()) continue;
       for (const auto& c : list) {
