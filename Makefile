@@ -1,7 +1,7 @@
 # Airport K9 — set-up, build, play, test.
 #   make play    install missing packages, build, run the game (window; headless bot where no display)
 #   make test    install missing packages, build with warnings as errors, run every test
-#   make demo    build, then let the bot play mission 1 headless and print its progress
+#   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures
 PRESET ?= release
 BUILD  := build/$(PRESET)
@@ -29,7 +29,7 @@ test: deps
 	@cd build/ci && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	@SDL_AUDIODRIVER=dummy $(BIN) --headless --mission 1 --dog 1 --autoplay
+	@tools/demo $(BIN)
 
 bench: deps
 	@cmake --preset release >/dev/null

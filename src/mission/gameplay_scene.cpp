@@ -19,6 +19,14 @@ namespace {
 
 using json = nlohmann::json;
 
+// The member `key` of an object by reference (value() would copy); an empty JSON value when absent.
+const json& Member(const json& o, const char* key) {
+  static const json kNone;
+  if (!o.is_object()) return kNone;
+  auto it = o.find(key);
+  return it == o.end() ? kNone : *it;
+}
+
 // Path → the JSON of every object of a file ("Mission03/Suspect/...").
 void IndexObjects(const json& objects, const std::string& prefix, std::map<std::string, const json*>& out) {
   if (!objects.is_array()) return;
@@ -26,13 +34,15 @@ void IndexObjects(const json& objects, const std::string& prefix, std::map<std::
     if (!o.is_object()) continue;
     std::string path = prefix.empty() ? o.value("name", "Object") : prefix + "/" + o.value("name", "Object");
     out.emplace(path, &o);
-    IndexObjects(o.value("children", json()), path, out);
+    IndexObjects(Member(o, "children"), path, out);
   }
 }
 
 const json* FindComponent(const json& object, const std::string& type) {
-  for (const auto& c : object.value("components", json::array()))
-    if (c.value("type", "") == type) return &c;
+  const json& list = Member(object, "components");
+  if (!list.is_array()) return nullptr;
+  for (const auto& c : list)
+    if (c.is_object() && c.value("type", "") == type) return &c;
   return nullptr;
 }
 
@@ -40,8 +50,10 @@ int CountComponents(const json& objects, const std::string& type) {
   int n = 0;
   if (!objects.is_array()) return 0;
   for (const auto& o : objects) {
-    for (const auto& c : o.value("components", json::array())) n += c.value("type", "") == type;
-    n += CountComponents(o.value("children", json()), type);
+    const json& list = Member(o, "components");
+    if (list.is_array())
+      for (const auto& c : list) n += c.is_object() && c.value("type", "") == type;
+    n += CountComponents(Member(o, "children"), type);
   }
   return n;
 }
@@ -100,19 +112,22 @@ struct Checker {
     static const std::set<std::string> kRefs = {"Target", "StartPoint", "End", "Bag", "PoliceAnimator", "camera"};
     if (!objects.is_array()) return;
     for (const auto& o : objects) {
-      std::string path = prefix + "/" + o.value("name", "Object");
-      for (const auto& c : o.value("components", json::array())) {
+      std::string path = prefix.empty() ? o.value("name", "Object") : prefix + "/" + o.value("name", "Object");
+      const json& list = Member(o, "components");
+      if (!list.is_array()) continue;
+      for (const auto& c : list) {
+        if (!c.is_object()) continue;
         std::string type = c.value("type", "");
         if (!Content::HasComponentType(type)) Fail(path + "." + type, "unknown component type");
         for (auto& [key, value] : c.items())
           if (kRefs.count(key) && value.is_string() && !this->objects.count(value.get<std::string>()))
             Fail(path + "." + type + "." + key, "no object at \"" + value.get<std::string>() + "\"");
         if (type == "Patrol")
-          for (const auto& p : c.value("points", json::array()))
+          for (const auto& p : c.value("points", json::array()))  // a copy, read at once
             if (!p.is_string() || !this->objects.count(p.get<std::string>()))
               Fail(path + ".Patrol.points", "no object at " + p.dump());
       }
-      References(o.value("children", json()), path);
+      References(Member(o, "children"), path);
     }
   }
 };
@@ -136,12 +151,12 @@ std::string MissionFile(int mission) {
 
 std::vector<std::string> ValidateMission(const std::string& file, int mission, const json& m, const json& shared) {
   Checker c{file, mission, {}, {}};
-  IndexObjects(shared.value("objects", json()), "", c.objects);
-  IndexObjects(m.value("objects", json()), "", c.objects);
+  IndexObjects(Member(shared, "objects"), "", c.objects);
+  IndexObjects(Member(m, "objects"), "", c.objects);
   if (m.value("mission", 0) != mission) c.Fail("mission", "must be " + std::to_string(mission));
   auto kind = MissionKindFromName(m.value("kind", ""));
   if (!kind) c.Fail("kind", "must be running, planting, bag, killer or airplane");
-  const json& roots = m.value("objects", json());
+  const json& roots = Member(m, "objects");
   char rootName[16];
   std::snprintf(rootName, sizeof rootName, "Mission%02d", mission);
   if (!roots.is_array() || roots.size() != 1 || roots[0].value("name", "") != rootName) {
@@ -210,12 +225,18 @@ bool BuildAirportNavMesh(const Scene& scene) {
     }
     for (Transform* child : go->transform().children()) visit(child->gameObject());
   };
-  for (GameObject* root : scene.GetRootGameObjects())
+  // The airport, the cabin, and the props of every mission (travellers, carts), which block walking whichever
+  // mission runs, so that routes are planned around them.
+  for (GameObject* root : scene.GetRootGameObjects()) {
     if (root->name == "Airport" || root->name == "Cabin") visit(root);
+    else if (root->name.rfind("Mission", 0) == 0)
+      if (Transform* props = root->transform().Find("Props")) visit(props->gameObject());
+  }
   return NavMesh::Build(input);
 }
 
-void BuildGamePlayScene(SceneBuilder& builder) {
+namespace {
+void BuildGamePlay(SceneBuilder& builder) {
   const std::string sharedFile = "scenes/gameplay.json";
   std::string error;
   auto shared = Content::LoadJson(sharedFile, &error);
@@ -255,6 +276,17 @@ void BuildGamePlayScene(SceneBuilder& builder) {
   builder.AddStep("navigation mesh", [scene] {
     if (!BuildAirportNavMesh(*scene)) LogError("GamePlay: the airport's navigation mesh could not be built");
   });
+}
+}  // namespace
+
+void BuildGamePlayScene(SceneBuilder& builder) {
+  // Malformed values (a string where a number belongs) throw inside the JSON reader; they must not cross the
+  // frame loop, so the build stops with the reason logged.
+  try {
+    BuildGamePlay(builder);
+  } catch (const std::exception& e) {
+    LogError(std::string("GamePlay: the scene content is malformed (") + e.what() + "); the build stops");
+  }
 }
 
 }  // namespace k9

@@ -36,7 +36,7 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
 void BuildGamePlayScene(SceneBuilder& builder);
 
 // Builds the navigation mesh of `scene` from the floors ("...Floor" visuals with solid boxes) and the solid boxes
-// under the object named "Airport" and "Cabin". Returns false when no mesh could be built.
+// under the objects named "Airport" and "Cabin" and under each mission's "Props". Returns false when no mesh could be built.
 bool BuildAirportNavMesh(const Scene& scene);
 
 }  // namespace k9

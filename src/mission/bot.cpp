@@ -1,0 +1,141 @@
+#include "mission/bot.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "mission/arrow_follow_target.h"
+#include "mission/player.h"
+#include "platform/character/character.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/trace/trace.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/widgets.h"
+
+namespace k9 {
+namespace {
+
+constexpr float kReplanSeconds = 0.25f;  // game seconds between route plans
+constexpr float kCornerReached = 0.8f;   // metres from a route corner at which the next one is taken
+constexpr float kDirectRange = 4.0f;     // metres from the target inside which the bot runs straight at it
+constexpr float kStuckSeconds = 0.8f;    // standing still this long while steering counts as stuck
+constexpr float kUnstickSeconds = 0.5f;
+
+Vec3 Flat(Vec3 v) { return Vec3{v.x, 0, v.z}; }
+
+bool Shown(const Button* b) { return b && b->gameObject()->activeInHierarchy() && b->IsClickable(); }
+
+}  // namespace
+
+MissionBot::MissionBot(Engine& engine, std::function<void(const std::string&)> progress, float reportEvery)
+    : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
+  hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
+  listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
+    if (!outcome_.empty() || e.value("ev", "") != "mission") return;
+    outcome_ = e.value("outcome", "");
+    outcomeAt_ = Time::time;
+    timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
+  });
+}
+
+MissionBot::~MissionBot() {
+  engine_.RemoveHook(hook_);
+  Trace::RemoveListener(listener_);
+  Input::HoldAxes(0, 0);
+}
+
+void MissionBot::Frame() {
+  Player* dog = Player::Instance();
+  if (!outcome_.empty() || !dog || !dog->gameObject()->activeInHierarchy()) {
+    Input::HoldAxes(0, 0);
+    if (!outcome_.empty() && outcomeAt_ >= 0 && progress_) {
+      char line[160];
+      std::snprintf(line, sizeof line, "bot: t=%.1fs outcome %s after %.1f s of play", Time::time, outcome_.c_str(), timeTaken_);
+      progress_(line);
+      outcomeAt_ = -outcomeAt_ - 1;  // reported once
+    }
+    return;
+  }
+  Vec3 pos = dog->transform()->position();
+  ArrowFollowTarget* arrow = ArrowFollowTarget::Instance();
+  Transform* target = arrow && arrow->gameObject()->activeInHierarchy() ? arrow->Target : nullptr;
+  if (Time::time >= nextPress_) PressButtons();
+  if (!target) {
+    Input::HoldAxes(0, 0);
+    return;
+  }
+  if (playStart_ < 0) playStart_ = Time::time;
+  Vec3 goal = target->position();
+  bool direct = Distance(Flat(pos), Flat(goal)) < kDirectRange;
+  if (!direct && (Time::time >= nextPlan_ || Distance(goal, planGoal_) > 1.5f)) {
+    nextPlan_ = Time::time + kReplanSeconds;
+    planGoal_ = goal;
+    corners_.clear();
+    corner_ = 0;
+    if (auto path = NavMesh::CalculatePath(pos, goal)) corners_ = path->corners;
+  }
+  Steer(pos, goal, direct);
+  Report(pos);
+}
+
+void MissionBot::Steer(Vec3 pos, Vec3 goal, bool direct) {
+  Vec3 aim = goal;
+  if (!direct) {
+    while (corner_ < corners_.size() && Distance(Flat(pos), Flat(corners_[corner_])) < kCornerReached) ++corner_;
+    if (corner_ < corners_.size()) aim = corners_[corner_];
+  }
+  Vec3 dir = Flat(aim - pos);
+  // Stuck against something: sidestep for a moment, then plan again.
+  if (Distance(Flat(pos), Flat(lastPos_)) > 0.05f) stuckSince_ = Time::time;
+  lastPos_ = pos;
+  if (Time::time - stuckSince_ > kStuckSeconds && unstickUntil_ < Time::time) {
+    unstickUntil_ = Time::time + kUnstickSeconds;
+    unstickDir_ = Vec3{-dir.z, 0, dir.x} * (engine_.rng()() % 2 ? 1.0f : -1.0f) - dir * 0.3f;
+    nextPlan_ = 0;
+  }
+  if (Time::time < unstickUntil_) dir = unstickDir_;
+  float length = glm::length(dir);
+  if (length < 1e-3f) {
+    Input::HoldAxes(0, 0);
+    return;
+  }
+  dir /= length;
+  // The stick is relative to the dog's camera when the controller has one, as the player sees it.
+  Vec3 forward = kForward, right = kRight;
+  if (Player* dog = Player::Instance())
+    if (auto* controller = dog->GetComponent<ThirdPersonController>(); controller && controller->camera()) {
+      forward = Flat(controller->camera()->forward());
+      if (glm::length(forward) > 1e-3f) {
+        forward = glm::normalize(forward);
+        right = Vec3{forward.z, 0, -forward.x};
+      } else {
+        forward = kForward;
+      }
+    }
+  Input::HoldAxes(glm::dot(dir, right), glm::dot(dir, forward));
+}
+
+void MissionBot::PressButtons() {
+  nextPress_ = Time::time + 0.1;
+  Player* dog = Player::Instance();
+  if (!dog) return;
+  if (Shown(dog->PickBagButton)) UI::Press("OnPickBagButtonClick", std::nullopt);
+  else if (Shown(dog->AttackButton)) UI::Press("OnAttackButtonClick", std::nullopt);
+  if (GameObject* skip = GameObject::Find("SkipButton"))
+    if (auto* b = skip->GetComponent<Button>(); Shown(b)) UI::Press("OnSkipClick", std::nullopt);
+}
+
+void MissionBot::Report(Vec3 pos) {
+  if (!progress_ || Time::time < nextReport_) return;
+  nextReport_ = Time::time + reportEvery_;
+  Player* dog = Player::Instance();
+  const char* label = dog && dog->DistanceText ? dog->DistanceText->text.c_str() : "?";
+  char line[160];
+  std::snprintf(line, sizeof line, "bot: t=%.1fs distance %s dog at (%.1f, %.1f)", Time::time, label, pos.x, pos.z);
+  progress_(line);
+}
+
+}  // namespace k9

@@ -1,0 +1,60 @@
+// MissionBot: plays a mission the way a player does, for --autoplay and the demo. Each frame (at the input
+// stage) it looks at what is on screen — the dog, what the guidance arrow points at, which action buttons are
+// shown, the tutorial's skip button — plans a route to the arrow's target on the navigation mesh, and answers
+// with the two virtual axes (Input::HoldAxes, as the script's `axis` does) and button presses through the
+// pointer path (UI::Press). It never moves objects or calls mission code.
+// It reads the outcome from the trace's `mission` event. One bot per engine; RAII (the hook goes with it).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace k9 {
+
+class Engine;
+
+class MissionBot {
+ public:
+  // `progress` receives a line every `reportEvery` seconds of game time and one at the outcome.
+  explicit MissionBot(Engine& engine, std::function<void(const std::string&)> progress = {}, float reportEvery = 5);
+  ~MissionBot();
+  MissionBot(const MissionBot&) = delete;
+  MissionBot& operator=(const MissionBot&) = delete;
+
+  // "complete" or "failed" once the mission has ended; empty before.
+  const std::string& outcome() const { return outcome_; }
+  // Game seconds from the start of play (6 s into the scene) to the outcome.
+  double timeTaken() const { return timeTaken_; }
+  // Game time of the outcome (Time::time), or -1.
+  double outcomeAt() const { return outcomeAt_; }
+
+ private:
+  void Frame();
+  void Steer(Vec3 dog, Vec3 goal, bool direct);
+  void PressButtons();
+  void Report(Vec3 dog);
+
+  Engine& engine_;
+  std::function<void(const std::string&)> progress_;
+  float reportEvery_;
+  int hook_ = 0;
+  int listener_ = 0;
+  std::string outcome_;
+  double timeTaken_ = 0;
+  double outcomeAt_ = -1;
+  double playStart_ = -1;
+  double nextReport_ = 0;
+  double nextPlan_ = 0;
+  double nextPress_ = 0;
+  Vec3 planGoal_{1e9f, 0, 0};
+  std::vector<Vec3> corners_;
+  size_t corner_ = 0;
+  Vec3 lastPos_{0, 0, 0};
+  double stuckSince_ = -1;
+  double unstickUntil_ = -1;
+  Vec3 unstickDir_{0, 0, 0};
+};
+
+}  // namespace k9

@@ -1,0 +1,194 @@
+// The way-point walker and the officer follower on small fixtures: a floor with a navigation mesh, a walker with
+// its agent, tagged trigger volumes, an officer and his target point.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "mission/levels_data.h"
+#include "mission/patrol.h"
+#include "mission/policeman_movement.h"
+#include "mission_ui/play_ui.h"
+#include "platform/core/time.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/physics/physics.h"
+#include "platform/trace/trace.h"
+#include "support/mission_world.h"
+
+namespace k9 {
+namespace {
+
+struct WalkerFixture {
+  test::MissionWorld world;  // the boot scene: the game manager
+  std::vector<GameObject*> points;
+  GameObject* figure = nullptr;
+  Patrol* walker = nullptr;
+  NavAgent* agent = nullptr;
+  std::vector<nlohmann::ordered_json> events;
+  int listener = 0;
+
+  explicit WalkerFixture(const char* tag, std::vector<Vec3> route) {
+    NavBuildInput input;
+    input.AddWalkableBox({0, -0.25f, 0}, {60, 0.5f, 60});
+    EXPECT_TRUE(NavMesh::Build(input));
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform().SetPosition({0, -0.25f, 0});
+    floor->AddComponent<BoxCollider>()->size = {60, 0.5f, 60};
+    for (size_t i = 0; i < route.size(); ++i) {
+      points.push_back(GameObject::Create("P" + std::to_string(i)));
+      points.back()->transform().SetPosition(route[i]);
+    }
+    GameObject::Create("UI")->AddComponent<PlayUI>();
+    GameObject* sound = GameObject::Create("Sound");
+    auto* manager = sound->AddComponent<SoundManager>();
+    manager->SoundEffects = sound->AddComponent<AudioSource>();
+    manager->MetalBeep = Audio::GetClip("metal_beep");
+    figure = GameObject::Create("Figure");
+    figure->tag = tag;
+    figure->transform().SetPosition(route.empty() ? Vec3{0, 0, 0} : route[0] - Vec3{2, 0, 0});
+    auto* capsule = figure->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.35f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+    agent = figure->AddComponent<NavAgent>();
+    agent->speed = 1.5f;
+    agent->acceleration = 20;
+    figure->AddComponent<Animator>()->kind = AnimKind::Suspect;
+    walker = figure->AddComponent<Patrol>();
+    for (auto* p : points) walker->points.push_back(&p->transform());
+    listener = Trace::AddListener([this](const nlohmann::ordered_json& e) { events.push_back(e); });
+  }
+  ~WalkerFixture() { Trace::RemoveListener(listener); }
+  int Count(const std::string& ev, const std::string& key, const std::string& value) const {
+    int n = 0;
+    for (auto& e : events) n += e.value("ev", "") == ev && e.contains(key) && e[key] == value;
+    return n;
+  }
+  GameObject* Volume(const char* name, const char* tag, Vec3 at) {
+    GameObject* v = GameObject::Create(name);
+    v->tag = tag;
+    v->transform().SetPosition(at);
+    auto* box = v->AddComponent<BoxCollider>();
+    box->size = {1, 2, 4};
+    box->isTrigger = true;
+    return v;
+  }
+};
+
+TEST(MissionPeopleTest, WayPointsCycleInArrayOrder) {
+  WalkerFixture f("SuspeciousMan", {{-6, 0, 0}, {6, 0, 0}, {0, 0, 8}});
+  std::vector<int> visited;
+  Vec3 last{1e9f, 0, 0};
+  for (int frame = 0; frame < 60 * 40 && visited.size() < 5; ++frame) {
+    f.world.engine().RunFrames(1);
+    Vec3 d = f.agent->destination();
+    if (Distance(d, last) > 0.01f) {
+      last = d;
+      for (size_t i = 0; i < f.points.size(); ++i)
+        if (Distance(d, f.points[i]->transform().position()) < 0.3f) visited.push_back(static_cast<int>(i));
+    }
+  }
+  EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 0, 1}));
+  EXPECT_FALSE(f.agent->autoBraking);
+}
+
+TEST(MissionPeopleTest, AWalkerWithoutPointsStandsButStillRuns) {
+  WalkerFixture f("SuspeciousMan", {});
+  f.world.engine().RunFor(1);
+  EXPECT_FALSE(f.agent->hasPath());
+  f.agent->SetEnabled(false);
+  f.walker->Run();
+  EXPECT_TRUE(f.agent->enabled());
+  EXPECT_FLOAT_EQ(f.agent->speed, 3.0f);
+  EXPECT_TRUE(f.figure->GetComponent<Animator>()->GetBool("Run"));
+}
+
+struct DetectorCase {
+  const char* tag;
+  bool reacts;
+};
+
+class DetectorAndHidingPoint : public testing::TestWithParam<DetectorCase> {};
+
+TEST_P(DetectorAndHidingPoint, BeepRunFailVanishOnlyForTheSuspect) {
+  const DetectorCase c = GetParam();
+  WalkerFixture f(c.tag, {{-10, 0, 0}, {12, 0, 0}});
+  f.Volume("Detector", "MetalDetector", {-2, 1, 0});
+  f.Volume("Exit", "HiddenPoint", {8, 1, 0});
+  double beepAt = -1;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    f.world.engine().RunFrames(1);
+    if (beepAt < 0 && f.Count("sound", "clip", "metal_beep") > 0) beepAt = Time::time;
+    if (!f.figure->activeSelf()) break;
+  }
+  SCOPED_TRACE(c.tag);
+  EXPECT_EQ(f.Count("sound", "clip", "metal_beep"), c.reacts ? 1 : 0);
+  EXPECT_EQ(f.Count("log", "text", "Metal"), c.reacts ? 1 : 0);
+  EXPECT_EQ(f.Count("mission", "outcome", "failed"), c.reacts ? 1 : 0);
+  EXPECT_EQ(f.world.gm().IsGameEnded, c.reacts);
+  EXPECT_EQ(f.figure->activeSelf(), !c.reacts);
+  EXPECT_EQ(f.figure->GetComponent<Animator>()->GetBool("Run"), c.reacts);
+  EXPECT_FLOAT_EQ(f.agent->speed, c.reacts ? 3.0f : 1.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, DetectorAndHidingPoint,
+                         testing::Values(DetectorCase{"SuspeciousMan", true}, DetectorCase{"Untagged", false},
+                                         DetectorCase{"SuspiciousMan", false}));
+
+struct OfficerFixture {
+  test::MissionWorld world;
+  GameObject* officer;
+  GameObject* point;
+  GameObject* criminal;
+  PolicemanMovement* follower;
+  Animator* anim;
+
+  explicit OfficerFixture(Vec3 pointAt) {
+    GameObject* mission = GameObject::Create("Mission");
+    auto* data = mission->AddComponent<LevelsData>();
+    criminal = GameObject::Create("Criminal");
+    criminal->transform().SetPosition({-5, 0, 3});
+    data->CriminalTarget = criminal;
+    point = GameObject::Create("Point");
+    point->transform().SetPosition(pointAt);
+    officer = GameObject::Create("Officer");
+    anim = officer->AddComponent<Animator>();
+    anim->kind = AnimKind::Officer;
+    follower = officer->AddComponent<PolicemanMovement>();
+    follower->PoliceAnimator = anim;
+    follower->Target = point;
+  }
+};
+
+TEST(MissionPeopleTest, AnOfficerPointNineAwayHasArrivedAndAimsOnlyAfterTheArrest) {
+  OfficerFixture f({0.9f, 0, 0});
+  f.world.engine().RunFrames(3);
+  EXPECT_EQ(f.follower->DistanceFromTarget, 0);
+  EXPECT_FALSE(f.anim->GetBool("Run"));
+  EXPECT_FALSE(f.anim->GetBool("Aim")) << "standing idle before the arrest";
+  EXPECT_EQ(f.officer->transform().position(), Vec3(0, 0, 0)) << "he does not creep the last 0.9";
+  f.world.gm().IsBusted = true;
+  f.world.engine().RunFrames(1);
+  EXPECT_TRUE(f.anim->GetBool("Aim"));
+  Vec3 toCriminal = glm::normalize(f.criminal->transform().position());
+  EXPECT_GT(glm::dot(f.officer->transform().forward(), toCriminal), 0.999f);
+}
+
+TEST(MissionPeopleTest, AnOfficerRunsStraightAtSpeedAndNeverPastHisPoint) {
+  OfficerFixture f({10, 0, 0});
+  f.world.engine().RunFrames(1);
+  float x0 = f.officer->transform().position().x;
+  f.world.engine().RunFrames(60);  // one second at 6 units a second
+  EXPECT_TRUE(f.anim->GetBool("Run"));
+  EXPECT_NEAR(f.officer->transform().position().x - x0, 6.0f, 1e-3f);
+  EXPECT_EQ(f.officer->transform().position().y, 0.0f);
+  f.world.engine().RunFor(2);
+  // He stops as soon as he is less than one whole unit away, never past the point.
+  float x = f.officer->transform().position().x;
+  EXPECT_GT(x, 9.0f);
+  EXPECT_LE(x, 10.0f);
+  EXPECT_EQ(f.follower->DistanceFromTarget, 0);
+  EXPECT_FALSE(f.anim->GetBool("Run"));
+}
+
+}  // namespace
+}  // namespace k9

@@ -1,0 +1,238 @@
+// The dog controller through the real "GamePlay" scene on the simulated clock: the distance read-out and the
+// Attack button, arrests, the action guards, the bag pick-up and the trigger contacts. Buttons are pressed
+// through the pointer path (UI::Press), axes held through the input module, as a player would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mission/arrow_follow_target.h"
+#include "mission/level_manager.h"
+#include "mission/levels_data.h"
+#include "mission/patrol.h"
+#include "mission/player.h"
+#include "platform/core/time.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics.h"
+#include "platform/trace/trace.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/widgets.h"
+#include "support/mission_world.h"
+
+namespace k9 {
+namespace {
+
+// Counts trace events of one kind whose field `key` equals `value`.
+class EventCounter {
+ public:
+  EventCounter(std::string ev, std::string key, std::string value) {
+    id_ = Trace::AddListener([this, ev, key, value](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == ev && e.contains(key) && e[key].is_string() && e[key].get<std::string>() == value) ++count;
+    });
+  }
+  ~EventCounter() { Trace::RemoveListener(id_); }
+  int count = 0;
+
+ private:
+  int id_;
+};
+
+struct PlayerFixture {
+  test::MissionWorld world;
+  Player* dog = nullptr;
+  GameObject* suspect = nullptr;
+
+  explicit PlayerFixture(int mission) {
+    world.Start(mission, 1);
+    world.engine().RunFor(6.2);  // play has started: controls in, countdown running
+    dog = Player::Instance();
+    suspect = LevelsData::Instance()->CriminalTarget;
+  }
+  // Puts the dog `distance` metres beside a standing suspect (or `at`), facing him; waits for a fixed step.
+  void PlaceDog(Vec3 at, Vec3 facing) {
+    Transform& t = *dog->transform();
+    t.SetPosition(at);
+    t.SetRotation(LookRotation(Vec3{facing.x - at.x, 0, facing.z - at.z}));
+    if (auto* body = dog->GetComponent<RigidBody>()) body->SetVelocity({0, 0, 0});
+    world.engine().RunFrames(2);
+  }
+  void HoldSuspect() {
+    if (suspect) suspect->GetComponent<NavAgent>()->speed = 0;
+    world.engine().RunFrames(1);
+  }
+  bool AttackShown() const { return dog->AttackButton->gameObject()->activeSelf(); }
+  std::string ReadOut() const { return dog->DistanceText->text.str(); }
+};
+
+TEST(MissionPlayerTest, ReadOutAndAttackButtonAtTwoPointNineAndThree) {
+  PlayerFixture f(2);
+  f.HoldSuspect();
+  struct Case { float distance; const char* text; bool shown; };
+  const Case cases[] = {{2.9f, "2m", true}, {3.0f, "3m", false}, {1.2f, "1m", true}, {12.5f, "12m", false}};
+  for (const auto& c : cases) {
+    Vec3 s = f.suspect->transform().position();
+    f.PlaceDog(s + Vec3{c.distance, 0, 0}, s);
+    // The dog settles onto the floor by a hair; the read-out uses the distance of the step.
+    SCOPED_TRACE(c.distance);
+    EXPECT_EQ(f.ReadOut(), c.text);
+    EXPECT_EQ(f.AttackShown(), c.shown);
+    EXPECT_EQ(f.dog->DistanceFromTarget, std::stoi(c.text));
+  }
+}
+
+TEST(MissionPlayerTest, AnArrestConnectsWhileTheAttackLastsAfterAFirstRayMetSomethingElse) {
+  PlayerFixture f(2);
+  f.HoldSuspect();
+  Vec3 s = f.suspect->transform().position();
+  Vec3 at = s + Vec3{1.6f, 0, 0};
+  f.PlaceDog(at, s);
+  // A pane between the dog and the suspect takes the first rays.
+  GameObject* pane = GameObject::Create("Pane");
+  pane->transform().SetPosition(at + Vec3{-0.75f, 1, 0});
+  pane->AddComponent<BoxCollider>()->size = {0.05f, 2, 2};
+  f.world.engine().RunFrames(1);
+  int before = f.world.gm().Currency;
+  ASSERT_TRUE(f.AttackShown());
+  ASSERT_FALSE(UI::Press("OnAttackButtonClick", std::nullopt).has_value());
+  EXPECT_TRUE(f.dog->IsAttacking);
+  EXPECT_TRUE(f.dog->DogAnimatior->GetBool("Attack"));
+  EXPECT_FALSE(f.dog->AttackButton->clickHandling()) << "locked while the attack runs";
+  f.world.engine().RunFor(0.3);
+  EXPECT_FALSE(f.world.gm().IsBusted) << "the pane took the ray";
+  pane->SetActive(false);
+  f.world.engine().RunFor(0.1);
+  EXPECT_TRUE(f.world.gm().IsBusted);
+  EXPECT_TRUE(f.suspect->GetComponent<Animator>()->GetBool("Busted"));
+  EXPECT_FALSE(f.suspect->GetComponent<CapsuleCollider>()->enabled());
+  EXPECT_FALSE(f.suspect->GetComponent<Patrol>()->enabled()) << "a ground suspect stops dead";
+  EXPECT_EQ(f.suspect->GetComponent<NavAgent>()->speed, 0.0f);
+  EXPECT_EQ(f.dog->GetComponent<RigidBody>()->constraints, FreezeRotation);
+  f.world.engine().RunFor(0.7);
+  EXPECT_FALSE(f.dog->IsAttacking);
+  EXPECT_TRUE(f.dog->AttackButton->clickHandling());
+  EXPECT_FALSE(f.world.gm().IsGameEnded) << "the completion comes 2 s after the arrest";
+  f.world.engine().RunFor(1.3);
+  EXPECT_TRUE(f.world.gm().IsGameEnded);
+  EXPECT_EQ(f.world.gm().Currency, before + f.world.gm().SelectedLevel->MaxReward);
+}
+
+TEST(MissionPlayerTest, AfterAnArrestTheAirplaneSuspectKeepsWalking) {
+  PlayerFixture f(5);
+  auto* agent = f.suspect->GetComponent<NavAgent>();
+  // Stand in the aisle ahead of him, facing him, and attack when he comes within reach.
+  Vec3 s = f.suspect->transform().position();
+  Vec3 ahead = agent->destination();
+  Vec3 dir = glm::normalize(Vec3{ahead.x - s.x, 0, ahead.z - s.z});
+  f.PlaceDog(s + dir * 2.2f, s);
+  f.dog->Attack();
+  f.world.engine().RunFor(0.5);
+  ASSERT_TRUE(f.world.gm().IsBusted);
+  EXPECT_TRUE(f.suspect->GetComponent<Patrol>()->enabled());
+  EXPECT_FLOAT_EQ(agent->speed, 1.2f);
+  Vec3 busted = f.suspect->transform().position();
+  f.world.engine().RunFor(1.0);
+  EXPECT_GT(Distance(f.suspect->transform().position(), busted), 0.5f);
+}
+
+TEST(MissionPlayerTest, BarkGuardsAndTheBarkSoundAlwaysPlays) {
+  PlayerFixture f(2);
+  EventCounter barks("sound", "clip", "dog_bark");
+  // Moving diagonally: refused, but the button still barks.
+  Input::HoldAxes(0.7f, 0.7f);
+  f.world.engine().RunFrames(2);
+  ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+  EXPECT_FALSE(f.dog->IsBarking);
+  EXPECT_FALSE(f.dog->DogAnimatior->GetBool("Bark"));
+  EXPECT_TRUE(f.dog->BarkButton->clickHandling());
+  EXPECT_EQ(barks.count, 1);
+  // Straight ahead: accepted; the flag clears at the next physics step, the lock lasts 1.5 s.
+  Input::HoldAxes(0, 1);
+  f.world.engine().RunFrames(2);
+  ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+  EXPECT_TRUE(f.dog->IsBarking);
+  EXPECT_TRUE(f.dog->DogAnimatior->GetBool("Bark"));
+  EXPECT_FALSE(f.dog->BarkButton->clickHandling());
+  EXPECT_EQ(barks.count, 2);
+  f.world.engine().RunFor(0.1);
+  EXPECT_FALSE(f.dog->DogAnimatior->GetBool("Bark"));
+  EXPECT_TRUE(f.dog->IsBarking);
+  // An attack during the bark is refused; the attack button's bark sound still plays.
+  f.dog->AttackButton->gameObject()->SetActive(true);
+  f.world.engine().RunFrames(1);
+  f.dog->AttackButton->Click();
+  EXPECT_FALSE(f.dog->IsAttacking);
+  EXPECT_FALSE(f.dog->DogAnimatior->GetBool("Attack"));
+  EXPECT_EQ(barks.count, 3);
+  f.world.engine().RunFor(1.45);
+  EXPECT_FALSE(f.dog->IsBarking);
+  EXPECT_TRUE(f.dog->BarkButton->clickHandling());
+  Input::HoldAxes(0, 0);
+}
+
+struct BagFixture : PlayerFixture {
+  GameObject* bag;
+  GameObject* officer;
+  BagFixture() : PlayerFixture(3) {
+    bag = LevelsData::Instance()->ArrowTarget;
+    officer = LevelsData::Instance()->PoliceMan;
+  }
+  bool Picked() const { return !bag->activeSelf() && f_bag()->activeSelf() && officer->activeSelf(); }
+  GameObject* f_bag() const { return dog->Bag; }
+  Vec3 Beside(float metres) const { return bag->transform().position() + Vec3{metres, 0, 0}; }
+};
+
+TEST(MissionPlayerTest, APickUpBegunInTheTriggerCompletesAfterTheDogHasLeft) {
+  BagFixture f;
+  f.PlaceDog(f.Beside(0.2f), f.bag->transform().position());
+  EXPECT_TRUE(f.dog->PickBagButton->gameObject()->activeSelf());
+  ASSERT_FALSE(UI::Press("OnPickBagButtonClick", std::nullopt).has_value());
+  EXPECT_TRUE(f.dog->IsPickingBag);
+  f.world.engine().RunFor(0.2);
+  f.PlaceDog(f.Beside(8), f.bag->transform().position());
+  EXPECT_FALSE(f.dog->PickBagButton->gameObject()->activeSelf()) << "hidden on leaving";
+  f.world.engine().RunFor(1.0);  // 1.23 s after the first step inside
+  EXPECT_FALSE(f.Picked());
+  f.world.engine().RunFor(0.35);
+  EXPECT_TRUE(f.Picked());
+  EXPECT_EQ(f.dog->Target, f.officer);
+  EXPECT_EQ(ArrowFollowTarget::Instance()->Target, &f.officer->transform());
+  EXPECT_FALSE(f.bag->GetComponent<MinimapMarker>()->on());
+  // Touching the officer completes the mission.
+  f.PlaceDog(f.officer->transform().position() + Vec3{0.3f, 0, 0}, f.officer->transform().position());
+  EXPECT_TRUE(f.world.gm().IsGameEnded);
+}
+
+TEST(MissionPlayerTest, APressOutsideAnyTriggerCompletesOnEntry) {
+  BagFixture f;
+  f.PlaceDog(f.Beside(6), f.bag->transform().position());
+  f.dog->PickBag();
+  f.world.engine().RunFor(1.0);
+  EXPECT_FALSE(f.Picked());
+  Transform& t = *f.dog->transform();
+  t.SetPosition(f.Beside(0.2f));
+  double entered = Time::time;
+  while (!f.dog->PickBagButton->gameObject()->activeSelf() && Time::time < entered + 1) f.world.engine().RunFrames(1);
+  f.world.engine().RunFor(1.4);
+  EXPECT_FALSE(f.Picked());
+  f.world.engine().RunFor(0.15);
+  EXPECT_TRUE(f.Picked());
+}
+
+TEST(MissionPlayerTest, ACriminalAreaFiresOnce) {
+  PlayerFixture f(2);
+  GameObject* area = f.world.Find("CriminalArea");
+  ASSERT_NE(area, nullptr);
+  auto* agent = f.suspect->GetComponent<NavAgent>();
+  EXPECT_FLOAT_EQ(agent->speed, 1.3f);
+  f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
+  EXPECT_FLOAT_EQ(agent->speed, 3.0f);
+  EXPECT_TRUE(f.suspect->GetComponent<Animator>()->GetBool("Run"));
+  EXPECT_FALSE(area->GetComponent<BoxCollider>()->enabled());
+  agent->speed = 1.3f;
+  f.PlaceDog(area->transform().position() + Vec3{0, -1, 10}, f.suspect->transform().position());
+  f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
+  EXPECT_FLOAT_EQ(agent->speed, 1.3f) << "a second entry does nothing";
+}
+
+}  // namespace
+}  // namespace k9

@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Writes the GamePlay scene's content: content/scenes/gameplay.json (the airport, the cabin, dogs, cameras,
+arrow, fades, interface, sound and set-up controller) and content/missions/missionNN.json (the fifteen missions).
+The layout is data; this script only saves typing. Run it from the repository root after changing the layout;
+the files it writes are committed. Metres, y up; the terminal faces north (+z)."""
+import json, os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "content")
+
+def vis(kind, size, color):
+    return {"type": "Visual", "kind": kind, "size": size, "color": color}
+
+def box(name, pos, size, kind, color, solid=True, tag=None, extra=None):
+    o = {"name": name, "position": pos, "components": [vis(kind, size, color)]}
+    if solid:
+        o["components"].append({"type": "BoxCollider", "size": size})
+    if tag:
+        o["tag"] = tag
+    if extra:
+        o["components"] += extra
+    return o
+
+def floor(name, x0, x1, z0, z1, kind="Floor", color="#d8d4cc"):
+    return box(name, [(x0 + x1) / 2, -0.25, (z0 + z1) / 2], [x1 - x0, 0.5, z1 - z0], kind, color)
+
+def wall_x(name, z, x0, x1, gaps, h=4.0, kind="Wall", color="#b9c2cc"):
+    """A wall along x at z from x0 to x1 with openings [(centre, width)]."""
+    out, cur, i = [], x0, 0
+    for c, w in sorted(gaps) + [(x1 + 1e9, 0)]:
+        end = min(c - w / 2, x1)
+        if end - cur > 0.05:
+            out.append(box(f"{name}{i}", [(cur + end) / 2, h / 2, z], [end - cur, h, 0.4], kind, color))
+            i += 1
+        cur = c + w / 2
+        if cur >= x1:
+            break
+    return out
+
+def wall_z(name, x, z0, z1, gaps, h=4.0, kind="Wall", color="#b9c2cc"):
+    out, cur, i = [], z0, 0
+    for c, w in sorted(gaps) + [(z1 + 1e9, 0)]:
+        end = min(c - w / 2, z1)
+        if end - cur > 0.05:
+            out.append(box(f"{name}{i}", [x, h / 2, (cur + end) / 2], [0.4, h, end - cur], kind, color))
+            i += 1
+        cur = c + w / 2
+        if cur >= z1:
+            break
+    return out
+
+LANES = [-15.0, -5.0, 5.0, 15.0]         # security lanes (x), the wall at z = 5
+GATES = [-50.0, -30.0, -10.0, 10.0, 30.0, 50.0]  # gate doors A1..A6 (x), the glass wall at z = 50
+STREET_DOORS = [-40.0, 40.0]             # taxi rank, car park (x), the south wall at z = -40
+CABIN_X = 300.0                          # the cabin's aisle runs along z at this x
+
+def airport():
+    kids = []
+    kids.append(floor("HallFloor", -60, 60, -40, 5))
+    kids.append(floor("StreetFloor", -60, 60, -62, -40, "StreetFloor", "#6b6f75"))
+    kids.append(floor("LoungeFloor", -60, 60, 5, 50, "Floor", "#e2ddd2"))
+    kids.append(floor("BaggageFloor", 60, 100, 5, 50, "Floor", "#cfcabf"))
+    kids.append(floor("StaffCorridorFloor", -68, -60, 24, 36, "Floor", "#a9a49a"))
+    kids.append(floor("ServiceYardFloor", 100, 108, 38, 52, "StreetFloor", "#6b6f75"))
+    kids.append(floor("ApronFloor", -70, 70, 50, 116, "ApronFloor", "#7d7f80"))
+    # Outer walls with the exits: street doors, staff doors, the baggage hall's door, the fence gap.
+    kids += wall_x("SouthWall", -40, -60, 60, [(x, 4) for x in STREET_DOORS])
+    kids += wall_z("WestWall", -60, -40, 50, [(30, 3)])
+    kids += wall_z("EastWall", 60, -40, 5, [])
+    kids += wall_z("BaggageWestWall", 60, 5, 50, [(16, 6), (40, 3)])
+    kids += wall_z("BaggageEastWall", 100, 5, 50, [(45, 3)])
+    kids += wall_x("BaggageSouthWall", 5, 60, 100, [])
+    kids += wall_x("BaggageNorthWall", 50, 60, 100, [])
+    kids += wall_x("SecurityWall", 5, -60, 60, [(x, 2.6) for x in LANES])
+    kids += wall_x("GlassWall", 50, -60, 60, [(x, 3) for x in GATES], kind="GlassWall", color="#9fd3e6")
+    kids += wall_x("Fence", 114, -70, 70, [(30, 3)], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_z("FenceWest", -70, 50, 114, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_z("FenceEast", 70, 50, 114, [], h=2.5, kind="Fence", color="#8a8f8a")
+    # Check-in hall: four desk islands, queue barriers, pillars, benches.
+    for i, x in enumerate([-36, -12, 12, 36]):
+        kids.append(box(f"CheckInDesk{i}", [x, 0.55, -14], [12, 1.1, 1.2], "CheckInDesk", "#8c6e4f"))
+        kids.append(box(f"QueueBarrier{i}", [x, 0.5, -20], [8, 1.0, 0.2], "QueueBarrier", "#3c4a5a"))
+    for i, (x, z) in enumerate([(-48, -28), (-24, -28), (0, -28), (24, -28), (48, -28), (-24, -4), (24, -4)]):
+        kids.append(box(f"Pillar{i}", [x, 2, z], [1.2, 4, 1.2], "Pillar", "#c9c9c9"))
+    for i, x in enumerate([-50, -30, 30, 50]):
+        kids.append(box(f"Bench{i}", [x, 0.25, -34], [4, 0.5, 0.8], "Bench", "#5e6b78"))
+    # Security: a belt scanner beside each lane, and the walk-through gates (triggers, no body).
+    for i, x in enumerate(LANES):
+        kids.append(box(f"BeltScanner{i}", [x + 2.6, 0.6, 2.5], [1.6, 1.2, 4.5], "BeltScanner", "#55606a"))
+        kids.append(box(f"MetalDetector{i}", [x, 1.1, 5], [2.4, 2.2, 1.0], "MetalDetectorGate", "#d0d6dc",
+                        solid=False, tag="MetalDetector",
+                        extra=[{"type": "BoxCollider", "size": [2.4, 2.2, 1.0], "isTrigger": True}]))
+    # Lounge: seat rows, shops, a cafe.
+    for r, z in enumerate([22, 32, 42]):
+        for i, x in enumerate([-40, -20, 20, 40]):
+            kids.append(box(f"SeatRow{r}{i}", [x, 0.45, z], [10, 0.9, 1.0], "SeatRow", "#2f5d8a"))
+    kids.append(box("Shop0", [-54, 2, 15], [10, 4, 8], "Shop", "#c7a46a"))
+    kids.append(box("Shop1", [54, 2, 32], [10, 4, 8], "Shop", "#c76a6a"))
+    kids.append(box("Cafe", [0, 0.6, 28], [8, 1.2, 4], "Cafe", "#7a5a3a"))
+    # Baggage hall: two carousels.
+    kids.append(box("Carousel0", [82, 0.5, 18], [14, 1.0, 3], "Carousel", "#4a4a4a"))
+    kids.append(box("Carousel1", [82, 0.5, 36], [14, 1.0, 3], "Carousel", "#4a4a4a"))
+    # Apron: the airliner with its stairs, baggage carts, the cargo loader.
+    kids.append(box("Airliner", [0, 3, 88], [44, 6, 6], "Airliner", "#f4f6f8"))
+    kids.append(box("Stairs", [-8, 1.5, 82.5], [3, 3, 5], "Stairs", "#c0c4c8"))
+    for i, x in enumerate([-30, -24, 24, 40]):
+        kids.append(box(f"BaggageCart{i}", [x, 0.6, 70], [3, 1.2, 1.6], "BaggageCart", "#3d6b3d"))
+    kids.append(box("CargoLoader", [14, 1.2, 80], [4, 2.4, 6], "CargoLoader", "#e0b030"))
+    return {"name": "Airport", "children": kids}
+
+def cabin():
+    kids = [floor("CabinFloor", CABIN_X - 4, CABIN_X + 4, 0, 40, "CabinFloor", "#6a6f8a")]
+    kids += wall_z("CabinWallL", CABIN_X - 4, 0, 40, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids += wall_z("CabinWallR", CABIN_X + 4, 0, 40, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids += wall_x("CabinBack", 0, CABIN_X - 4, CABIN_X + 4, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids.append(box("CockpitDoor", [CABIN_X, 1.3, 40], [8, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
+    kids.append(box("Lavatory0", [CABIN_X - 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    kids.append(box("Lavatory1", [CABIN_X + 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    kids.append(box("GalleyCounter", [CABIN_X + 3.2, 0.5, 7], [1.4, 1.0, 3], "Galley", "#b0b0b8"))
+    for i, z in enumerate(range(11, 37, 2)):
+        kids.append(box(f"CabinSeatRowL{i}", [CABIN_X - 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
+        kids.append(box(f"CabinSeatRowR{i}", [CABIN_X + 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
+    return {"name": "Cabin", "children": kids}
+
+DOG_COLORS = ["#c48a3a", "#2b2b2b", "#e8e0d0", "#8a5a3a"]
+
+def dog(name, i, camera, airplane):
+    o = {"name": name, "active": False, "position": [0, 0, 0], "components": [
+        vis(f"Dog{i + 1}", [0.6, 0.7, 1.1], DOG_COLORS[i]),
+        {"type": "Animator", "kind": "Dog", "runSpeed": 7.0},
+        {"type": "ThirdPersonController", "runSpeed": 7.0, "turnSpeed": 720},
+        {"type": "Player", "AttackButton": "UI/DogControls/AttackButton", "BarkButton": "UI/DogControls/BarkButton",
+         "PickBagButton": "UI/DogControls/PickBagButton", "Bag": f"Dogs/{name}/CarriedBag"}],
+        "children": [
+            {"name": "CarriedBag", "active": False, "position": [0, 0.55, 0.5], "components": [vis("Bag", [0.5, 0.35, 0.25], "#202020")]},
+            {"name": "OfficerPoint", "position": [0, 0, -2.5]}]}
+    return o
+
+def dogs():
+    kids = []
+    for i in range(4):
+        kids.append(dog(f"Dog{i + 1}", i, f"Cameras/DogCamera{i + 1}", False))
+    for i in range(4):
+        kids.append(dog(f"AirDog{i + 1}", i, f"Cameras/AirDogCamera{i + 1}", True))
+    for i in range(4):
+        kids.append({"name": f"DummyDog{i + 1}", "active": False, "components": [vis(f"Dog{i + 1}", [0.6, 0.7, 1.1], DOG_COLORS[i])]})
+    return {"name": "Dogs", "children": kids}
+
+def cameras():
+    kids = []
+    for i in range(4):
+        kids.append({"name": f"DogCamera{i + 1}", "active": False})
+        kids.append({"name": f"AirDogCamera{i + 1}", "active": False, "position": [CABIN_X, 1.6, 0]})
+    return {"name": "Cameras", "children": kids}
+
+def ui_el(name, pos, size, comps=None, active=True, scale=None, kids=None, anchor=None):
+    o = {"name": name, "position": [pos[0], pos[1], 0], "components": [dict({"type": "UIElement", "size": size}, **({"anchor": anchor} if anchor else {}))]}
+    if comps: o["components"] += comps
+    if not active: o["active"] = False
+    if scale is not None: o["scale"] = scale
+    if kids: o["children"] = kids
+    return o
+
+def button(name, pos, handler, label, active=True):
+    return ui_el(name, pos, [150, 150], [{"type": "Image", "color": [1, 1, 1, 0.85]},
+                                         {"type": "Button", "handler": handler}], active,
+                 kids=[ui_el("Label", [0, 0], [150, 40], [{"type": "Text", "text": label, "fontSize": 26}])])
+
+def interface():
+    controls = ui_el("DogControls", [0, 0], [1280, 720], [], scale=0, anchor=[0.5, 0.5], kids=[
+        ui_el("Joystick", [-470, -190], [260, 260], [{"type": "Image", "color": [1, 1, 1, 0.3]}, {"type": "TouchJoystick", "radius": 90}]),
+        button("AttackButton", [520, -80], "OnAttackButtonClick", "Attack", active=False),
+        button("BarkButton", [520, -250], "OnBarkButtonClick", "Bark"),
+        button("PickBagButton", [350, -250], "OnPickBagButtonClick", "Pick bag", active=False)])
+    kids = [
+        ui_el("DescriptionPanel", [0, 0], [900, 300], [{"type": "Image", "color": [0, 0, 0, 0.7]}],
+              kids=[ui_el("MissionDescriptionText", [0, 0], [860, 260], [{"type": "Text", "text": "", "fontSize": 34, "color": [1, 1, 1]}])]),
+        controls,
+        ui_el("DistanceText", [0, 300], [300, 60], [{"type": "Text", "text": "", "fontSize": 40, "color": [1, 1, 1], "traced": True}]),
+        ui_el("TimeText", [520, 320], [200, 60], [{"type": "Text", "text": "", "fontSize": 40, "color": [1, 1, 1], "traced": True}]),
+        ui_el("Minimap", [-520, 220], [240, 240], [{"type": "Image", "color": [0.1, 0.1, 0.1, 0.6]}, {"type": "Minimap", "worldRadius": 45}]),
+        ui_el("TutorialPanel", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 0.4]}], scale=0,
+              kids=[button("SkipButton", [0, -250], "OnSkipClick", "Skip")]),
+        ui_el("MissionCompletePanel", [0, 0], [800, 500], [{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}], active=False,
+              kids=[ui_el("Title", [0, 150], [700, 80], [{"type": "Text", "text": "MISSION COMPLETE", "fontSize": 48, "color": [1, 1, 1]}])]),
+        ui_el("MissionFailPanel", [0, 0], [800, 500], [{"type": "Image", "color": [0.5, 0.1, 0.1, 0.9]}], scale=0,
+              kids=[ui_el("Title", [0, 150], [700, 80], [{"type": "Text", "text": "MISSION FAILED", "fontSize": 48, "color": [1, 1, 1]}])]),
+        ui_el("BlackIn", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 1]}], active=False),
+        ui_el("BlackOut", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 1]}], active=False),
+    ]
+    canvas = {"name": "UI", "components": [{"type": "Canvas"},
+              {"type": "PlayUI", "DescriptionPanel": "UI/DescriptionPanel", "DogControls": "UI/DogControls",
+               "AttackButton": "UI/DogControls/AttackButton", "PickBagButton": "UI/DogControls/PickBagButton",
+               "DistanceText": "UI/DistanceText", "TimeText": "UI/TimeText", "TutorialPanel": "UI/TutorialPanel",
+               "MissionCompletePanel": "UI/MissionCompletePanel", "MissionFailPanel": "UI/MissionFailPanel"}],
+              "children": kids}
+    return canvas
+
+def sound():
+    def src(name, clip, loop, group, active=False, play=True):
+        o = {"name": name, "components": [dict({"type": "AudioSource", "loop": loop, "playOnAwake": play, "output": group}, **({"clip": clip} if clip else {}))]}
+        if not active: o["active"] = False
+        return o
+    return {"name": "SoundManager", "components": [{"type": "SoundManager",
+            "MainBackgroundLoop": "SoundManager/MenuLoop", "GamePlayLoop": "SoundManager/GamePlayLoop",
+            "FireSound": "SoundManager/FireSound", "SoundEffects": "SoundManager/SoundEffects",
+            "ButtonClick": "button_click", "DogBark": "dog_bark", "MetalBeep": "metal_beep", "FailureClip": "failure",
+            "MusicVolume": "GameMixer/Music", "GameSound": "GameMixer/GameSound"}],
+            "children": [src("MenuLoop", "menu_music", True, "GameMixer/Music"),
+                         src("GamePlayLoop", "mission_music", True, "GameMixer/Music"),
+                         src("FireSound", "success", False, "GameMixer/GameSound"),
+                         src("SoundEffects", None, False, "GameMixer/GameSound", active=True, play=False)]}
+
+def shared():
+    n = lambda fmt: [fmt.format(i) for i in range(1, 5)]
+    manager = {"name": "LevelManager", "components": [{"type": "LevelManager",
+        "DogControls": "UI/DogControls", "BlackIn": "UI/BlackIn", "BlackOut": "UI/BlackOut", "Arrow": "Arrow",
+        "Dogs": n("Dogs/Dog{}"), "DogsForAirplaneLevels": n("Dogs/AirDog{}"), "DummyDogs": n("Dogs/DummyDog{}"),
+        "PoliceManTargets": n("Dogs/Dog{}/OfficerPoint"), "DogsCameras": n("Cameras/DogCamera{}"),
+        "DogsCamerasForAirplaneLevels": n("Cameras/AirDogCamera{}"),
+        "Levels": [f"Mission{i:02d}" for i in range(1, 16)]}]}
+    arrow = {"name": "Arrow", "active": False, "components": [vis("Arrow", [0.4, 0.2, 0.8], "#ffd000"), {"type": "ArrowFollowTarget"}]}
+    return {"objects": [sound(), interface(), airport(), cabin(), dogs(), cameras(), arrow, manager]}
+
+# ---------------------------------------------------------------------------------------------------------
+# Missions
+
+def point(name, p):
+    return {"name": name, "position": [p[0], 0, p[1]]}
+
+def person(name, p, kind, color, tag=None, comps=None, active=True, yaw=0):
+    o = {"name": name, "position": [p[0], 0, p[1]], "rotation": [0, yaw, 0], "components": [vis(kind, [0.6, 1.8, 0.4], color)] + (comps or [])}
+    if tag: o["tag"] = tag
+    if not active: o["active"] = False
+    return o
+
+def suspect(root, p, kind, speed, points, walking, yaw=0):
+    """The mission's suspect: solid capsule (the dog's attack ray meets it), agent, animator, walker, marker."""
+    return person("Suspect", p, kind, "#a02020" if kind == "Criminal" else "#603080", "SuspeciousMan", [
+        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "NavAgent", "speed": speed, "acceleration": 20, "angularSpeed": 540, "enabled": walking},
+        {"type": "Animator", "kind": "Suspect"},
+        {"type": "Patrol", "points": [f"{root}/Route/P{i}" for i in range(len(points))], "enabled": walking},
+        {"type": "MinimapMarker", "on": False}], yaw=yaw)
+
+def trigger(name, p, size, tag, kind=None, y=1.0):
+    comps = [{"type": "BoxCollider", "size": size, "isTrigger": True}]
+    return {"name": name, "tag": tag, "position": [p[0], y, p[1]], "components": comps}
+
+def traveller(name, p, look=False):
+    comps = [{"type": "BoxCollider", "size": [0.6, 1.8, 0.4], "center": [0, 0.9, 0]}]
+    if look: comps.append({"type": "LookAt"})
+    return person(name, p, "Traveller", "#4a7ab0", None, comps)
+
+def mission(num, kind, flags, children, start, start_yaw, camera_from):
+    root = f"Mission{num:02d}"
+    data = {"type": "LevelsData", "StartCamera": f"{root}/StartCamera", "DogStartPoint": f"{root}/DogStart"}
+    data.update(flags)
+    kids = [{"name": "StartCamera", "position": [camera_from[0], camera_from[1], camera_from[2]]},
+            {"name": "DogStart", "position": [start[0], 0, start[1]], "rotation": [0, start_yaw, 0]}] + children
+    return {"mission": num, "kind": kind, "objects": [{"name": root, "active": False, "components": [data], "children": kids}]}
+
+SUSPECT_FLAGS = {"IsSuspiciousManGetLevel": True}
+
+def chase(num, kind, start, yaw, sus, speed, route, exit_p, exit_size, props, officer=None):
+    root = f"Mission{num:02d}"
+    flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect", IsHitLevel=True)
+    kids = [suspect(root, sus, "Criminal", speed, route, walking=False),
+            {"name": "Route", "children": [point(f"P{i}", p) for i, p in enumerate(route)]},
+            trigger("HiddenPoint", exit_p, exit_size, "HiddenPoint"),
+            {"name": "Props", "children": props}]
+    if officer:
+        flags["IsPoliceManMoving"] = True
+        kids.append(person("Officer", officer, "Officer", "#1a2a5a", None, [
+            {"type": "Animator", "kind": "Officer"}, {"type": "PolicemanMovement", "speed": 6.5}]))
+    return mission(num, kind, flags, kids, start, yaw, [start[0] + 12, 14, start[1] - 12])
+
+def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_p=None, bag_p=None):
+    root = f"Mission{num:02d}"
+    flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect")
+    kids = [suspect(root, sus, "Criminal", speed, route, walking=True),
+            {"name": "Route", "children": [point(f"P{i}", p) for i, p in enumerate(route)]},
+            trigger("CriminalArea", area_p, area_size, "CriminalArea"),
+            {"name": "Props", "children": props}]
+    if bag_p:
+        kids.append({"name": "PlantedBag", "position": [bag_p[0], 0.2, bag_p[1]], "components": [vis("Bag", [0.5, 0.4, 0.3], "#202020")]})
+    if exit_p:
+        kids.append(trigger("HiddenPoint", exit_p, [3, 2, 2], "HiddenPoint"))
+    return mission(num, "planting", flags, kids, start, yaw, [start[0] - 10, 12, start[1] - 10])
+
+def bag_search(num, start, yaw, bag, officer, decoys, props):
+    root = f"Mission{num:02d}"
+    flags = {"IsBagPickLevel": True, "ArrowTarget": f"{root}/Bag", "PoliceMan": f"{root}/PoliceMan"}
+    kids = [{"name": "Bag", "tag": "Bag", "position": [bag[0], 0, bag[1]], "components": [
+                vis("Bag", [0.5, 0.4, 0.3], "#202020"), {"type": "BoxCollider", "size": [1.6, 1.2, 1.6], "center": [0, 0.6, 0], "isTrigger": True},
+                {"type": "MinimapMarker", "on": False}]},
+            person("PoliceMan", officer, "Officer", "#1a2a5a", "PoliceMan", [
+                {"type": "Animator", "kind": "Officer"},
+                {"type": "BoxCollider", "size": [1.6, 2.0, 1.6], "center": [0, 1.0, 0], "isTrigger": True}], active=False),
+            {"name": "Props", "children": props + [
+                {"name": f"Suitcase{i}", "position": [p[0], 0.35, p[1]], "components": [vis("Suitcase", [0.7, 0.7, 0.35], c)]}
+                for i, (p, c) in enumerate(decoys)]}]
+    return mission(num, "bag", flags, kids, start, yaw, [start[0], 16, start[1] - 14])
+
+def airplane(num, start, sus, speed, route, props):
+    root = f"Mission{num:02d}"
+    flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect", IsAirplaneLevel=True)
+    kids = [suspect(root, sus, "Hijacker", speed, route, walking=True),
+            {"name": "Route", "children": [point(f"P{i}", p) for i, p in enumerate(route)]},
+            {"name": "Props", "children": props}]
+    return mission(num, "airplane", flags, kids, start, 0, [CABIN_X, 2.2, start[1] - 3])
+
+X = CABIN_X
+MISSIONS = [
+    # 1 check-in hall: tutorial chase; he waits for the skip, then loops the desks toward the car-park door.
+    chase(1, "running", (0, -24), 0, (0, -10), 3.2,
+          [(-24, -8), (-46, -8), (-46, -22), (-24, -24), (10, -24), (40, -34), (40, -46)],
+          (40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -32), look=True), traveller("Traveller1", (30, -8))]),
+    # 2 departure lounge: a man leaves a bag by the seats and walks between the gates; no exit on his loop.
+    planting(2, (0, 12), 0, (-30, 27), 1.3, [(-30, 27), (-10, 46), (10, 46), (30, 27), (10, 37), (-10, 37)],
+             (0, 20), [30, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23)),
+    # 3 baggage hall: the bag among suitcases by a carousel; the officer at the hall entrance.
+    bag_search(3, (50, 16), 90, (82, 21), (64, 12),
+               [((78, 21), "#704020"), ((86, 21), "#205070"), ((90, 15), "#506020")], []),
+    # 4 check-in hall to the car park: a killer flees from a crowd; an officer follows the dog.
+    chase(4, "killer", (-30, -2), 180, (-20, -8), 3.2,
+          [(-4, -8), (6, -22), (30, -30), (40, -36), (40, -50), (52, -56)],
+          (52, -56), [4, 2, 4], [traveller(f"Crowd{i}", (-26 + i * 1.5, 0)) for i in range(4)], officer=(-32, 0)),
+    # 5 cabin: the hijacker paces the aisle between the galley and the cockpit door.
+    airplane(5, (X, 5), (X, 30), 1.2, [(X, 36), (X, 10)], []),
+    # 6 airside gates: a thief runs along the gates and through a security lane to a staff door.
+    chase(6, "running", (40, 44), 270, (28, 46), 3.4,
+          [(10, 46), (-10, 46), (-15, 14), (-15, -3), (-40, -10), (-50, 6), (-52, 30), (-64, 30)],
+          (-65, 30), [2, 2, 4], [traveller("Traveller0", (-30, 46), look=True)], officer=(44, 44)),
+    # 7 security checkpoint: a man with a bag queues, passes a metal detector and runs for the taxi rank.
+    planting(7, (30, 20), 180, (-5, 18), 1.4, [(-5, 10), (-5, -2), (-20, -10), (-40, -30), (-40, -46)],
+             (10, 12), [6, 2, 30], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14))],
+             exit_p=(-40, -47)),
+    # 8 departure lounge: the bag under a seat row among travellers; the officer at gate A4.
+    bag_search(8, (0, 10), 0, (20, 33.3), (10, 48),
+               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070")],
+               [traveller("Traveller0", (16, 28), look=True), traveller("Traveller1", (26, 38))]),
+    # 9 apron: a killer runs between the baggage carts toward the fence gap.
+    chase(9, "killer", (-20, 56), 90, (-12, 60), 3.6,
+          [(-27, 66), (-27, 74), (-12, 76), (20, 74), (26, 104), (30, 112), (30, 115)],
+          (30, 115), [3, 2, 2], [], officer=(-24, 54)),
+    # 10 check-in hall: several decoys; the bag behind the desks; the officer far from it.
+    bag_search(10, (0, -36), 0, (-40, -12.4), (48, -2),
+               [((-12, -12.4), "#704020"), ((12, -12.4), "#205070"), ((36, -12.4), "#506020"), ((-36, -22), "#602020")],
+               [traveller("Traveller0", (-40, -24), look=True)]),
+    # 11 arrivals: a man drops a bag on a carousel and walks the hall; a detector on his loop.
+    planting(11, (90, 8), 0, (70, 27), 1.5, [(70, 27), (95, 27), (95, 44), (66, 44), (57, 40), (40, 30), (15, 14), (15, -2), (15, 12), (40, 30), (57, 40), (66, 44)],
+             (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30))], bag_p=(82, 19.7)),
+    # 12 cabin: a faster hijacker with a longer route through the galley.
+    airplane(12, (X, 38), (X, 20), 1.8, [(X, 5), (X + 1.2, 4.5), (X - 1, 9), (X, 36)], []),
+    # 13 apron: the bag on a baggage cart by the cargo loader; the officer at the airliner's stairs.
+    bag_search(13, (-40, 56), 90, (40, 71.2), (-8, 78),
+               [((24, 71.2), "#704020"), ((-24, 71.2), "#205070")], []),
+    # 14 gates, security, street: the longest chase across three areas.
+    chase(14, "killer", (-40, 40), 90, (-30, 44), 3.8,
+          [(-10, 46), (5, 30), (5, 14), (5, -3), (-10, -24), (-40, -34), (-40, -46), (-40, -56)],
+          (-40, -56), [4, 2, 4], [traveller("Traveller0", (-20, 46)), traveller("Traveller1", (0, 40))], officer=(-44, 40)),
+    # 15 the whole terminal: fast, many obstacles, two detectors on the way.
+    chase(15, "killer", (80, 10), 270, (66, 16), 4.0,
+          [(40, 16), (15, 10), (15, -3), (0, -8), (-5, -3), (-5, 14), (-30, 28), (-52, 30), (-64, 30)],
+          (-65, 30), [2, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(84, 10)),
+]
+
+def main():
+    os.makedirs(os.path.join(OUT, "scenes"), exist_ok=True)
+    os.makedirs(os.path.join(OUT, "missions"), exist_ok=True)
+    with open(os.path.join(OUT, "scenes", "gameplay.json"), "w") as f:
+        json.dump(shared(), f, indent=1)
+        f.write("\n")
+    for m in MISSIONS:
+        with open(os.path.join(OUT, "missions", f"mission{m['mission']:02d}.json"), "w") as f:
+            json.dump(m, f, indent=1)
+            f.write("\n")
+
+if __name__ == "__main__":
+    main()
