@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
+#include "platform/net/storage.h"
 #include "platform/prefs/prefs.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
@@ -130,6 +131,7 @@ int Run(const AppOptions& o) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
   }
+  Storage::SetRoot(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
