@@ -10,11 +10,12 @@
 #include "app/scenes.h"
 #include "app/window.h"
 #include "game/game_manager.h"
+#include "ads/ads_content.h"
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
-#include "platform/net/storage.h"
 #include "platform/prefs/prefs.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
@@ -131,7 +132,7 @@ int Run(const AppOptions& o) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
   }
-  Storage::SetRoot(o.dataDir);
+  Paths::SetDataDir(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -169,6 +170,7 @@ int Run(const AppOptions& o) {
     Engine engine(std::move(config));
     RegisterGame(engine);
     SceneManager::LoadScene(kBootScene);
+    if (o.adTest) RequestAdTestPanel();
 
     ScriptHost host;
     std::optional<ScriptRunner> runner;
