@@ -1,5 +1,6 @@
 #include "app/scenes.h"
 
+#include "ads/ads_content.h"
 #include "game/game_content.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -8,6 +9,7 @@ namespace k9 {
 
 void RegisterGame(Engine& engine) {
   RegisterGameStateContent();
+  RegisterAdsContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
 }
 
