@@ -1,0 +1,115 @@
+#include "audio/sound_manager.h"
+
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/prefs/prefs.h"
+
+namespace k9 {
+namespace {
+
+constexpr const char* kMusicKey = "_bgMusicVolume";
+constexpr const char* kSoundKey = "_soundVolume";
+
+void SetParam(AudioMixerGroup* group, const char* param, float value) {
+  if (group) group->mixer().SetFloat(param, value);
+}
+
+}  // namespace
+
+SoundManager* SoundManager::Instance() {
+  if (SoundManager* s = _instance.get()) return s;
+  if (!Engine::HasCurrent()) return nullptr;
+  SoundManager* found = FindObjectOfType<SoundManager>();
+  if (found) {
+    _instance = found;
+    DontDestroyOnLoad(found->gameObject());
+  }
+  return found;
+}
+
+void SoundManager::Awake() {
+  SoundManager* recorded = _instance.get();
+  if (!recorded) {
+    _instance = this;
+    DontDestroyOnLoad(gameObject());
+  } else if (recorded != this) {
+    Destroy(gameObject());
+  }
+}
+
+void SoundManager::OnDestroy() {
+  if (_instance.get() == this) _instance = nullptr;
+}
+
+void SoundManager::SetDefaults() {
+  SetParam(MusicVolume, kMusicParam, Prefs::GetFloat(kMusicKey, 0));
+  SetParam(GameSound, kSoundParam, Prefs::GetFloat(kSoundKey, 0));
+}
+
+void SoundManager::SetPreviuosValues() { SetDefaults(); }
+
+void SoundManager::ChangeMusicVolume(float value) { SetParam(MusicVolume, kMusicParam, value); }
+void SoundManager::ChangeSoundVolume(float value) { SetParam(GameSound, kSoundParam, value); }
+void SoundManager::SetBackgroundMusicVolume(float value) { Prefs::SetFloat(kMusicKey, value); }
+void SoundManager::SetSoundVolume(float value) { Prefs::SetFloat(kSoundKey, value); }
+
+void SoundManager::SetActive(AudioSource* source, bool on) {
+  if (source) source->gameObject()->SetActive(on);
+}
+
+void SoundManager::StartMainMenuLoop() { SetActive(MainBackgroundLoop, true); }
+void SoundManager::StopMainMenuLoop() { SetActive(MainBackgroundLoop, false); }
+void SoundManager::StartGamePlayLoop() { SetActive(GamePlayLoop, true); }
+void SoundManager::StopGamePlayLoop() { SetActive(GamePlayLoop, false); }
+void SoundManager::PlaySuccess() { SetActive(FireSound, true); }
+void SoundManager::StopSuccess() { SetActive(FireSound, false); }
+
+void SoundManager::PlayOneShot(const ClipRef& clip) {
+  if (clip && SoundEffects) SoundEffects->PlayOneShot(clip);
+}
+
+void SoundManager::PlayButtonClickSound() { PlayOneShot(ButtonClick); }
+void SoundManager::PlayBark() { PlayOneShot(DogBark); }
+void SoundManager::PlayBeep() { PlayOneShot(MetalBeep); }
+void SoundManager::PlayFailure() { PlayOneShot(FailureClip); }
+
+void SoundManager::SetBackgroundMusicPitch(float value) {
+  if (MainBackgroundLoop) MainBackgroundLoop->pitch = value;
+}
+
+void RegisterSoundContent() {
+  Content::RegisterComponent("SoundManager", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
+    auto* s = go.AddComponent<SoundManager>();
+    auto source = [&](const char* key, AudioSource* SoundManager::*field) {
+      if (!f.contains(key)) return;
+      ctx.Resolve(f.value(key, ""), [s, field, key, &ctx](GameObject* o) {
+        s->*field = o ? o->GetComponent<AudioSource>() : nullptr;
+        if (o && !(s->*field)) ctx.Warn(std::string("SoundManager.") + key + ": " + o->name + " has no AudioSource");
+      });
+    };
+    source("MainBackgroundLoop", &SoundManager::MainBackgroundLoop);
+    source("GamePlayLoop", &SoundManager::GamePlayLoop);
+    source("FireSound", &SoundManager::FireSound);
+    source("SoundEffects", &SoundManager::SoundEffects);
+    auto clip = [&](const char* key) -> ClipRef {
+      std::string name = f.value(key, "");
+      return name.empty() ? nullptr : Audio::GetClip(name);
+    };
+    s->ButtonClick = clip("ButtonClick");
+    s->DogBark = clip("DogBark");
+    s->MetalBeep = clip("MetalBeep");
+    s->FailureClip = clip("FailureClip");
+    Audio::GameMixer();  // made on first use: "Music" and "GameSound" under "Master"
+    auto group = [&](const char* key, const char* fallback) {
+      std::string path = f.value(key, fallback);
+      AudioMixerGroup* g = Audio::FindGroup(path);
+      if (!g) ctx.Warn(std::string("SoundManager.") + key + ": no mixer group \"" + path + "\"");
+      return g;
+    };
+    s->MusicVolume = group("MusicVolume", "GameMixer/Music");
+    s->GameSound = group("GameSound", "GameMixer/GameSound");
+  });
+}
+
+}  // namespace k9

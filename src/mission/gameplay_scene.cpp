@@ -1,0 +1,260 @@
+#include "mission/gameplay_scene.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/core/content.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/log/log.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "mission/visual.h"
+
+namespace k9 {
+namespace {
+
+using json = nlohmann::json;
+
+// Path → the JSON of every object of a file ("Mission03/Suspect/...").
+void IndexObjects(const json& objects, const std::string& prefix, std::map<std::string, const json*>& out) {
+  if (!objects.is_array()) return;
+  for (const auto& o : objects) {
+    if (!o.is_object()) continue;
+    std::string path = prefix.empty() ? o.value("name", "Object") : prefix + "/" + o.value("name", "Object");
+    out.emplace(path, &o);
+    IndexObjects(o.value("children", json()), path, out);
+  }
+}
+
+const json* FindComponent(const json& object, const std::string& type) {
+  for (const auto& c : object.value("components", json::array()))
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+int CountComponents(const json& objects, const std::string& type) {
+  int n = 0;
+  if (!objects.is_array()) return 0;
+  for (const auto& o : objects) {
+    for (const auto& c : o.value("components", json::array())) n += c.value("type", "") == type;
+    n += CountComponents(o.value("children", json()), type);
+  }
+  return n;
+}
+
+struct Checker {
+  std::string file;
+  int mission = 0;
+  std::map<std::string, const json*> objects;  // this file's and the shared scene's
+  std::vector<std::string> errors;
+
+  void Fail(const std::string& field, const std::string& why) {
+    char head[32];
+    std::snprintf(head, sizeof head, "mission %d", mission);
+    errors.push_back(file + ": " + head + ": " + field + ": " + why);
+  }
+  // The object a reference field names; nullptr (and an error) when it names nothing.
+  const json* Ref(const json& fields, const std::string& key, const std::string& field, bool required) {
+    if (!fields.contains(key)) {
+      if (required) Fail(field, "missing");
+      return nullptr;
+    }
+    if (!fields[key].is_string()) {
+      Fail(field, "must be an object path");
+      return nullptr;
+    }
+    auto it = objects.find(fields[key].get<std::string>());
+    if (it == objects.end()) {
+      Fail(field, "no object at \"" + fields[key].get<std::string>() + "\"");
+      return nullptr;
+    }
+    return it->second;
+  }
+  void Flag(const json& fields, const std::string& key, std::optional<bool> want) {
+    const std::string field = "LevelsData." + key;
+    if (fields.contains(key) && !fields[key].is_boolean()) {
+      Fail(field, "must be true or false");
+      return;
+    }
+    bool value = fields.value(key, false);
+    if (want && value != *want) Fail(field, std::string("must be ") + (*want ? "true" : "false") + " for this kind");
+  }
+  void Needs(const json* object, const std::string& field, const std::string& type) {
+    if (object && !FindComponent(*object, type)) Fail(field, object->value("name", "?") + " has no " + type);
+  }
+  void Tagged(const json* object, const std::string& field, const std::string& tag) {
+    if (object && object->value("tag", "Untagged") != tag)
+      Fail(field, object->value("name", "?") + " must be tagged \"" + tag + "\"");
+  }
+  void Trigger(const json* object, const std::string& field) {
+    if (!object) return;
+    const json* box = FindComponent(*object, "BoxCollider");
+    if (!box || !box->value("isTrigger", false)) Fail(field, object->value("name", "?") + " needs a trigger BoxCollider");
+  }
+  // Every object path in a component entry's reference fields.
+  void References(const json& objects, const std::string& prefix) {
+    static const std::set<std::string> kRefs = {"Target", "StartPoint", "End", "Bag", "PoliceAnimator", "camera"};
+    if (!objects.is_array()) return;
+    for (const auto& o : objects) {
+      std::string path = prefix + "/" + o.value("name", "Object");
+      for (const auto& c : o.value("components", json::array())) {
+        std::string type = c.value("type", "");
+        if (!Content::HasComponentType(type)) Fail(path + "." + type, "unknown component type");
+        for (auto& [key, value] : c.items())
+          if (kRefs.count(key) && value.is_string() && !this->objects.count(value.get<std::string>()))
+            Fail(path + "." + type + "." + key, "no object at \"" + value.get<std::string>() + "\"");
+        if (type == "Patrol")
+          for (const auto& p : c.value("points", json::array()))
+            if (!p.is_string() || !this->objects.count(p.get<std::string>()))
+              Fail(path + ".Patrol.points", "no object at " + p.dump());
+      }
+      References(o.value("children", json()), path);
+    }
+  }
+};
+
+}  // namespace
+
+std::optional<MissionKind> MissionKindFromName(const std::string& name) {
+  if (name == "running") return MissionKind::Running;
+  if (name == "planting") return MissionKind::Planting;
+  if (name == "bag") return MissionKind::Bag;
+  if (name == "killer") return MissionKind::Killer;
+  if (name == "airplane") return MissionKind::Airplane;
+  return std::nullopt;
+}
+
+std::string MissionFile(int mission) {
+  char name[40];
+  std::snprintf(name, sizeof name, "missions/mission%02d.json", mission);
+  return name;
+}
+
+std::vector<std::string> ValidateMission(const std::string& file, int mission, const json& m, const json& shared) {
+  Checker c{file, mission, {}, {}};
+  IndexObjects(shared.value("objects", json()), "", c.objects);
+  IndexObjects(m.value("objects", json()), "", c.objects);
+  if (m.value("mission", 0) != mission) c.Fail("mission", "must be " + std::to_string(mission));
+  auto kind = MissionKindFromName(m.value("kind", ""));
+  if (!kind) c.Fail("kind", "must be running, planting, bag, killer or airplane");
+  const json& roots = m.value("objects", json());
+  char rootName[16];
+  std::snprintf(rootName, sizeof rootName, "Mission%02d", mission);
+  if (!roots.is_array() || roots.size() != 1 || roots[0].value("name", "") != rootName) {
+    c.Fail("objects", std::string("must hold exactly one root object named ") + rootName);
+    return c.errors;
+  }
+  const json& root = roots[0];
+  if (root.value("active", true)) c.Fail(std::string(rootName) + ".active", "mission roots start inactive");
+  const json* data = FindComponent(root, "LevelsData");
+  if (!data) {
+    c.Fail("LevelsData", std::string(rootName) + " has no LevelsData");
+    return c.errors;
+  }
+  c.References(roots, "");
+  if (!kind) return c.errors;
+  bool suspect = *kind != MissionKind::Bag;
+  c.Flag(*data, "IsSuspiciousManGetLevel", suspect);
+  c.Flag(*data, "IsBagPickLevel", *kind == MissionKind::Bag);
+  c.Flag(*data, "IsAirplaneLevel", *kind == MissionKind::Airplane);
+  c.Flag(*data, "IsHitLevel", *kind == MissionKind::Running || *kind == MissionKind::Killer);
+  std::optional<bool> moving;
+  if (*kind == MissionKind::Killer) moving = true;
+  if (*kind == MissionKind::Bag || *kind == MissionKind::Airplane || *kind == MissionKind::Planting) moving = false;
+  c.Flag(*data, "IsPoliceManMoving", moving);
+
+  c.Ref(*data, "StartCamera", "LevelsData.StartCamera", true);
+  c.Ref(*data, "DogStartPoint", "LevelsData.DogStartPoint", true);
+  const json* arrowTarget = c.Ref(*data, "ArrowTarget", "LevelsData.ArrowTarget", true);
+  if (arrowTarget) c.Needs(arrowTarget, "LevelsData.ArrowTarget", "MinimapMarker");
+  int walkers = CountComponents(roots, "Patrol");
+  if (suspect) {
+    const json* criminal = c.Ref(*data, "CriminalTarget", "LevelsData.CriminalTarget", true);
+    c.Tagged(criminal, "LevelsData.CriminalTarget", "SuspeciousMan");
+    for (const char* type : {"Patrol", "NavAgent", "Animator", "CapsuleCollider"}) c.Needs(criminal, "LevelsData.CriminalTarget", type);
+    if (criminal && arrowTarget != criminal) c.Fail("LevelsData.ArrowTarget", "must be the suspect (CriminalTarget)");
+    if (walkers != 1) c.Fail("Patrol", "the suspect must be the only Patrol of the mission, found " + std::to_string(walkers));
+  } else {
+    c.Tagged(arrowTarget, "LevelsData.ArrowTarget", "Bag");
+    c.Trigger(arrowTarget, "LevelsData.ArrowTarget");
+    const json* officer = c.Ref(*data, "PoliceMan", "LevelsData.PoliceMan", true);
+    c.Tagged(officer, "LevelsData.PoliceMan", "PoliceMan");
+    c.Trigger(officer, "LevelsData.PoliceMan");
+    if (officer && officer->value("active", true)) c.Fail("LevelsData.PoliceMan", "the officer starts inactive");
+    if (walkers != 0) c.Fail("Patrol", "a bag mission has no walker");
+  }
+  int followers = CountComponents(roots, "PolicemanMovement");
+  if (data->value("IsPoliceManMoving", false) && followers != 1)
+    c.Fail("PolicemanMovement", "a mission with a following officer holds exactly one, found " + std::to_string(followers));
+  return c.errors;
+}
+
+bool BuildAirportNavMesh(const Scene& scene) {
+  NavBuildInput input;
+  input.name = "GamePlay airport";
+  input.scene = &scene;
+  std::function<void(GameObject*)> visit = [&](GameObject* go) {
+    auto* box = go->GetComponent<BoxCollider>();
+    auto* visual = go->GetComponent<Visual>();
+    if (box && !box->isTrigger && !go->GetComponent<RigidBody>() && visual) {
+      const Transform& t = go->transform();
+      Vec3 center = t.TransformPoint(box->center);
+      Vec3 size = box->size * t.lossyScale();
+      bool floor = visual->kind.size() >= 5 && visual->kind.compare(visual->kind.size() - 5, 5, "Floor") == 0;
+      if (floor) input.AddWalkableBox(center, size, t.rotation());
+      else input.AddObstacleBox(center, size, t.rotation());
+    }
+    for (Transform* child : go->transform().children()) visit(child->gameObject());
+  };
+  for (GameObject* root : scene.GetRootGameObjects())
+    if (root->name == "Airport" || root->name == "Cabin") visit(root);
+  return NavMesh::Build(input);
+}
+
+void BuildGamePlayScene(SceneBuilder& builder) {
+  const std::string sharedFile = "scenes/gameplay.json";
+  std::string error;
+  auto shared = Content::LoadJson(sharedFile, &error);
+  if (!shared) {
+    LogError("GamePlay: " + error);
+    return;
+  }
+  std::vector<json> missions;
+  std::vector<std::string> errors;
+  for (int i = 1; i <= kMissionCount; ++i) {
+    std::string file = MissionFile(i);
+    auto m = Content::LoadJson(file, &error);
+    if (!m) {
+      errors.push_back(error + " (mission " + std::to_string(i) + ")");
+      continue;
+    }
+    auto found = ValidateMission((Content::Dir() / file).string(), i, *m, *shared);
+    errors.insert(errors.end(), found.begin(), found.end());
+    missions.push_back(std::move(*m));
+  }
+  if (!errors.empty()) {
+    for (const auto& e : errors) LogError(e);
+    LogError("GamePlay: the mission content does not validate; the scene is not built");
+    return;
+  }
+  ContentContext ctx((Content::Dir() / sharedFile).string());
+  std::vector<GameObject*> roots;
+  // Missions first: the set-up controller (in the shared file) refers to their roots.
+  for (const auto& m : missions) {
+    auto built = Content::BuildObjects(m.value("objects", json()), nullptr, ctx);
+    roots.insert(roots.end(), built.begin(), built.end());
+  }
+  auto built = Content::BuildObjects(shared->value("objects", json()), nullptr, ctx);
+  roots.insert(roots.end(), built.begin(), built.end());
+  ctx.Finish(roots);
+  Scene* scene = &builder.scene();
+  builder.AddStep("navigation mesh", [scene] {
+    if (!BuildAirportNavMesh(*scene)) LogError("GamePlay: the airport's navigation mesh could not be built");
+  });
+}
+
+}  // namespace k9

@@ -1,0 +1,37 @@
+// LevelsData: the data holder on each mission root object of the "GamePlay" scene. It names the mission's key
+// objects and says, through five flags, what kind of mission it is. Every mission behaviour reads the running
+// mission through LevelsData::Instance().
+//
+// All fields are scene data (content/missions/*.json); nothing here writes them after the build. The objects
+// belong to the scene and live as long as it. The holder registers itself when its root object is activated
+// (Awake), so the last mission activated is the current one.
+#pragma once
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/object.h"
+
+namespace k9 {
+
+class LevelsData : public Component {
+ public:
+  GameObject* CriminalTarget = nullptr;  // the suspect (Patrol, NavAgent, Animator "Run"/"Busted"); may be none
+  GameObject* ArrowTarget = nullptr;     // what the guidance arrow points at; carries a MinimapMarker
+  GameObject* PoliceMan = nullptr;       // the officer the bag is brought to (inactive until the pick-up)
+  GameObject* StartCamera = nullptr;     // the opening camera, switched off at the swap to play
+  GameObject* DogStartPoint = nullptr;   // where (position and rotation) the dog starts
+  bool IsPoliceManMoving = false;        // an officer follows the dog
+  bool IsSuspiciousManGetLevel = false;  // suspect mission: catch CriminalTarget
+  bool IsBagPickLevel = false;           // bag mission: find ArrowTarget, bring it to PoliceMan
+  bool IsHitLevel = false;               // the suspect starts running when play begins
+  bool IsAirplaneLevel = false;          // the cabin: airplane dogs and cameras; the walker keeps walking after an arrest
+
+  // The holder registered last and still alive; nullptr when none.
+  static LevelsData* Instance() { return instance_.get(); }
+
+  void Awake() override { instance_ = this; }
+
+ private:
+  static inline Ref<LevelsData> instance_;
+};
+
+}  // namespace k9

@@ -1,0 +1,219 @@
+// Content factories of the mission scene: the mission behaviours, the Visual of every drawn object, and the
+// engine pieces the airport is made of (colliders, bodies, agents, the dog's controller), read from JSON.
+// References are object paths resolved once the whole scene has been built; a component entry may say
+// "enabled": false to start switched off.
+#include <cstdio>
+
+#include "mission/arrow_follow_target.h"
+#include "mission/bubble_fast_mine.h"
+#include "mission/imageonoff.h"
+#include "mission/intrectable_off.h"
+#include "mission/level_manager.h"
+#include "mission/levels_data.h"
+#include "mission/look_at.h"
+#include "mission/move_dog.h"
+#include "mission/patrol.h"
+#include "mission/player.h"
+#include "mission/policeman_movement.h"
+#include "mission/visual.h"
+#include "platform/anim/animator.h"
+#include "platform/character/character.h"
+#include "platform/core/content.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/widgets.h"
+
+namespace k9 {
+namespace {
+
+using json = nlohmann::json;
+
+// "#rrggbb" → a colour; white (and a warning naming the value) when malformed.
+Color ReadColor(const json& f, ContentContext& ctx, const std::string& owner) {
+  std::string text = f.value("color", "#ffffff");
+  unsigned r = 255, g = 255, b = 255;
+  if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3) {
+    ctx.Warn("Visual.color of " + owner + ": \"" + text + "\" is not #rrggbb; white is used");
+    return Color::White();
+  }
+  return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1};
+}
+
+void ReadEnabled(Component& c, const json& f) {
+  if (!f.value("enabled", true)) c.SetEnabled(false);
+}
+
+// Binds an object reference field: `key` holds a path.
+template <class C>
+void RefObject(C* c, GameObject* C::*field, const json& f, const char* key, ContentContext& ctx) {
+  if (!f.contains(key) || !f[key].is_string()) return;
+  ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o; });
+}
+
+template <class C>
+void RefTransform(C* c, Transform* C::*field, const json& f, const char* key, ContentContext& ctx) {
+  if (!f.contains(key) || !f[key].is_string()) return;
+  ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o ? &o->transform() : nullptr; });
+}
+
+template <class C>
+void RefList(C* c, std::vector<GameObject*> C::*field, const json& f, const char* key, ContentContext& ctx) {
+  if (!f.contains(key) || !f[key].is_array()) return;
+  (c->*field).assign(f[key].size(), nullptr);
+  for (size_t i = 0; i < f[key].size(); ++i)
+    ctx.Resolve(f[key][i].get<std::string>(), [c, field, i](GameObject* o) { (c->*field)[i] = o; });
+}
+
+template <class C, class T>
+void RefComponent(C* c, T* C::*field, const json& f, const char* key, ContentContext& ctx, GameObject& self) {
+  if (!f.contains(key)) {
+    c->*field = self.GetComponent<T>();  // the object's own (listed before this entry), when the entry names none
+    return;
+  }
+  ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o ? o->GetComponent<T>() : nullptr; });
+}
+
+void ReadColliderBase(Collider& c, const json& f) {
+  c.center = Content::ReadVec3(f.value("center", json()), c.center);
+  c.isTrigger = f.value("isTrigger", false);
+  c.friction = f.value("friction", c.friction);
+}
+
+void RegisterEngineParts() {
+  Content::RegisterComponent("Visual", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* v = go.AddComponent<Visual>();
+    v->kind = f.value("kind", "");
+    if (v->kind.empty()) ctx.Warn("Visual of " + go.name + " has no kind");
+    v->size = Content::ReadVec3(f.value("size", json()), v->size);
+    v->color = ReadColor(f, ctx, go.name);
+  });
+  Content::RegisterComponent("BoxCollider", [](GameObject& go, const json& f, ContentContext&) {
+    auto* c = go.AddComponent<BoxCollider>();
+    ReadColliderBase(*c, f);
+    c->size = Content::ReadVec3(f.value("size", json()), c->size);
+    ReadEnabled(*c, f);
+  });
+  Content::RegisterComponent("SphereCollider", [](GameObject& go, const json& f, ContentContext&) {
+    auto* c = go.AddComponent<SphereCollider>();
+    ReadColliderBase(*c, f);
+    c->radius = f.value("radius", c->radius);
+    ReadEnabled(*c, f);
+  });
+  Content::RegisterComponent("CapsuleCollider", [](GameObject& go, const json& f, ContentContext&) {
+    auto* c = go.AddComponent<CapsuleCollider>();
+    ReadColliderBase(*c, f);
+    c->radius = f.value("radius", c->radius);
+    c->height = f.value("height", c->height);
+    c->direction = f.value("direction", c->direction);
+    ReadEnabled(*c, f);
+  });
+  Content::RegisterComponent("RigidBody", [](GameObject& go, const json& f, ContentContext&) {
+    auto* b = go.AddComponent<RigidBody>();
+    b->mass = f.value("mass", b->mass);
+    b->useGravity = f.value("useGravity", b->useGravity);
+    b->isKinematic = f.value("isKinematic", b->isKinematic);
+    if (f.value("freezeRotation", false)) b->constraints = FreezeRotation;
+  });
+  Content::RegisterComponent("NavAgent", [](GameObject& go, const json& f, ContentContext&) {
+    auto* a = go.AddComponent<NavAgent>();
+    a->speed = f.value("speed", a->speed);
+    a->acceleration = f.value("acceleration", a->acceleration);
+    a->angularSpeed = f.value("angularSpeed", a->angularSpeed);
+    a->stoppingDistance = f.value("stoppingDistance", a->stoppingDistance);
+    a->autoBraking = f.value("autoBraking", a->autoBraking);
+    ReadEnabled(*a, f);
+  });
+  Content::RegisterComponent("ThirdPersonController", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* c = go.AddComponent<ThirdPersonController>();
+    c->runSpeed = f.value("runSpeed", c->runSpeed);
+    c->turnSpeed = f.value("turnSpeed", c->turnSpeed);
+    c->acceleration = f.value("acceleration", c->acceleration);
+    // The dog runs from the two virtual axes of the input module, whatever feeds them.
+    c->axisSource = [] { return Vec2{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")}; };
+    if (f.contains("camera") && f["camera"].is_string())
+      ctx.Resolve(f["camera"].get<std::string>(), [c](GameObject* o) { c->SetCamera(o ? &o->transform() : nullptr); });
+  });
+}
+
+void RegisterBehaviours() {
+  Content::RegisterComponent("LevelsData", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* d = go.AddComponent<LevelsData>();
+    RefObject(d, &LevelsData::CriminalTarget, f, "CriminalTarget", ctx);
+    RefObject(d, &LevelsData::ArrowTarget, f, "ArrowTarget", ctx);
+    RefObject(d, &LevelsData::PoliceMan, f, "PoliceMan", ctx);
+    RefObject(d, &LevelsData::StartCamera, f, "StartCamera", ctx);
+    RefObject(d, &LevelsData::DogStartPoint, f, "DogStartPoint", ctx);
+    d->IsPoliceManMoving = f.value("IsPoliceManMoving", false);
+    d->IsSuspiciousManGetLevel = f.value("IsSuspiciousManGetLevel", false);
+    d->IsBagPickLevel = f.value("IsBagPickLevel", false);
+    d->IsHitLevel = f.value("IsHitLevel", false);
+    d->IsAirplaneLevel = f.value("IsAirplaneLevel", false);
+  });
+  Content::RegisterComponent("LevelManager", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* m = go.AddComponent<LevelManager>();
+    RefObject(m, &LevelManager::DogControls, f, "DogControls", ctx);
+    RefObject(m, &LevelManager::BlackIn, f, "BlackIn", ctx);
+    RefObject(m, &LevelManager::BlackOut, f, "BlackOut", ctx);
+    RefObject(m, &LevelManager::Arrow, f, "Arrow", ctx);
+    RefList(m, &LevelManager::Dogs, f, "Dogs", ctx);
+    RefList(m, &LevelManager::DogsForAirplaneLevels, f, "DogsForAirplaneLevels", ctx);
+    RefList(m, &LevelManager::DummyDogs, f, "DummyDogs", ctx);
+    RefList(m, &LevelManager::PoliceManTargets, f, "PoliceManTargets", ctx);
+    RefList(m, &LevelManager::DogsCameras, f, "DogsCameras", ctx);
+    RefList(m, &LevelManager::DogsCamerasForAirplaneLevels, f, "DogsCamerasForAirplaneLevels", ctx);
+    RefList(m, &LevelManager::Levels, f, "Levels", ctx);
+  });
+  Content::RegisterComponent("Player", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* p = go.AddComponent<Player>();
+    RefComponent(p, &Player::DogAnimatior, f, "DogAnimatior", ctx, go);
+    RefComponent(p, &Player::AttackButton, f, "AttackButton", ctx, go);
+    RefComponent(p, &Player::BarkButton, f, "BarkButton", ctx, go);
+    RefComponent(p, &Player::PickBagButton, f, "PickBagButton", ctx, go);
+    RefObject(p, &Player::Bag, f, "Bag", ctx);
+  });
+  Content::RegisterComponent("Patrol", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* p = go.AddComponent<Patrol>();
+    const json& pts = f.value("points", json::array());
+    p->points.assign(pts.size(), nullptr);
+    for (size_t i = 0; i < pts.size(); ++i)
+      ctx.Resolve(pts[i].get<std::string>(), [p, i](GameObject* o) { p->points[i] = o ? &o->transform() : nullptr; });
+    p->agent = go.GetComponent<NavAgent>();
+    ReadEnabled(*p, f);
+  });
+  Content::RegisterComponent("PolicemanMovement", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* p = go.AddComponent<PolicemanMovement>();
+    p->speed = f.value("speed", p->speed);
+    RefObject(p, &PolicemanMovement::Target, f, "Target", ctx);
+    RefComponent(p, &PolicemanMovement::PoliceAnimator, f, "PoliceAnimator", ctx, go);
+  });
+  Content::RegisterComponent("ArrowFollowTarget", [](GameObject& go, const json&, ContentContext&) {
+    go.AddComponent<ArrowFollowTarget>();
+  });
+  Content::RegisterComponent("LookAt", [](GameObject& go, const json&, ContentContext&) { go.AddComponent<LookAt>(); });
+  Content::RegisterComponent("MoveDog", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* m = go.AddComponent<MoveDog>();
+    RefTransform(m, &MoveDog::StartPoint, f, "StartPoint", ctx);
+    RefTransform(m, &MoveDog::End, f, "End", ctx);
+    m->Speed = f.value("Speed", 0.0f);
+    m->Move = f.value("Move", false);
+  });
+  Content::RegisterComponent("BubbleFastMine", [](GameObject& go, const json&, ContentContext&) {
+    go.AddComponent<BubbleFastMine>();
+  });
+  Content::RegisterComponent("imageonoff", [](GameObject& go, const json&, ContentContext&) {
+    go.AddComponent<imageonoff>();
+  });
+  Content::RegisterComponent("IntrectableOff", [](GameObject& go, const json& f, ContentContext&) {
+    go.AddComponent<IntrectableOff>()->prefname = f.value("prefname", "");
+  });
+}
+
+}  // namespace
+
+void RegisterMissionContent() {
+  RegisterEngineParts();
+  RegisterBehaviours();
+}
+
+}  // namespace k9

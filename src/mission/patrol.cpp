@@ -1,0 +1,57 @@
+#include "mission/patrol.h"
+
+#include "audio/sound_manager.h"
+#include "mission_ui/play_ui.h"
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+#include "platform/log/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
+
+namespace k9 {
+
+void Patrol::Start() {
+  if (!agent) agent = GetComponent<NavAgent>();
+  if (agent) agent->autoBraking = false;  // walk through the way points without slowing down
+  GotoNextPoint();
+}
+
+void Patrol::GotoNextPoint() {
+  if (points.empty()) return;
+  if (destPoint < 0 || destPoint >= static_cast<int32_t>(points.size())) destPoint = 0;
+  if (agent && points[static_cast<size_t>(destPoint)])
+    agent->SetDestination(points[static_cast<size_t>(destPoint)]->position());
+  destPoint = (destPoint + 1) % static_cast<int32_t>(points.size());
+}
+
+void Patrol::Update() {
+  // A disabled agent has no path and reads 0 left; it must not spin through the points every frame.
+  if (!agent || !agent->isActiveAndEnabled()) return;
+  if (!agent->pathPending() && agent->remainingDistance() < kArriveDistance) GotoNextPoint();
+}
+
+void Patrol::Run() {
+  NavAgent* a = agent ? agent : GetComponent<NavAgent>();
+  if (a) {
+    a->SetEnabled(true);
+    a->speed = kRunSpeed;
+  }
+  if (auto* anim = GetComponent<Animator>()) anim->SetBool("Run", true);
+}
+
+void Patrol::OnTriggerEnter(Collider& other) {
+  if (!gameObject()->CompareTag("SuspeciousMan")) return;
+  GameObject* go = other.gameObject();
+  if (go->CompareTag("MetalDetector")) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBeep();
+    if (NavAgent* a = agent ? agent : GetComponent<NavAgent>()) a->speed = kRunSpeed;
+    if (auto* anim = GetComponent<Animator>()) anim->SetBool("Run", true);
+    LogInfo("Metal");
+  }
+  if (go->CompareTag("HiddenPoint")) {
+    if (PlayUI* ui = PlayUI::Instance()) ui->MissionFailed();
+    gameObject()->SetActive(false);
+  }
+}
+
+}  // namespace k9

@@ -1,0 +1,181 @@
+#include "mission/player.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/game_manager.h"
+#include "mission/arrow_follow_target.h"
+#include "mission/levels_data.h"
+#include "mission/patrol.h"
+#include "mission_ui/play_ui.h"
+#include "platform/anim/animator.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/widgets.h"
+
+namespace k9 {
+namespace {
+
+constexpr float kBarkSeconds = 1.5f;
+constexpr float kAttackSeconds = 1.0f;
+constexpr float kPickBagSeconds = 3.0f;
+constexpr float kBagPickDelay = 1.5f;  // seconds in the bag's trigger until the bag is taken
+constexpr float kArrestDelay = 2.0f;   // seconds from the arrest to the completion
+constexpr int kAttackRange = 2;        // whole metres within which the attack button shows and may connect
+constexpr float kRayHeight = 1.0f;     // the attack's ray starts this far above the dog's origin
+constexpr float kRayLength = 2.0f;
+
+void SetLocked(Button* button, bool locked) {
+  if (button) button->SetClickHandling(!locked);
+}
+
+void Show(Button* button, bool shown) {
+  if (button && button->gameObject()->activeSelf() != shown) button->gameObject()->SetActive(shown);
+}
+
+void SetFlag(Animator* animator, const char* flag, bool value) {
+  if (animator) animator->SetBool(flag, value);
+}
+
+}  // namespace
+
+void Player::Awake() { instance_ = this; }
+
+void Player::Start() {
+  Target = nullptr;
+  if (LevelsData* level = LevelsData::Instance()) {
+    if (level->IsSuspiciousManGetLevel) Target = level->CriminalTarget;
+    else if (level->IsBagPickLevel) Target = level->ArrowTarget;
+  }
+  if (PlayUI* ui = PlayUI::Instance()) DistanceText = ui->DistanceText;
+}
+
+void Player::OnDestroy() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void Player::FixedUpdate() {
+  GameManager* gm = GameManager::Instance();
+  if (gm && gm->IsGameEnded) return;
+  Vec3 forward = transform()->forward();
+  if (Target) {
+    DistanceFromTarget = static_cast<int32_t>(std::floor(Distance(transform()->position(), Target->transform().position())));
+    if (DistanceText) DistanceText->text = std::to_string(DistanceFromTarget) + "m";
+  }
+  LevelsData* level = LevelsData::Instance();
+  if (level && level->IsSuspiciousManGetLevel) {
+    if (DistanceFromTarget <= kAttackRange && IsAttacking) {
+      RaycastHit hit;
+      Vec3 origin = transform()->position() + Vec3{0, kRayHeight, 0};
+      if (Physics::Raycast(origin, forward, kRayLength, &hit) && hit.collider &&
+          hit.collider->gameObject()->CompareTag("SuspeciousMan")) {
+        GameObject* suspect = hit.collider->gameObject();
+        hit.collider->SetEnabled(false);  // the same suspect cannot be hit twice
+        SetFlag(suspect->GetComponent<Animator>(), "Busted", true);
+        if (!level->IsAirplaneLevel) {
+          if (auto* walker = suspect->GetComponent<Patrol>()) walker->SetEnabled(false);
+          if (auto* agent = suspect->GetComponent<NavAgent>()) agent->speed = 0;
+        }
+        if (auto* body = GetComponent<RigidBody>()) body->constraints = FreezeRotation;
+        if (gm) gm->IsBusted = true;
+        Invoke("MissionComplete", kArrestDelay, [this] { MissionComplete(); });
+      }
+    }
+    Show(AttackButton, DistanceFromTarget <= kAttackRange);
+  }
+  if (Input::GetAxis("Horizontal") == 0 || Input::GetAxis("Vertical") == 0) SetFlag(DogAnimatior, "Bark", false);
+}
+
+void Player::Bark() {
+  if (IsAttacking || IsPickingBag) return;
+  if (Input::GetAxis("Horizontal") != 0 && Input::GetAxis("Vertical") != 0) return;  // moving diagonally
+  SetFlag(DogAnimatior, "Bark", true);
+  SetLocked(BarkButton, true);
+  IsBarking = true;
+  Invoke("DisableBarkAnimation", kBarkSeconds, [this] { DisableBarkAnimation(); });
+}
+
+void Player::Attack() {
+  if (IsBarking || IsPickingBag) return;
+  SetFlag(DogAnimatior, "Attack", true);
+  SetLocked(AttackButton, true);
+  IsAttacking = true;
+  Invoke("DisableAttackAnimation", kAttackSeconds, [this] { DisableAttackAnimation(); });
+}
+
+void Player::PickBag() {
+  if (IsBarking || IsAttacking) return;
+  SetFlag(DogAnimatior, "PickBag", true);
+  SetLocked(PickBagButton, true);
+  IsPickingBag = true;
+  Invoke("DisablePickBagAnimation", kPickBagSeconds, [this] { DisablePickBagAnimation(); });
+}
+
+void Player::DisableBarkAnimation() {
+  SetFlag(DogAnimatior, "Bark", false);
+  SetLocked(BarkButton, false);
+  IsBarking = false;
+}
+
+void Player::DisableAttackAnimation() {
+  SetFlag(DogAnimatior, "Attack", false);
+  SetLocked(AttackButton, false);
+  IsAttacking = false;
+}
+
+void Player::DisablePickBagAnimation() {
+  SetFlag(DogAnimatior, "PickBag", false);
+  SetLocked(PickBagButton, false);
+  IsPickingBag = false;
+}
+
+void Player::OnTriggerEnter(Collider& other) {
+  GameObject* go = other.gameObject();
+  if (go->CompareTag("CriminalArea")) {
+    if (auto* box = go->GetComponent<BoxCollider>()) box->SetEnabled(false);  // the area fires once
+    if (Patrol* walker = Patrol::Instance()) walker->Run();
+    return;
+  }
+  if (go->CompareTag("PoliceMan")) {
+    if (PlayUI* ui = PlayUI::Instance()) ui->MissionComplete();
+  }
+}
+
+void Player::OnTriggerStay(Collider& other) {
+  if (!other.gameObject()->CompareTag("Bag")) return;
+  Show(PickBagButton, true);
+  if (!IsPickingBag) return;
+  LogInfo("Picking");
+  DisableObject = other.gameObject();
+  // Every step inside while picking asks again; the completion is the same whichever call runs, so one
+  // pending call stands for all of them.
+  if (!IsInvoking("BagPickWait")) Invoke("BagPickWait", kBagPickDelay, [this] { BagPickWait(); });
+}
+
+void Player::OnTriggerExit(Collider& other) {
+  if (other.gameObject()->CompareTag("Bag")) Show(PickBagButton, false);
+}
+
+void Player::BagPickWait() {
+  Show(PickBagButton, false);
+  if (DisableObject) DisableObject->SetActive(false);
+  if (Bag) Bag->SetActive(true);
+  LevelsData* level = LevelsData::Instance();
+  if (!level) return;
+  if (level->PoliceMan) level->PoliceMan->SetActive(true);
+  if (level->ArrowTarget)
+    if (auto* marker = level->ArrowTarget->GetComponent<MinimapMarker>()) marker->SetOn(false);
+  if (level->PoliceMan) {
+    if (ArrowFollowTarget* arrow = ArrowFollowTarget::Instance()) arrow->Target = &level->PoliceMan->transform();
+    Target = level->PoliceMan;
+  }
+}
+
+void Player::MissionComplete() {
+  if (PlayUI* ui = PlayUI::Instance()) ui->MissionComplete();
+}
+
+}  // namespace k9
