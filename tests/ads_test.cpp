@@ -253,11 +253,13 @@ TEST_F(AdsTest, RunsTryTheirSlotsInCounterOrderAndStopAtTheFirstShow) {
       {"restart placements ask for videos: at 3 slots 3, 2, 1 of 2, 0, 1, 3", &AdsLoader::GameOver_RestartAds,
        &AdsLoader::GameOver_RestartAds_Counter, 3, "shown AppLovin"},
   };
+  // Through a local: g++ 12's undefined-behaviour checks miscompile `member->*pmf` inside a fixture method.
+  AdsLoader& a = *loader;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    loader->*c.counter = c.at;
+    a.*c.counter = c.at;
     TraceLog trace;
-    (loader->*c.placement)();
+    (a.*c.placement)();
     ASSERT_EQ(trace.Of("ad").size(), 2u);
     EXPECT_EQ(trace.Of("ad")[0]["counter"], c.at);
     EXPECT_EQ(trace.Outcomes(), std::vector<std::string>{c.shown});
@@ -274,6 +276,7 @@ TEST_F(AdsTest, TheFifthRequestIsBackAtZeroAndPlacementsKeepTheirOwnCounters) {
     Settle();
   }
   loader->PauseMenuAds();
+  AdsLoader& a = *loader;  // see RunsTryTheirSlots...
   std::vector<std::pair<std::string, int>> requests;
   for (auto& e : trace.Of("ad"))
     if (e["op"] == "request") requests.emplace_back(e["placement"], e["counter"]);
@@ -286,7 +289,7 @@ TEST_F(AdsTest, TheFifthRequestIsBackAtZeroAndPlacementsKeepTheirOwnCounters) {
                                 &AdsLoader::GameOver_HomeAds_Counter, &AdsLoader::GameOver_NextAds_Counter,
                                 &AdsLoader::GameOver_RestartAds_Counter, &AdsLoader::GameoverStartScreen_Counter,
                                 &AdsLoader::FreeCash_Counter})
-    EXPECT_EQ(loader->*other, 0);
+    EXPECT_EQ(a.*other, 0);
   EXPECT_EQ(PanelLines("MainMenu_Ads counter: 0"), 2);
 }
 
@@ -312,7 +315,8 @@ TEST_F(AdsTest, ADesktopShowsNothingAndKeepsTheCounters) {
       &AdsLoader::ShowEngineAds_VideoAd, &AdsLoader::ShowEngineAds_RewardedVideo, &AdsLoader::ShowAdmob_Onnly,
       &AdsLoader::ShowAdmob_Rewarded, &AdsLoader::ShowApplovinBannerAd, &AdsLoader::ShowApplovinInterstitialAd,
       &AdsLoader::ShowApplovinRewarded};
-  for (auto op : ops) (loader->*op)();
+  AdsLoader& a = *loader;  // see RunsTryTheirSlots...
+  for (auto op : ops) (a.*op)();
   engine->RunFor(0.2);
   EXPECT_TRUE(trace.Of("ad").empty());
   EXPECT_EQ(TestAds::Showing(), nullptr);
@@ -357,8 +361,9 @@ TEST_F(AdsTest, BannersMoveBetweenTheSevenPositionsOnlyWithAdMobOn) {
                         {&AdsLoader::ShowBanner_BottomLeft, BannerPosition::BottomLeft},
                         {&AdsLoader::ShowBanner_BottomRight, BannerPosition::BottomRight},
                         {&AdsLoader::ShowBanner_Center, BannerPosition::Center}};
+  AdsLoader& a = *loader;  // see RunsTryTheirSlots...
   for (auto& c : cases) {
-    (loader->*c.op)();
+    (a.*c.op)();
     EXPECT_TRUE(admob->bannerView->visible());
     EXPECT_EQ(admob->bannerView->position(), c.at);
   }

@@ -15,6 +15,7 @@
 #include "platform/core/time.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
@@ -282,6 +283,26 @@ TEST_F(BootTest, SplashLoadsTheMainMenuDirectlyAfterTwoSeconds) {
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "SplashBoot");
   engine.RunFor(0.1);
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace k9
+
+namespace k9 {
+namespace {
+
+// The boot scenario through the executable: the script presses the continue button like a player would.
+TEST(LoadingScenarioTest, BootOpensTheMainMenuThroughTheContinueButton) {
+  test::TempDir work;
+  auto run = test::RunGame(work.path(), std::string("--headless --data-dir '") + (work / "data").string() +
+                                            "' --script '" K9_SCENARIO_DIR "/boot_to_menu.k9'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto scenes = run.Events("scene");
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0]["name"], "Boot");
+  EXPECT_EQ(scenes[1]["name"], "MainMenu");
+  EXPECT_GE(scenes[1]["rt"].get<double>(), 3.2);
+  EXPECT_TRUE(run.Events("expect-failed").empty());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -13,8 +12,6 @@
 #include "app/window.h"
 #include "game/game_manager.h"
 #include "ads/ads_content.h"
-#include "mission/bot.h"
-#include "platform/core/time.h"
 #include "platform/core/engine.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -23,7 +20,6 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/net/storage.h"
 #include "platform/prefs/prefs.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
@@ -142,7 +138,6 @@ int Run(const AppOptions& o) {
     return kExitBadInput;
   }
   Paths::SetDataDir(o.dataDir);
-  Storage::SetRoot(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -197,22 +192,7 @@ int Run(const AppOptions& o) {
     } else {
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
-      // --autoplay: the bot plays through the player's input path and prints its progress; with --mission the
-      // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait.
-      std::unique_ptr<MissionBot> bot;
-      if (o.autoplay) bot = std::make_unique<MissionBot>(engine, [](const std::string& line) { std::cout << line << std::endl; });
-      double giveUpAt = o.mission > 0 && GameManager::Instance() && GameManager::Instance()->SelectedLevel
-                            ? GameManager::Instance()->SelectedLevel->TimeSeconds + 30.0
-                            : 1e18;
       while (!engine.quitRequested() && !gStopSignal) {
-        if (bot && o.mission > 0 && ((!bot->outcome().empty() && Time::time > std::abs(bot->outcomeAt()) + 2.5) ||
-                                     Time::time > giveUpAt)) {
-          GameManager* gm = GameManager::Instance();
-          std::cout << "result mission=" << o.mission << " dog=" << o.dog
-                    << " outcome=" << (bot->outcome().empty() ? "none" : bot->outcome()) << " time=" << bot->timeTaken()
-                    << " cash=" << (gm ? gm->Currency : 0) << std::endl;
-          break;
-        }
         if (runner) {
           runner->Advance();
           if (runner->quitRequested()) break;

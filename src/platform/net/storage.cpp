@@ -1,16 +1,18 @@
 #include "platform/net/storage.h"
 
+#include "platform/core/paths.h"
+
 #include <fstream>
 
 #include "platform/log/log.h"
 
 namespace k9::Storage {
 namespace {
-std::filesystem::path gRoot;
 }
 
-void SetRoot(const std::filesystem::path& root) { gRoot = root; }
-const std::filesystem::path& Root() { return gRoot; }
+// The root is the game's one data folder, kept by Paths, so that storage and every other writer agree on it.
+void SetRoot(const std::filesystem::path& root) { Paths::SetDataDir(root); }
+const std::filesystem::path& Root() { return Paths::DataDir(); }
 
 bool IsValidName(std::string_view name) {
   if (name.empty() || name.size() > 255 || name.front() == '.') return false;
@@ -27,11 +29,11 @@ std::optional<std::filesystem::path> PathOf(std::string_view name) {
     LogError("Storage: refused the file name \"" + std::string(name) + "\"");
     return std::nullopt;
   }
-  if (gRoot.empty()) {
+  if (Root().empty()) {
     LogError("Storage: no data folder is set; \"" + std::string(name) + "\" is not reachable");
     return std::nullopt;
   }
-  return gRoot / std::string(name);
+  return Root() / std::string(name);
 }
 
 bool Exists(std::string_view name) {
@@ -57,7 +59,7 @@ bool Write(std::string_view name, std::string_view bytes) {
   auto path = PathOf(name);
   if (!path) return false;
   std::error_code ec;
-  std::filesystem::create_directories(gRoot, ec);
+  std::filesystem::create_directories(Root(), ec);
   auto temp = *path;
   temp += ".part";
   {

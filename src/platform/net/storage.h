@@ -1,7 +1,7 @@
 // File storage in the data folder: whole files by plain name (exists, read, write, delete), for caches such as
 // the cross-promotion descriptor and its media. A name is one file name of letters, digits, '.', '_' and '-'
 // that does not start with '.', so nothing outside the root can be reached through it; other names are refused
-// and logged. State: one process-wide root, set once by the application (Storage::SetRoot) from --data-dir.
+// and logged. State: one process-wide root, the data folder of platform/core/paths.h (SetRoot sets it).
 #pragma once
 #include <filesystem>
 #include <optional>
