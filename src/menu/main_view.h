@@ -51,8 +51,8 @@ class MainView : public Component {
   Text* CashTextMainMenu = nullptr;
   Text* CashTextBoatPanel = nullptr;
   Text* CashTextLevelsPanel = nullptr;
-  MenuEase EaseIn = MenuEase::OutBack;
-  MenuEase EaseOut = MenuEase::InQuad;
+  EaseType EaseIn = EaseType::OutBack;
+  EaseType EaseOut = EaseType::InQuad;
   float EaseTime = 0.4f;  // seconds of a panel slide
 
   // --- Screen state; all false when the scene starts.

@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/tween/ease.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -23,8 +24,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kSceneFile = "scenes/mainmenu.json";
-constexpr const char* kDefaultDeveloperPage = "https://airport-k9.example/developer";
-constexpr const char* kDefaultPrivacyPolicy = "https://airport-k9.example/privacy";
+// The defaults documented in the README (the pause panel reads the same keys).
+constexpr const char* kDefaultDeveloperPage = "https://play.google.com/store/apps/developer?id=Airport+K9";
+constexpr const char* kDefaultPrivacyPolicy = "https://airportk9.example/privacy";
 
 // What a named field of a menu controller resolves to: the object itself or one of its components. Every
 // object and label the controller names by a field is traced under its object's name (design: `active`, `text`).
@@ -73,15 +75,12 @@ void ListField(const Json& f, ContentContext& ctx, const char* key, std::vector<
   }
 }
 
-MenuEase Ease(const Json& f, const char* key, MenuEase fallback, ContentContext& ctx) {
+EaseType Ease(const Json& f, const char* key, EaseType fallback, ContentContext& ctx) {
   if (!f.contains(key)) return fallback;
   std::string name = f.value(key, "");
-  // An unknown name gives each fallback back, so two different fallbacks tell it apart.
-  if (MenuEaseFromName(name, MenuEase::Linear) != MenuEaseFromName(name, MenuEase::OutBack)) {
-    ctx.Warn(std::string("unknown easing \"") + name + "\" for \"" + key + "\"");
-    return fallback;
-  }
-  return MenuEaseFromName(name, fallback);
+  if (auto e = EaseFromName(name)) return *e;
+  ctx.Warn(std::string("unknown easing \"") + name + "\" for \"" + key + "\"");
+  return fallback;
 }
 
 void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
