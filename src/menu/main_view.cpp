@@ -213,24 +213,44 @@ void MainView::HideNotification() {
 void MainView::BackKeyStep() {
   MenuLinks::ClickSound();
   if (IsLevelSelectionOn) {
-    if (IsSettingsOn) CloseSettingsByBackKey();
-    else if (IsWatchAdOn) PopUpOffPanel(WatchAdPopUp), IsWatchAdOn = false;
-    else OnBackClicked(2), IsLevelSelectionOn = false;
-  } else if (IsDogSelectionOn) {
-    if (IsSettingsOn) CloseSettingsByBackKey();
-    else if (IsWatchAdOn) PopUpOffPanel(WatchAdPopUp), IsWatchAdOn = false;
-    else if (IsUnlockAllOn) PopUpOffPanel(NoCashAvailableMsg), IsUnlockAllOn = false;
-    else OnBackClicked(0), IsDogSelectionOn = false;
-  } else {
-    if (IsPrivacyOn) SetActive(PrivacyPanel, false), IsPrivacyOn = false;
-    else if (IsSettingsOn) CloseSettingsByBackKey();
-    else if (IsWatchAdOn) PopUpOffPanel(WatchAdPopUp), IsWatchAdOn = false;
-    else if (IsQuitOn) PopUpOffPanel(QuitPopUp), IsQuitOn = false;
-    else if (CanQuitGame) Device::Quit();
-    else {
-      CanQuitGame = true;
-      StartRoutine("PressBackWait", PressBackWait());
+    if (IsSettingsOn) {
+      CloseSettingsByBackKey();
+    } else if (IsWatchAdOn) {
+      PopUpOffPanel(WatchAdPopUp);
+      IsWatchAdOn = false;
+    } else {
+      OnBackClicked(2);
+      IsLevelSelectionOn = false;
     }
+  } else if (IsDogSelectionOn) {
+    if (IsSettingsOn) {
+      CloseSettingsByBackKey();
+    } else if (IsWatchAdOn) {
+      PopUpOffPanel(WatchAdPopUp);
+      IsWatchAdOn = false;
+    } else if (IsUnlockAllOn) {
+      PopUpOffPanel(NoCashAvailableMsg);
+      IsUnlockAllOn = false;
+    } else {
+      OnBackClicked(0);  // the quit pop-up; the dog panel stays on screen but the menu is at top level now
+      IsDogSelectionOn = false;
+    }
+  } else if (IsPrivacyOn) {
+    SetActive(PrivacyPanel, false);
+    IsPrivacyOn = false;
+  } else if (IsSettingsOn) {
+    CloseSettingsByBackKey();
+  } else if (IsWatchAdOn) {
+    PopUpOffPanel(WatchAdPopUp);
+    IsWatchAdOn = false;
+  } else if (IsQuitOn) {
+    PopUpOffPanel(QuitPopUp);
+    IsQuitOn = false;
+  } else if (CanQuitGame) {
+    Device::Quit();
+  } else {
+    CanQuitGame = true;
+    StartRoutine("PressBackWait", PressBackWait());
   }
 }
 

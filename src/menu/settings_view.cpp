@@ -73,37 +73,31 @@ void SettingsView::ShowOnly(GameObject* glow) {
     if (g) g->SetActive(g == glow);
 }
 
-// Exactly one of the three keys ends up 1, written in the order the other two are cleared first.
-void SettingsView::StoreScheme(int steering, int arrows, int tilt) {
-  if (steering) {
-    Prefs::SetInt(PrefKeys::TiltControl, 0), Prefs::SetInt(PrefKeys::ArrowControl, 0);
-    Prefs::SetInt(PrefKeys::SteeringControl, 1);
-  } else if (arrows) {
-    Prefs::SetInt(PrefKeys::TiltControl, 0), Prefs::SetInt(PrefKeys::SteeringControl, 0);
-    Prefs::SetInt(PrefKeys::ArrowControl, 1);
-  } else if (tilt) {
-    Prefs::SetInt(PrefKeys::SteeringControl, 0), Prefs::SetInt(PrefKeys::ArrowControl, 0);
-    Prefs::SetInt(PrefKeys::TiltControl, 1);
-  }
+// Exactly one of the three keys ends up 1: the other two are cleared first, in the order the screen has always
+// written them.
+void SettingsView::StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on) {
+  Prefs::SetInt(offFirst, 0);
+  Prefs::SetInt(offSecond, 0);
+  Prefs::SetInt(on, 1);
   ApplyStoredControlScheme();
 }
 
 void SettingsView::OnSteeringWheelButtonClick() {
   ShowOnly(steeringWheelGlow);
   MenuLinks::ClickSound();
-  StoreScheme(1, 0, 0);
+  StoreScheme(PrefKeys::TiltControl, PrefKeys::ArrowControl, PrefKeys::SteeringControl);
 }
 
 void SettingsView::OnArrowControlButtonClick() {
   ShowOnly(arrowButtonsGlow);
   MenuLinks::ClickSound();
-  StoreScheme(0, 1, 0);
+  StoreScheme(PrefKeys::TiltControl, PrefKeys::SteeringControl, PrefKeys::ArrowControl);
 }
 
 void SettingsView::OnTiltButtonClick() {
   ShowOnly(joyStickGlow);
   MenuLinks::ClickSound();
-  StoreScheme(0, 0, 1);
+  StoreScheme(PrefKeys::SteeringControl, PrefKeys::ArrowControl, PrefKeys::TiltControl);
 }
 
 void SettingsView::OnBackButtonClicked() {

@@ -6,6 +6,8 @@
 //
 // Lifetime: lives with the scene that holds it; fields are scene data. Main thread only.
 #pragma once
+#include <string_view>
+
 #include "platform/core/component.h"
 
 namespace k9 {
@@ -38,7 +40,7 @@ class SettingsView : public Component {
   void OnDestroy() override;
 
  private:
-  void StoreScheme(int steering, int arrows, int tilt);
+  void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   bool slidersBound_ = false;
 };
