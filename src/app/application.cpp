@@ -12,11 +12,13 @@
 #include "app/script_host.h"
 #include "app/window.h"
 #include "game/game_manager.h"
+#include "ads/ads_content.h"
 #include "mission/bot.h"
 #include "platform/core/time.h"
 #include "platform/core/engine.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -138,6 +140,7 @@ int Run(const AppOptions& o) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
   }
+  Paths::SetDataDir(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -180,6 +183,7 @@ int Run(const AppOptions& o) {
     AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
     RegisterGame(engine);
     SceneManager::LoadScene(kBootScene);
+    if (o.adTest) RequestAdTestPanel();
 
     GameScriptHost host;
     std::optional<ScriptRunner> runner;

@@ -1,7 +1,10 @@
 #include "app/scenes.h"
 
+#include "ads/ads_content.h"
 #include "audio/sound_manager.h"
 #include "game/game_content.h"
+#include "loading/loading.h"
+#include "menu/placeholder_menu.h"
 #include "mission/gameplay_scene.h"
 #include "mission/visual.h"
 #include "mission_ui/play_ui.h"
@@ -12,11 +15,14 @@ namespace k9 {
 
 void RegisterGame(Engine& engine) {
   RegisterGameStateContent();
+  RegisterAdsContent();
   RegisterSoundContent();
   RegisterMissionContent();
   RegisterPlayUIContent();
+  RegisterLoadingContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
+  RegisterPlaceholderMenu(engine);
 }
 
 }  // namespace k9

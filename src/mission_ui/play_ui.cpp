@@ -1,13 +1,22 @@
 #include "mission_ui/play_ui.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
+#include "ads/remote_values.h"
 #include "audio/sound_manager.h"
 #include "game/game_manager.h"
+#include "game/pref_keys.h"
+#include "loading/loading_manager.h"
 #include "mission/levels_data.h"
 #include "mission/player.h"
-#include "platform/core/content.h"
+#include "mission_ui/rate_us.h"
+#include "mission_ui/store_links.h"
+#include "platform/anim/animator.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/prefs/prefs.h"
@@ -19,146 +28,444 @@
 namespace k9 {
 namespace {
 
-constexpr float kTutorialCriminalSpeed = 3.0f;  // m/s once the tutorial is skipped
+// The facade calls of the interface; skipped when the scene carries no facade.
+template <class Fn>
+void Remote(Fn&& fn) {
+  if (RemoteValues* rv = RemoteValues::Instance()) fn(*rv);
+}
+
+template <class Fn>
+void Sound(Fn&& fn) {
+  if (SoundManager* sm = SoundManager::Instance()) fn(*sm);
+}
+
+void ClickSound() {
+  Sound([](SoundManager& s) { s.PlayButtonClickSound(); });
+}
+
+GameManager* Manager() { return GameManager::Instance(); }
+
+const LevelItem* Selected() {
+  GameManager* gm = Manager();
+  return gm ? gm->SelectedLevel : nullptr;
+}
+
+// Sets the speed of the criminal's navigation agent (0 holds him still during the tutorial).
+void SetCriminalSpeed(float speed) {
+  LevelsData* data = LevelsData::Instance();
+  if (!data || !data->CriminalTarget) return;
+  if (NavAgent* agent = data->CriminalTarget->GetComponent<NavAgent>()) agent->speed = speed;
+}
 
 void SetActive(GameObject* go, bool on) {
   if (go) go->SetActive(on);
 }
 
-// Shows a panel that stands at scale zero until popped in (the full interface tweens it).
-void PopIn(GameObject* go) {
-  if (go) go->transform().localScale = Vec3{1, 1, 1};
-}
+GameObject* ObjectOf(Component* c) { return c ? c->gameObject() : nullptr; }
 
-void PopOut(GameObject* go) {
-  if (go) go->transform().localScale = Vec3{0, 0, 0};
-}
-
-NavAgent* CriminalAgent() {
-  LevelsData* level = LevelsData::Instance();
-  return level && level->CriminalTarget ? level->CriminalTarget->GetComponent<NavAgent>() : nullptr;
-}
-
-void TraceOutcome(const char* outcome) {
-  GameManager* gm = GameManager::Instance();
-  Trace::Emit("mission", TraceFields{{"outcome", outcome}, {"level", gm && gm->SelectedLevel ? gm->SelectedLevel->Id : 0}});
+// "mm:ss", each part at least two digits.
+std::string Clock(int32_t seconds) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", seconds / 60, seconds % 60);
+  return buf;
 }
 
 }  // namespace
 
+// --- Creation, every frame ------------------------------------------------------------------------------------
+
 void PlayUI::Awake() {
+  TraceNamedObjects();
   Time::timeScale = 1.0f;
   instance_ = this;
-  GameManager* gm = GameManager::Instance();
-  if (gm && gm->SelectedLevel) MissionTime = gm->SelectedLevel->TimeSeconds;
-  if (gm) gm->IsGameEnded = false;
+  if (const LevelItem* level = Selected()) {
+    story = level->Description;
+    MissionTime = level->TimeSeconds;
+  } else {
+    LogError("PlayUI: no mission is selected; the story is empty and the countdown 0");
+  }
+  if (MissionDescriptionText) MissionDescriptionText->text = "";
+  StartRoutine("PlayText", PlayText());
+  if (GameManager* gm = Manager()) gm->IsGameEnded = false;
+
   UI::RegisterHandler(this, "OnSkipClick", [this](int) { OnSkipClick(); });
   UI::RegisterHandler(this, "OnPickBagButtonClick", [this](int) { OnPickBagButtonClick(); });
   UI::RegisterHandler(this, "OnAttackButtonClick", [this](int) { OnAttackButtonClick(); });
   UI::RegisterHandler(this, "OnBarkButtonClick", [this](int) { OnBarkButtonClick(); });
+  UI::RegisterHandler(this, "OnPauseClick", [this](int) { OnPauseClick(); });
+  UI::RegisterHandler(this, "OnResumeClick", [this](int) { OnResumeClick(); });
+  UI::RegisterHandler(this, "OnRestartClick", [this](int) { OnRestartClick(); });
+  UI::RegisterHandler(this, "OnNextLevelClick", [this](int) { OnNextLevelClick(); });
+  UI::RegisterHandler(this, "OnHomeClick", [this](int) { OnHomeClick(); });
+  UI::RegisterHandler(this, "OnRateUsButtonClicked", [this](int) { OnRateUsButtonClicked(); });
+  UI::RegisterHandler(this, "OnMoreFunButtonClicked", [this](int) { OnMoreFunButtonClicked(); });
+  UI::RegisterHandler(this, "OnPrivacyLinkButton", [this](int) { OnPrivacyLinkButton(); });
+  UI::RegisterHandler(this, "WatchVideo", [this](int) { WatchVideo(); });
+  UI::RegisterHandler(this, "WatchVideo1000", [this](int) { WatchVideo1000(); });
+  UI::RegisterHandler(this, "OnBgMusicVolumeSliderClick", [this](int) { OnBgMusicVolumeSliderClick(); });
+  UI::RegisterHandler(this, "OnSoundVolumeSliderClick", [this](int) { OnSoundVolumeSliderClick(); });
+  UI::RegisterHandler(this, "OnLowGraphicsButtonClick", [this](int) { OnLowGraphicsButtonClick(); });
+  UI::RegisterHandler(this, "OnMediumGraphicsButtonClick", [this](int) { OnMediumGraphicsButtonClick(); });
+  UI::RegisterHandler(this, "OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
+  UI::RegisterHandler(this, "OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
 }
 
 void PlayUI::OnDestroy() { UI::UnregisterHandlers(this); }
 
+void PlayUI::TraceNamedObjects() {
+  for (GameObject* go : {DescriptionPanel, DogControls, AttackButton, PickBagButton, TutorialPanel, TutorialJoyStick,
+                         TutorialAttack, TutorialBark, DragObject, TutorialDistance, TutorialTime, MapTutorial,
+                         PauseTutorial, MissionCompletePanel, MissionCompletecanvas, MissionFailPanel,
+                         ObjectOf(BustedImage), ObjectOf(CriminalEscapeImage), MissionPausePanel, LoadingPanel,
+                         lowHover, mediumHover, highHover})
+    if (go) UI::TraceActive(go);
+  for (Text* t : {MissionDescriptionText, DistanceText, TimeText, CompleteTotalEarningText, FailedTotalEarningText,
+                  EarningText, TotalTimeTakeText, GraphicsText})
+    if (t) UI::TraceText(t);
+}
+
+void PlayUI::Update() {
+  GameManager* gm = Manager();
+  if (!gm) return;
+  // The labels follow the cash; the text is rebuilt only when the cash has changed (no allocation otherwise).
+  if (gm->Currency == shownCurrency_) return;
+  shownCurrency_ = gm->Currency;
+  std::string cash = std::to_string(gm->Currency);
+  if (CompleteTotalEarningText) CompleteTotalEarningText->text = cash;
+  if (FailedTotalEarningText) FailedTotalEarningText->text = cash;
+}
+
+// --- Story, controls, tutorial, countdown ---------------------------------------------------------------------
+
+Routine PlayUI::PlayText() {
+  const std::string text = story;
+  for (char c : text) {
+    if (MissionDescriptionText) MissionDescriptionText->text += c;
+    co_await WaitSeconds{0.05f};
+  }
+}
+
 void PlayUI::DisableDescriptionPanel() {
-  PopOut(DescriptionPanel);
-  PopIn(DogControls);
-  GameManager* gm = GameManager::Instance();
-  if (gm && gm->SelectedLevel && gm->SelectedLevel->Id == 1) {
-    if (NavAgent* agent = CriminalAgent()) agent->speed = 0;  // the criminal waits for the skip button
-    PopIn(TutorialPanel);
+  PopUpOffPanel(DescriptionPanel);
+  PopUpOnPanel(DogControls);
+  const LevelItem* level = Selected();
+  if (level && level->Id == 1) {
+    SetCriminalSpeed(0);
+    StartRoutine("Tutorial", Tutorial());
+    if (AttackButton)
+      if (auto* pulse = AttackButton->GetComponent<ScalePulse>()) pulse->SetEnabled(true);
     return;
   }
-  StartRoutine("TimeLeft", TimeLeft());
+  Remote([](RemoteValues& r) { r.ShowBannerTop(); });
+  StartCountdown();
+}
+
+Routine PlayUI::Tutorial() {
+  PopUpOnPanel(TutorialPanel);
+  co_await WaitRealSeconds{0.5f};
+  GameObject* hints[] = {TutorialJoyStick, TutorialAttack, TutorialBark, DragObject,
+                         TutorialDistance, TutorialTime,   MapTutorial,  PauseTutorial};
+  for (size_t i = 0; i < std::size(hints); ++i) {
+    PopUpOnPanel(hints[i]);
+    if (i + 1 < std::size(hints)) co_await WaitRealSeconds{1.5f};
+  }
 }
 
 void PlayUI::OnSkipClick() {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayButtonClickSound();
+  ClickSound();
   SetActive(TutorialPanel, false);
-  PopIn(DogControls);
-  if (NavAgent* agent = CriminalAgent()) agent->speed = kTutorialCriminalSpeed;
+  PopUpOnPanel(DogControls);
+  Remote([](RemoteValues& r) { r.ShowBannerTop(); });
+  SetCriminalSpeed(3);
   StopRoutine("Tutorial");
-  StartRoutine("TimeLeft", TimeLeft());
+  StartCountdown();
 }
 
-void PlayUI::OnPickBagButtonClick() {
-  if (Player* dog = Player::Instance()) dog->PickBag();
-}
-
-void PlayUI::OnAttackButtonClick() {
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBark();
-  if (Player* dog = Player::Instance()) dog->Attack();
-}
-
-void PlayUI::OnBarkButtonClick() {
-  if (Player* dog = Player::Instance()) dog->Bark();
-  if (SoundManager* sound = SoundManager::Instance()) sound->PlayBark();
-}
+void PlayUI::StartCountdown() { StartRoutine("TimeLeft", TimeLeft()); }
 
 Routine PlayUI::TimeLeft() {
   while (MissionTime > 0) {
     co_await WaitRealSeconds{1.0f};
-    char label[16];
-    std::snprintf(label, sizeof label, "%02d:%02d", MissionTime / 60, MissionTime % 60);
-    if (TimeText) TimeText->text = label;
+    if (TimeText) TimeText->text = Clock(MissionTime);
     --MissionTime;
   }
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = Manager();
   if (MissionTime == 0 && gm && !gm->IsGameEnded) MissionFailed();
 }
 
+void PlayUI::OnPickBagButtonClick() {
+  if (Player* p = Player::Instance()) p->PickBag();
+}
+
+void PlayUI::OnAttackButtonClick() {
+  Sound([](SoundManager& s) { s.PlayBark(); });
+  if (Player* p = Player::Instance()) p->Attack();
+}
+
+void PlayUI::OnBarkButtonClick() {
+  if (Player* p = Player::Instance()) p->Bark();
+  Sound([](SoundManager& s) { s.PlayBark(); });
+}
+
+void PlayUI::PopUpOnPanel(GameObject* InPanel) {
+  if (!InPanel) return;
+  Trace::Emit("popup", TraceFields{{"name", InPanel->name}, {"op", "in"}});
+  UITween::Scale(*this, InPanel, Vec3{1, 1, 1}, EaseTime, EaseIn);
+}
+
+void PlayUI::PopUpOffPanel(GameObject* InPanel) {
+  if (!InPanel) return;
+  Trace::Emit("popup", TraceFields{{"name", InPanel->name}, {"op", "out"}});
+  UITween::Scale(*this, InPanel, Vec3{0, 0, 0}, EaseTime - 0.1f, EaseOut);
+}
+
+// --- Outcome --------------------------------------------------------------------------------------------------
+
 void PlayUI::MissionComplete() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = Manager();
   if (!gm || gm->IsGameEnded) return;
   LogInfo("complete");
-  PopOut(DogControls);
-  if (gm->SelectedLevel) gm->UpdateCurrencyStatus(gm->SelectedLevel->MaxReward);
+  PopUpOffPanel(DogControls);
+  LevelsData* data = LevelsData::Instance();
+  if (data && data->IsSuspiciousManGetLevel) UITween::LocalX(*this, ObjectOf(BustedImage), 0, EaseTime, EaseIn, true);
+  const LevelItem* level = gm->SelectedLevel;
+  int32_t reward = level ? level->MaxReward : 0;
+  if (EarningText) EarningText->text = std::to_string(reward);
+  gm->UpdateCurrencyStatus(reward);
+  if (TotalTimeTakeText) TotalTimeTakeText->text = std::to_string((level ? level->TimeSeconds : 0) - MissionTime) + " Sec";
   gm->IsGameEnded = true;
-  TraceOutcome("complete");
+  Trace::Emit("mission", TraceFields{{"outcome", "complete"}, {"level", level ? level->Id : 0}});
+  Invoke("SetLevelComplete", 2.0f, [this] { SetLevelComplete(); });
+}
+
+void PlayUI::SetLevelComplete() {
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  Remote([](RemoteValues& r) { r.gameOverHomeAds(); });
+  const LevelItem* level = Selected();
+  int id = level ? level->Id : 0;
+  Remote([id](RemoteValues& r) { r.LogLevelCompleteSuccessful(id, 100); });
   SetActive(MissionCompletePanel, true);
-  // Unlocks the next mission at once (the full interface does it with the result panel, 2 s later).
-  if (gm->SelectedLevel) {
-    auto next = static_cast<size_t>(gm->SelectedLevel->Id);
+  SetActive(MissionCompletecanvas, true);
+  SetActive(ObjectOf(BustedImage), false);
+  SetActive(ObjectOf(CriminalEscapeImage), false);
+  Prefs::SetString(PrefKeys::GameOver, "LevelCompleted");
+  Invoke("NewRate", 1.0f, [this] { NewRate(); });
+  SaveGameStatus();
+}
+
+void PlayUI::SaveGameStatus() {
+  GameManager* gm = Manager();
+  if (gm && gm->SelectedLevel) {
+    // Ids start at 1, so the list position Id holds the next mission.
+    size_t next = static_cast<size_t>(gm->SelectedLevel->Id);
     if (next < gm->LevelsDataList.size()) {
-      Prefs::SetInt(gm->LevelsDataList[next].Name + "_isLocked", 0);
-      gm->LevelsDataList[next].IsLocked = false;
+      LevelItem& item = gm->LevelsDataList[next];
+      Prefs::SetInt(PrefKeys::IsLocked(item.Name), 0);
+      item.IsLocked = false;
     }
-    Prefs::Save();
   }
+  Prefs::Save();
 }
 
 void PlayUI::MissionFailed() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = Manager();
   if (!gm || gm->IsGameEnded) return;
-  PopOut(DogControls);
-  PopIn(MissionFailPanel);
+  PopUpOffPanel(DogControls);
+  UITween::LocalX(*this, ObjectOf(CriminalEscapeImage), 0, EaseTime, EaseIn, true);
+  PopUpOnPanel(MissionFailPanel);
   gm->IsGameEnded = true;
-  TraceOutcome("failed");
+  const LevelItem* level = gm->SelectedLevel;
+  Trace::Emit("mission", TraceFields{{"outcome", "failed"}, {"level", level ? level->Id : 0}});
+  Invoke("SetLevelFail", 1.0f, [this] { SetLevelFail(); });
 }
 
-void RegisterPlayUIContent() {
-  Content::RegisterComponent("PlayUI", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
-    auto* ui = go.AddComponent<PlayUI>();
-    auto object = [&](const char* key, GameObject* PlayUI::*field) {
-      if (f.contains(key)) ctx.Resolve(f.value(key, ""), [ui, field](GameObject* o) { ui->*field = o; });
-    };
-    object("DescriptionPanel", &PlayUI::DescriptionPanel);
-    object("DogControls", &PlayUI::DogControls);
-    object("AttackButton", &PlayUI::AttackButton);
-    object("PickBagButton", &PlayUI::PickBagButton);
-    object("TutorialPanel", &PlayUI::TutorialPanel);
-    object("MissionCompletePanel", &PlayUI::MissionCompletePanel);
-    object("MissionFailPanel", &PlayUI::MissionFailPanel);
-    auto text = [&](const char* key, Text* PlayUI::*field) {
-      if (f.contains(key))
-        ctx.Resolve(f.value(key, ""), [ui, field](GameObject* o) {
-          ui->*field = o ? o->GetComponent<Text>() : nullptr;
-          if (ui->*field) UI::TraceText(ui->*field);
-        });
-    };
-    text("DistanceText", &PlayUI::DistanceText);
-    text("TimeText", &PlayUI::TimeText);
+void PlayUI::SetLevelFail() {
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  const LevelItem* level = Selected();
+  int id = level ? level->Id : 0;
+  Remote([id](RemoteValues& r) { r.LogLevelCompleteFailed(id, 100); });
+  Prefs::SetString(PrefKeys::GameOver, "Crash");
+}
+
+void PlayUI::NewRate() {
+  if (RateUs* prompt = RateUs::instance()) prompt->OpenRateUs();
+}
+
+// --- Pause and result navigation ------------------------------------------------------------------------------
+
+void PlayUI::OnPauseClick() {
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  Remote([](RemoteValues& r) { r.pauseMenuAds(); });
+  Remote([](RemoteValues& r) { r.LogGamePause(); });
+  SetActive(MissionPausePanel, true);
+  SetSettingsData();
+  ClickSound();
+  // Remember whether a countdown was running, so that resume restarts only that one: a pause during the
+  // story or the tutorial must not start a second countdown on top of the one that starts later.
+  countdownPaused_ = countdownPaused_ || RoutineCount("TimeLeft") > 0;
+  StopRoutine("TimeLeft");
+  Time::timeScale = 0.0f;
+}
+
+void PlayUI::OnResumeClick() {
+  Remote([](RemoteValues& r) { r.ShowBannerTop(); });
+  SetActive(MissionPausePanel, false);
+  ClickSound();
+  if (countdownPaused_) StartCountdown();
+  countdownPaused_ = false;
+  Time::timeScale = 1.0f;
+}
+
+void PlayUI::OnRestartClick() {
+  Remote([](RemoteValues& r) { r.gameOverRestartAds(); });
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  Remote([](RemoteValues& r) { r.LogGameOverRestart(); });
+  Prefs::SetString(PrefKeys::RewardKind, "No");
+  ClickSound();
+  Sound([](SoundManager& s) { s.StopSuccess(); });
+  SceneManager::LoadScene("GamePlay");
+}
+
+namespace {
+// Shows the loading panel and loads the main menu through the scene's loading screen.
+void LoadMainMenu(GameObject* loadingPanel) {
+  SetActive(loadingPanel, true);
+  if (LoadingManager* loader = LoadingManager::instance()) {
+    loader->LoadLevel("MainMenu");
+  } else {
+    LogWarning("PlayUI: the mission scene has no LoadingManager; \"MainMenu\" is loaded directly");
+    SceneManager::LoadScene("MainMenu");
+  }
+}
+}  // namespace
+
+void PlayUI::OnNextLevelClick() {
+  Remote([](RemoteValues& r) { r.gameOverNextAds(); });
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  Remote([](RemoteValues& r) { r.LogGameOverNext(); });
+  ClickSound();
+  if (GameManager* gm = Manager()) gm->IsNextLevelCicked = true;
+  Sound([](SoundManager& s) { s.StopSuccess(); });
+  LoadMainMenu(LoadingPanel);
+}
+
+void PlayUI::OnHomeClick() {
+  Remote([](RemoteValues& r) { r.HideBanner(); });
+  Remote([](RemoteValues& r) { r.gameOverHomeAds(); });
+  Remote([](RemoteValues& r) { r.LogGameOverHome(); });
+  ClickSound();
+  Sound([](SoundManager& s) { s.StopSuccess(); });
+  LoadMainMenu(LoadingPanel);
+}
+
+void PlayUI::OnRateUsButtonClicked() {
+  ClickSound();
+  Device::OpenURL(StoreLinks::OwnStorePage());
+}
+
+void PlayUI::OnMoreFunButtonClicked() {
+  ClickSound();
+  Device::OpenURL(StoreLinks::DeveloperPage());
+}
+
+void PlayUI::OnPrivacyLinkButton() {
+  ClickSound();
+  Device::OpenURL(StoreLinks::PrivacyPolicy());
+}
+
+void PlayUI::WatchVideo() {
+  if (!Device::IsNetworkReachable()) return;
+  Prefs::SetString(PrefKeys::RewardKind, "Single");
+  Remote([](RemoteValues& r) { r.FreeCash(); });
+}
+
+void PlayUI::WatchVideo1000() {
+  if (!Device::IsNetworkReachable()) return;
+  Prefs::SetString(PrefKeys::RewardKind, "Single1000");
+  Remote([](RemoteValues& r) { r.FreeCash(); });
+}
+
+// --- Settings controls of the pause panel ---------------------------------------------------------------------
+
+void PlayUI::ShowOnlyHover(GameObject* hover) {
+  for (GameObject* h : {lowHover, mediumHover, highHover}) SetActive(h, h == hover);
+}
+
+void PlayUI::SetSettingsData() {
+  if (BgMusicVolume) BgMusicVolume->SetValue(Prefs::GetFloat(PrefKeys::BgMusicVolume, 0));
+  if (SoundVolume) SoundVolume->SetValue(Prefs::GetFloat(PrefKeys::SoundVolume, 0));
+  // Bound here, once the stored values are on the sliders; binding again only repeats the same names.
+  if (BgMusicVolume) {
+    BgMusicVolume->binding.handler = "OnBgMusicVolumeSliderClick";
+    BgMusicVolume->binding.target = Ref<GameObject>(gameObject());
+  }
+  if (SoundVolume) {
+    SoundVolume->binding.handler = "OnSoundVolumeSliderClick";
+    SoundVolume->binding.target = Ref<GameObject>(gameObject());
+  }
+  int q = Prefs::GetInt(PrefKeys::Quality, 1);
+  if (q == 0) {
+    Device::SetQualityLevel(0, true);
+    if (GraphicsText) GraphicsText->text = "Low";
+    ShowOnlyHover(lowHover);
+  } else if (q == 1) {
+    Device::SetQualityLevel(1, true);
+    if (GraphicsText) GraphicsText->text = "Medium";
+    ShowOnlyHover(mediumHover);
+  }
+  if (q == 2) {
+    Device::SetQualityLevel(2, true);
+    if (GraphicsText) GraphicsText->text = "High";
+    ShowOnlyHover(highHover);
+  }
+}
+
+void PlayUI::OnBgMusicVolumeSliderClick() {
+  if (!BgMusicVolume) return;
+  float v = BgMusicVolume->value();
+  Sound([v](SoundManager& s) { s.ChangeMusicVolume(v); });
+}
+
+void PlayUI::OnSoundVolumeSliderClick() {
+  if (!SoundVolume) return;
+  float v = SoundVolume->value();
+  Sound([v](SoundManager& s) { s.ChangeSoundVolume(v); });
+}
+
+void PlayUI::OnLowGraphicsButtonClick() {
+  ClickSound();
+  ShowOnlyHover(lowHover);
+  if (GraphicsText) GraphicsText->text = "Low";
+}
+
+void PlayUI::OnMediumGraphicsButtonClick() {
+  ClickSound();
+  ShowOnlyHover(mediumHover);
+  if (GraphicsText) GraphicsText->text = "Medium";
+}
+
+void PlayUI::OnHighGraphicsButtonClick() {
+  ClickSound();
+  ShowOnlyHover(highHover);
+  if (GraphicsText) GraphicsText->text = "High";
+}
+
+void PlayUI::OnSaveSettingsButtonClick() {
+  if (GraphicsText) {
+    const std::string& choice = GraphicsText->text.str();
+    int level = choice == "Low" ? 0 : choice == "Medium" ? 1 : choice == "High" ? 2 : -1;
+    if (level >= 0) {
+      Device::SetQualityLevel(level, true);
+      Prefs::SetInt(PrefKeys::Quality, level);
+    }
+  }
+  float music = BgMusicVolume ? BgMusicVolume->value() : 0;
+  float sound = SoundVolume ? SoundVolume->value() : 0;
+  Sound([music, sound](SoundManager& s) {
+    s.SetBackgroundMusicVolume(music);
+    s.SetSoundVolume(sound);
   });
+  ClickSound();
 }
 
 }  // namespace k9

@@ -198,6 +198,7 @@ bool RightMouseHeld() { return State().rightMouse; }
 struct InputSystem::Impl {
   bool useSdl = false;
   std::vector<SDL_Event> events;  // gathered by the event watch while the window pumps events
+  std::vector<SDL_Event> batch;   // this frame's events; swapped with `events` so that neither reallocates
   std::vector<SDL_GameController*> pads;
   Vec2 pointsToPixels{1, 1};
 
@@ -304,8 +305,8 @@ struct InputSystem::Impl {
   void Frame() {
     BeginFrameKeys();
     if (useSdl) {
-      auto batch = std::move(events);
-      events.clear();
+      batch.clear();
+      std::swap(batch, events);
       for (const SDL_Event& e : batch) Handle(e);
       BeginFrameKeysFromSdl();
       ReadPads();

@@ -1,0 +1,69 @@
+// Content types of the mission interface: "PlayUI" and "RateUs", every reference an object path of the file.
+#include "loading/scene_refs.h"
+#include "mission_ui/play_ui.h"
+#include "mission_ui/rate_us.h"
+#include "platform/core/content.h"
+#include "platform/ui/widgets.h"
+
+namespace k9 {
+
+void RegisterPlayUIContent() {
+  Content::RegisterComponent("PlayUI", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
+    auto* ui = go.AddComponent<PlayUI>();
+    Ref<Component> owner(ui);
+    auto object = [&](const char* key, GameObject*& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
+    auto text = [&](const char* key, Text*& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
+    object("DescriptionPanel", ui->DescriptionPanel);
+    text("MissionDescriptionText", ui->MissionDescriptionText);
+    object("DogControls", ui->DogControls);
+    object("AttackButton", ui->AttackButton);
+    object("PickBagButton", ui->PickBagButton);
+    text("DistanceText", ui->DistanceText);
+    text("TimeText", ui->TimeText);
+    object("TutorialPanel", ui->TutorialPanel);
+    object("TutorialJoyStick", ui->TutorialJoyStick);
+    object("TutorialAttack", ui->TutorialAttack);
+    object("TutorialBark", ui->TutorialBark);
+    object("DragObject", ui->DragObject);
+    object("TutorialDistance", ui->TutorialDistance);
+    object("TutorialTime", ui->TutorialTime);
+    object("MapTutorial", ui->MapTutorial);
+    object("PauseTutorial", ui->PauseTutorial);
+    text("CompleteTotalEarningText", ui->CompleteTotalEarningText);
+    text("FailedTotalEarningText", ui->FailedTotalEarningText);
+    ui->EaseIn = EaseFromName(f.value("EaseIn", "OutBack"), Ease::OutBack);
+    ui->EaseOut = EaseFromName(f.value("EaseOut", "InBack"), Ease::InBack);
+    ui->EaseTime = f.value("EaseTime", ui->EaseTime);
+    if (ui->EaseTime < 0.1f) {
+      ctx.Warn("PlayUI.EaseTime must be at least 0.1 s (a pop-out takes 0.1 s less); 0.4 is used");
+      ui->EaseTime = 0.4f;
+    }
+    object("MissionCompletePanel", ui->MissionCompletePanel);
+    object("MissionCompletecanvas", ui->MissionCompletecanvas);
+    object("MissionFailPanel", ui->MissionFailPanel);
+    SceneRefs::Bind(f, "BustedImage", ctx, owner, &ui->BustedImage);
+    SceneRefs::Bind(f, "CriminalEscapeImage", ctx, owner, &ui->CriminalEscapeImage);
+    text("EarningText", ui->EarningText);
+    text("TotalTimeTakeText", ui->TotalTimeTakeText);
+    object("MissionPausePanel", ui->MissionPausePanel);
+    object("LoadingPanel", ui->LoadingPanel);
+    SceneRefs::Bind(f, "BgMusicVolume", ctx, owner, &ui->BgMusicVolume);
+    SceneRefs::Bind(f, "SoundVolume", ctx, owner, &ui->SoundVolume);
+    text("GraphicsText", ui->GraphicsText);
+    object("lowHover", ui->lowHover);
+    object("mediumHover", ui->mediumHover);
+    object("highHover", ui->highHover);
+  });
+  Content::RegisterComponent("RateUs", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
+    auto* r = go.AddComponent<RateUs>();
+    Ref<Component> owner(r);
+    r->star = f.value("star", r->star);
+    r->FilledStar = f.value("FilledStar", r->FilledStar);
+    SceneRefs::BindList(f, "Stars", ctx, owner, &r->Stars);
+    SceneRefs::Bind(f, "ThanksButton", ctx, owner, &r->ThanksButton);
+    SceneRefs::Bind(f, "SubmitButton", ctx, owner, &r->SubmitButton);
+    SceneRefs::Bind(f, "MainPanel", ctx, owner, &r->MainPanel);
+  });
+}
+
+}  // namespace k9

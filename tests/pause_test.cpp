@@ -1,0 +1,173 @@
+// Pause and result navigation: restart, home and next arriving with time scale 1 and the right flags; the
+// rating prompt; the watch-a-video buttons without network; the pause panel's settings controls.
+#include "support/mission_ui_fixture.h"
+
+#include "game/pref_keys.h"
+#include "loading/loading_manager.h"
+
+namespace k9 {
+namespace {
+
+using test::MissionUITest;
+
+constexpr int kMission150 = 4;
+
+TEST_F(MissionUITest, PauseThenRestartStartsTheMissionAgainFromItsStoryAtTimeScaleOne) {
+  StartMission(kMission150);
+  engine.RunFor(10);
+  Press("OnPauseClick");
+  EXPECT_EQ(Time::timeScale, 0.0f);
+  PlayUI* before = &ui();
+  events.clear();
+  Press("OnRestartClick");
+  EXPECT_NE(&ui(), before) << "a new controller";
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "GamePlay");
+  EXPECT_EQ(Time::timeScale, 1.0f);
+  EXPECT_EQ(Prefs::GetString(PrefKeys::RewardKind, ""), "No");
+  EXPECT_FALSE(gm().IsGameEnded);
+  EXPECT_EQ(ui().MissionTime, 150);
+  EXPECT_FLOAT_EQ(Find("DescriptionPanel")->transform().localScale.x, 1.0f);
+  engine.RunFor(1.0);
+  EXPECT_EQ(Texts("MissionDescriptionText").size(), 21u) << "typing again";
+}
+
+TEST_F(MissionUITest, PauseThenHomeLoadsTheMenuThroughTheLoadingScreenAtTimeScaleZero) {
+  StartMission(kMission150);
+  engine.RunFor(8);
+  Press("OnPauseClick");
+  Press("OnHomeClick");
+  EXPECT_TRUE(Find("LoadingPanel")->activeSelf());
+  EXPECT_TRUE(Find("LoadingWindow")->activeSelf());
+  engine.RunFrames(4);
+  EXPECT_EQ(Time::timeScale, 0.0f);
+  EXPECT_EQ(LoadingManager::instance()->loadingBar->fillAmount, 1.0f) << "the screen advances while paused";
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "GamePlay") << "until the continue button";
+  Press("SwitchScene");
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
+  engine.Frame();
+  EXPECT_EQ(Time::timeScale, 1.0f);
+  EXPECT_FALSE(gm().IsNextLevelCicked);
+  EXPECT_TRUE(Events("log", "text", "MainMenu: opened from the next button").empty());
+}
+
+TEST_F(MissionUITest, NextAfterACompletionOpensTheMenuFlaggedAndTheMenuClearsTheFlag) {
+  StartMission(kMission150);
+  engine.RunFor(8);
+  ui().MissionComplete();
+  engine.RunFor(2.1);
+  Press("OnNextLevelClick");
+  EXPECT_TRUE(gm().IsNextLevelCicked);
+  engine.RunFrames(3);
+  Press("SwitchScene");
+  engine.Frame();
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
+  EXPECT_EQ(Time::timeScale, 1.0f);
+  EXPECT_EQ(Events("log", "text", "MainMenu: opened from the next button").size(), 1u);
+  EXPECT_FALSE(gm().IsNextLevelCicked);
+  // The placeholder menu starts mission 1 with dog 1 through LoadingSimple.
+  Press("OnPlayClick", 1);
+  ASSERT_TRUE(RunUntil([&] { return SceneManager::GetActiveScene()->name() == "GamePlay"; }, 1));
+  EXPECT_EQ(gm().SelectedLevel->Id, 1);
+  EXPECT_EQ(gm().SelectedDog->Id, 1);
+}
+
+TEST_F(MissionUITest, TheRatingPromptThanksBelowFourStarsSubmitsFromFourAndNeverReturnsOnceSubmitted) {
+  auto starSprites = [] {
+    std::string s;
+    for (Button* b : RateUs::instance()->Stars) s += b->GetComponent<Image>()->sprite == "star_filled" ? '*' : '.';
+    return s;
+  };
+  auto completeOnce = [&](int mission) {
+    StartMission(mission);
+    engine.RunFor(7);
+    ui().MissionComplete();
+    engine.RunFor(3.1);
+  };
+  completeOnce(kMission150);
+  ASSERT_TRUE(Find("RateUsPanel")->activeSelf());
+  EXPECT_EQ(starSprites(), "*****");
+  EXPECT_TRUE(Find("SubmitButton")->activeSelf());
+  Press("Rate", 3);
+  EXPECT_EQ(starSprites(), "***..");
+  EXPECT_FALSE(Find("SubmitButton")->activeSelf());
+  EXPECT_TRUE(Find("ThanksButton")->activeSelf());
+  Press("Thanks");
+  EXPECT_FALSE(Find("RateUsPanel")->activeSelf());
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::RateUs, 0), 0);
+  EXPECT_TRUE(Events("url").empty());
+
+  completeOnce(kMission150);
+  ASSERT_TRUE(Find("RateUsPanel")->activeSelf()) << "opens again after thanks";
+  Press("Rate", 5);
+  EXPECT_EQ(starSprites(), "*****");
+  Press("Submit");
+  EXPECT_FALSE(Find("RateUsPanel")->activeSelf());
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::RateUs, 0), 1);
+  ASSERT_EQ(Events("url").size(), 1u);
+  EXPECT_EQ(Events("url")[0]["value"], "https://play.google.com/store/apps/details?id=com.airportk9.sniffer");
+
+  completeOnce(kMission150);
+  EXPECT_FALSE(Find("RateUsPanel")->activeSelf()) << "a submitted rating never opens the prompt again";
+}
+
+TEST_F(MissionUITest, SubmitWithoutTouchingTheStarsCountsAsAGoodRating) {
+  StartMission(kMission150);
+  engine.RunFor(7);
+  ui().MissionComplete();
+  engine.RunFor(3.1);
+  Press("Submit");
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::RateUs, 0), 1);
+}
+
+TEST_F(MissionUITest, WatchAVideoDoesNothingWithoutNetworkAndPicksTheRewardKindWithIt) {
+  StartMission(kMission150);
+  engine.RunFor(7);
+  ui().MissionComplete();
+  engine.RunFor(2.1);
+  struct Row {
+    bool network;
+    const char* handler;
+    const char* kind;  // nullptr: nothing written
+  };
+  const Row rows[] = {{false, "WatchVideo", nullptr}, {false, "WatchVideo1000", nullptr},
+                      {true, "WatchVideo", "Single"}, {true, "WatchVideo1000", "Single1000"}};
+  for (const Row& row : rows) {
+    events.clear();
+    Device::SetNetworkReachable(row.network);
+    Press(row.handler);
+    auto writes = Events("pref", "key", "R");
+    if (!row.kind) {
+      EXPECT_TRUE(writes.empty()) << row.handler;
+    } else {
+      ASSERT_EQ(writes.size(), 1u) << row.handler;
+      EXPECT_EQ(writes[0]["value"], row.kind);
+    }
+  }
+}
+
+TEST_F(MissionUITest, ThePausePanelLoadsTheStoredSettingsAndSavesWithoutClosing) {
+  Prefs::SetInt(PrefKeys::Quality, 2);
+  Prefs::SetFloat(PrefKeys::BgMusicVolume, -20);
+  StartMission(kMission150);
+  engine.RunFor(7);
+  Press("OnPauseClick");
+  EXPECT_EQ(ui().GraphicsText->text.str(), "High");
+  EXPECT_EQ(Device::qualityLevel(), 2);
+  EXPECT_TRUE(Find("highHover")->activeSelf());
+  EXPECT_FALSE(Find("mediumHover")->activeSelf());
+  EXPECT_FLOAT_EQ(ui().BgMusicVolume->value(), -20);
+  EXPECT_FLOAT_EQ(ui().SoundVolume->value(), 0);
+  Press("OnLowGraphicsButtonClick");
+  EXPECT_EQ(ui().GraphicsText->text.str(), "Low");
+  EXPECT_TRUE(Find("lowHover")->activeSelf());
+  EXPECT_EQ(Device::qualityLevel(), 2) << "nothing applied before save";
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), 2);
+  Press("OnSaveSettingsButtonClick");
+  EXPECT_EQ(Device::qualityLevel(), 0);
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), 0);
+  EXPECT_TRUE(Find("MissionPausePanel")->activeSelf()) << "the pause panel stays open";
+  Device::ResetQuality();
+}
+
+}  // namespace
+}  // namespace k9
