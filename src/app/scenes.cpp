@@ -10,6 +10,7 @@
 #include "mission_ui/play_ui.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
+#include "promo/cross_promo_area.h"
 
 namespace k9 {
 
@@ -20,6 +21,7 @@ void RegisterGame(Engine& engine) {
   RegisterMissionContent();
   RegisterPlayUIContent();
   RegisterLoadingContent();
+  RegisterPromoContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
   RegisterPlaceholderMenu(engine);
