@@ -1,5 +1,7 @@
 #include "app/scenes.h"
 
+#include "art/showcase.h"
+
 #include "game/game_content.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -9,6 +11,7 @@ namespace k9 {
 void RegisterGame(Engine& engine) {
   RegisterGameStateContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
+  art::RegisterArt(engine);
 }
 
 }  // namespace k9

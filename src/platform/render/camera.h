@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -33,6 +34,12 @@ class Camera : public Component {
   Mat4 ProjectionMatrix(float aspect, float farOverride = 0) const;
   // The last screen camera to draw (highest depth among enabled ones), nullptr when none.
   static Camera* Main();
+  // Renderer use: every enabled camera whose object is active, in no particular order.
+  static const std::vector<Camera*>& All();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Camera() override;
 };
 
 }  // namespace k9

@@ -13,6 +13,9 @@ class DirectionalLight : public Component {
   float intensity = 1.0f;
   bool shadows = true;
   static DirectionalLight* Active();
+  void OnEnable() override;
+  void OnDisable() override;
+  ~DirectionalLight() override;
 };
 
 struct Environment {

@@ -40,8 +40,6 @@ class Mesh {
 
   // Renderer use: the vertex array for the current GL context, uploading on first use.
   unsigned VertexArray() const;
-  // Renderer use: the per-instance buffer bound into this mesh's vertex array.
-  unsigned InstanceBuffer() const;
 
  private:
   Mesh(MeshData data, std::string name);
@@ -51,7 +49,7 @@ class Mesh {
   MeshData data_;
   std::string name_;
   Vec3 min_{0}, max_{0};
-  mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
+  mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   mutable unsigned generation_ = 0;  // GL context generation the ids belong to (0: none)
 };
 

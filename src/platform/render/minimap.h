@@ -4,6 +4,7 @@
 //   MinimapMarker      on any object: a coloured icon on the map while enabled and `visible`.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -26,6 +27,11 @@ class MinimapMarker : public Component {
   bool clampToEdge = true;      // shown at the rim when outside the map
   // Switches the marker on or off on the map.
   void SetVisible(bool value) { visible = value; }
+  // Every enabled marker whose object is active.
+  static const std::vector<MinimapMarker*>& All();
+  void OnEnable() override;
+  void OnDisable() override;
+  ~MinimapMarker() override;
 };
 
 class MinimapController : public Component {
@@ -47,6 +53,7 @@ class MinimapController : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void LateUpdate() override;
 
  private:
   void Draw(UiPainter& painter);

@@ -65,6 +65,9 @@ class Renderer {
   // The last drawn frame, RGBA8, top row first; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const;
+  // The interface fonts (TrueType files); default DejaVu Sans and Sans Bold from the system's font folder.
+  // A file that cannot be opened logs its path and text falls back to a built-in bitmap font.
+  void SetFonts(std::filesystem::path regular, std::filesystem::path bold);
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);
