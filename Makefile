@@ -34,7 +34,7 @@ demo: build
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target k9_bench
-	@build/release/k9_bench
+	@build/release/bench/k9_bench
 
 clean:
 	rm -rf build

@@ -24,9 +24,6 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
   engine.RunFrames(2);  // past Start
   for (auto _ : state) engine.Frame();
   state.SetLabel(std::to_string(count) + " objects");
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,9 @@
 #include "app/scenes.h"
 #include "app/window.h"
 #include "game/game_manager.h"
+#include "ads/ads_content.h"
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -163,6 +165,7 @@ int Run(const AppOptions& o) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
   }
+  Paths::SetDataDir(o.dataDir);
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -228,6 +231,7 @@ int Run(const AppOptions& o) {
       exitCode = kExitBadInput;
     }
     if (exitCode == kExitOk) SceneManager::LoadScene(firstScene);
+    if (o.adTest) RequestAdTestPanel();
     bool screenshotDone = false;
 
     RenderScriptHost host;

@@ -1,7 +1,7 @@
 #include "app/scenes.h"
 
+#include "ads/ads_content.h"
 #include "art/showcase.h"
-
 #include "game/game_content.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -10,6 +10,7 @@ namespace k9 {
 
 void RegisterGame(Engine& engine) {
   RegisterGameStateContent();
+  RegisterAdsContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   art::RegisterArt(engine);
 }

@@ -222,7 +222,7 @@ void Apron(Transform* p) {
 
 GameObject* AddDaylight(Transform* parent) {
   GameObject* sun = GameObject::Create("Sun", parent);
-  sun->transform().localRotation = EulerDegrees(52, 28, 0);
+  sun->transform().localRotation = EulerDegrees(50, -42, 0);
   auto* light = sun->AddComponent<DirectionalLight>();
   light->color = {1.0f, 0.95f, 0.86f};
   light->intensity = 1.05f;

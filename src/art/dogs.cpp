@@ -120,17 +120,17 @@ DogMeshes MakeMeshes(const Breed& b) {
   };
   {
     MeshBuilder mb;
-    mb.Ellipsoid({0, 0, 0}, b.body, coatFn, 20);
+    mb.Ellipsoid({0, 0, 0}, b.body, coatFn, 14);
     mb.Ellipsoid({0, -0.03f, b.body.z * 0.55f}, {b.body.x * 1.05f, b.body.y * 1.12f, b.body.z * 0.48f},
                  [b](Vec3 u, Vec3 n) {
                    Vec4 c = Mix(b.coat, b.belly, Smooth(0.1f, -0.6f, u.y) * Smooth(0.0f, 0.6f, n.z + 0.3f));
                    return Mix(c, b.saddle, Smooth(b.saddleFrom, b.saddleFrom + 0.3f, u.y));
                  },
                  18);
-    mb.Ellipsoid({0, 0.01f, -b.body.z * 0.6f}, {b.body.x * 0.98f, b.body.y * 0.98f, b.body.z * 0.45f}, coatFn, 16);
+    mb.Ellipsoid({0, 0.01f, -b.body.z * 0.6f}, {b.body.x * 0.98f, b.body.y * 0.98f, b.body.z * 0.45f}, coatFn, 12);
     // The police harness: a dark band behind the front legs with a handle.
     mb.SetTransform(Trs({0, -0.01f, b.body.z * 0.32f}, {0, 0, 0}, {1, b.body.y / b.body.x * 1.02f, 1}));
-    mb.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, b.body.x * 1.1f, b.body.x * 1.1f, pal::harness, 18, false);
+    mb.Cylinder({0, 0, -0.05f}, {0, 0, 0.05f}, b.body.x * 1.1f, b.body.x * 1.1f, pal::harness, 12, false);
     mb.ResetTransform();
     mb.Box({0, b.body.y * 1.02f, b.body.z * 0.32f}, {0.09f, 0.03f, 0.08f}, pal::harness);
     mb.Box({0, b.body.y * 0.7f, b.body.z * 0.32f}, {b.body.x * 1.9f, 0.05f, 0.11f}, Shade(pal::harness, 0.9f));
@@ -139,7 +139,7 @@ DogMeshes MakeMeshes(const Breed& b) {
   {
     MeshBuilder mb;  // neck from the shoulders up and forward
     mb.Cylinder({0, -0.04f, -0.04f}, {0, b.neckLength, b.neckLength * 0.45f}, b.body.x * 0.78f, b.skull.x * 0.8f,
-                [b](Vec3 u, Vec3) { return Mix(b.coat, b.saddle, Smooth(0.1f, 0.9f, u.z) * 0.0f); }, 14, false);
+                [b](Vec3 u, Vec3) { return Mix(b.coat, b.saddle, Smooth(0.1f, 0.9f, u.z) * 0.0f); }, 10, false);
     m.neck = mb.Build("dog neck");
   }
   {
@@ -149,11 +149,11 @@ DogMeshes MakeMeshes(const Breed& b) {
       if (b.muzzle != b.coat) c = Mix(c, b.muzzle, Smooth(0.35f, 0.95f, u.z) * Smooth(0.5f, -0.2f, u.y));
       return c;
     };
-    mb.Ellipsoid({0, 0, 0}, b.skull, skullFn, 16);
+    mb.Ellipsoid({0, 0, 0}, b.skull, skullFn, 12);
     mb.Cylinder({0, -0.02f, b.skull.z * 0.55f}, {0, -0.035f, b.skull.z * 0.5f + b.muzzleLength},
-                b.muzzleRadius * 1.15f, b.muzzleRadius * 0.75f, b.muzzle, 14, true);
+                b.muzzleRadius * 1.15f, b.muzzleRadius * 0.75f, b.muzzle, 10, true);
     mb.Ellipsoid({0, -0.02f, b.skull.z * 0.5f + b.muzzleLength}, {b.muzzleRadius * 0.8f, b.muzzleRadius * 0.7f, 0.04f},
-                 pal::nose, 10);
+                 pal::nose, 8);
     for (float s : {-1.f, 1.f}) {
       mb.Ellipsoid({s * b.skull.x * 0.55f, b.skull.y * 0.3f, b.skull.z * 0.72f}, {0.022f, 0.024f, 0.016f}, b.eyes, 8);
       mb.Ellipsoid({s * b.skull.x * 0.55f, b.skull.y * 0.32f, b.skull.z * 0.79f}, {0.008f, 0.009f, 0.004f},
@@ -163,7 +163,7 @@ DogMeshes MakeMeshes(const Breed& b) {
                     {s * b.skull.x * 0.85f, b.skull.y * 0.6f + b.earLength, -0.05f}, 0.05f, 0.004f, b.ears, 8, true);
       } else {
         mb.SetTransform(Trs({s * b.skull.x * 0.85f, b.skull.y * 0.55f, 0.0f}, {0, 0, s * 35.0f}));
-        mb.Ellipsoid({0, -0.04f, 0.0f}, {0.018f, b.earLength * 0.55f, 0.055f}, b.ears, 10);
+        mb.Ellipsoid({0, -0.04f, 0.0f}, {0.018f, b.earLength * 0.55f, 0.055f}, b.ears, 8);
         mb.ResetTransform();
       }
     }
@@ -172,21 +172,21 @@ DogMeshes MakeMeshes(const Breed& b) {
   {
     MeshBuilder mb;  // lower jaw with a tongue (pivot at the jaw hinge)
     mb.Ellipsoid({0, 0, b.muzzleLength * 0.45f + 0.03f}, {b.muzzleRadius * 0.85f, 0.025f, b.muzzleLength * 0.55f},
-                 b.muzzle, 12);
+                 b.muzzle, 10);
     mb.Ellipsoid({0, 0.018f, b.muzzleLength * 0.5f + 0.03f}, {b.muzzleRadius * 0.55f, 0.012f, b.muzzleLength * 0.4f},
-                 pal::tongue, 10);
+                 pal::tongue, 8);
     m.jaw = mb.Build("dog jaw");
   }
   {
     MeshBuilder mb;  // tail from its root on the rump
     if (b.curledTail) {
       Vec3 p0(0, 0, 0), p1(0, 0.14f, -0.12f), p2(0, 0.24f, 0.0f), p3(0, 0.22f, 0.14f);
-      mb.Capsule(p0, p1, b.tailRadius * 0.8f, b.tail, 10);
-      mb.Capsule(p1, p2, b.tailRadius, b.tail, 10);
-      mb.Capsule(p2, p3, b.tailRadius * 0.75f, pal::snow, 10);
+      mb.Capsule(p0, p1, b.tailRadius * 0.8f, b.tail, 8);
+      mb.Capsule(p1, p2, b.tailRadius, b.tail, 8);
+      mb.Capsule(p2, p3, b.tailRadius * 0.75f, pal::snow, 8);
     } else {
       Vec3 tip(0, -b.tailLength * 0.55f, -b.tailLength * 0.85f);
-      mb.Cylinder({0, 0, 0}, tip, b.tailRadius, b.tailRadius * 0.55f, b.tail, 10, true);
+      mb.Cylinder({0, 0, 0}, tip, b.tailRadius, b.tailRadius * 0.55f, b.tail, 8, true);
       mb.Ellipsoid(tip, Vec3(b.tailRadius * 0.6f), b.tail, 8);
     }
     m.tail = mb.Build("dog tail");
@@ -197,14 +197,14 @@ DogMeshes MakeMeshes(const Breed& b) {
     const float r = b.legRadius * (back ? 1.15f : 1.0f);
     Vec4 upper = Mix(b.legs, b.coat, 0.6f), lower = b.legs;
     if (back) {
-      mb.Ellipsoid({0, -0.02f, -0.02f}, {r * 1.5f, r * 2.8f, r * 2.2f}, upper, 12);  // thigh
-      mb.Capsule({0, -0.1f, -0.04f}, {0, -len * 0.55f, -0.1f}, r * 0.9f, upper, 10);
-      mb.Capsule({0, -len * 0.55f, -0.1f}, {0, -len + 0.03f, -0.05f}, r * 0.6f, lower, 10);
+      mb.Ellipsoid({0, -0.02f, -0.02f}, {r * 1.5f, r * 2.8f, r * 2.2f}, upper, 10);  // thigh
+      mb.Capsule({0, -0.1f, -0.04f}, {0, -len * 0.55f, -0.1f}, r * 0.9f, upper, 8);
+      mb.Capsule({0, -len * 0.55f, -0.1f}, {0, -len + 0.03f, -0.05f}, r * 0.6f, lower, 8);
     } else {
-      mb.Capsule({0, 0, 0.01f}, {0, -len * 0.5f, 0.0f}, r * 1.1f, upper, 10);
-      mb.Capsule({0, -len * 0.5f, 0.0f}, {0, -len + 0.03f, 0.01f}, r * 0.7f, lower, 10);
+      mb.Capsule({0, 0, 0.01f}, {0, -len * 0.5f, 0.0f}, r * 1.1f, upper, 8);
+      mb.Capsule({0, -len * 0.5f, 0.0f}, {0, -len + 0.03f, 0.01f}, r * 0.7f, lower, 8);
     }
-    mb.Ellipsoid({0, -len + 0.015f, 0.035f}, {r * 0.95f, 0.03f, r * 1.5f}, lower, 10);
+    mb.Ellipsoid({0, -len + 0.015f, 0.035f}, {r * 0.95f, 0.03f, r * 1.5f}, lower, 8);
     (back ? m.legBack : m.legFront) = mb.Build(back ? "dog back leg" : "dog front leg");
   }
   return m;

@@ -89,24 +89,24 @@ PersonMeshes MakeMeshes(const Look& l) {
   const float w = l.build;
   {
     MeshBuilder mb;  // pelvis
-    mb.Ellipsoid({0, 0, 0}, {0.16f * w, 0.11f, 0.11f}, l.legs, 14);
-    mb.Cylinder({0, 0.04f, 0}, {0, 0.07f, 0}, 0.158f * w, 0.155f * w, Shade(l.legs, 0.6f), 14, false);  // belt
+    mb.Ellipsoid({0, 0, 0}, {0.16f * w, 0.11f, 0.11f}, l.legs, 10);
+    mb.Cylinder({0, 0.04f, 0}, {0, 0.07f, 0}, 0.158f * w, 0.155f * w, Shade(l.legs, 0.6f), 10, false);  // belt
     m.hips = mb.Build("person hips");
   }
   {
     MeshBuilder mb;  // chest and belly, pivot at the waist
-    mb.Ellipsoid({0, 0.17f, 0}, {0.165f * w, 0.2f, 0.115f}, l.top, 16);
-    mb.Ellipsoid({0, 0.36f, 0}, {0.2f * w, 0.17f, 0.125f}, l.top, 16);
-    mb.Ellipsoid({0.18f * w, 0.45f, 0}, {0.075f, 0.07f, 0.075f}, l.sleeve, 10);
-    mb.Ellipsoid({-0.18f * w, 0.45f, 0}, {0.075f, 0.07f, 0.075f}, l.sleeve, 10);
+    mb.Ellipsoid({0, 0.17f, 0}, {0.165f * w, 0.2f, 0.115f}, l.top, 12);
+    mb.Ellipsoid({0, 0.36f, 0}, {0.2f * w, 0.17f, 0.125f}, l.top, 12);
+    mb.Ellipsoid({0.18f * w, 0.45f, 0}, {0.075f, 0.07f, 0.075f}, l.sleeve, 8);
+    mb.Ellipsoid({-0.18f * w, 0.45f, 0}, {0.075f, 0.07f, 0.075f}, l.sleeve, 8);
     if (l.hood) {
-      mb.Ellipsoid({0, 0.53f, -0.08f}, {0.12f, 0.1f, 0.08f}, Shade(l.top, 0.9f), 12);  // the hood's bulk at the neck
+      mb.Ellipsoid({0, 0.53f, -0.08f}, {0.12f, 0.1f, 0.08f}, Shade(l.top, 0.9f), 10);  // the hood's bulk at the neck
       mb.Cylinder({-0.05f, 0.4f, 0.12f}, {-0.05f, 0.25f, 0.125f}, 0.007f, 0.007f, pal::snow, 6, false);
       mb.Cylinder({0.05f, 0.4f, 0.12f}, {0.05f, 0.25f, 0.125f}, 0.007f, 0.007f, pal::snow, 6, false);
       mb.Box({0, 0.12f, 0.1f}, {0.2f * w, 0.1f, 0.04f}, Shade(l.top, 0.85f));  // front pocket
     }
     if (l.vest) {
-      mb.Ellipsoid({0, 0.3f, 0}, {0.205f * w, 0.2f, 0.135f}, pal::vest, 16);
+      mb.Ellipsoid({0, 0.3f, 0}, {0.205f * w, 0.2f, 0.135f}, pal::vest, 12);
       mb.Box({0, 0.22f, 0.0f}, {0.42f * w, 0.03f, 0.275f}, pal::steel);  // reflective band
       mb.Box({0.08f, 0.4f, 0.125f}, {0.05f, 0.06f, 0.02f}, pal::signYellow);  // badge
     } else if (!l.hood) {
@@ -119,9 +119,9 @@ PersonMeshes MakeMeshes(const Look& l) {
   }
   {
     MeshBuilder mb;  // neck and head, pivot at the base of the neck
-    mb.Cylinder({0, 0, 0}, {0, 0.09f, 0.01f}, 0.05f, 0.048f, l.balaclava ? l.top : l.skin, 10, false);
+    mb.Cylinder({0, 0, 0}, {0, 0.09f, 0.01f}, 0.05f, 0.048f, l.balaclava ? l.top : l.skin, 8, false);
     Vec4 face = l.balaclava ? Hex(0x1F2124) : l.skin;
-    mb.Ellipsoid({0, 0.17f, 0.01f}, {0.095f, 0.115f, 0.105f}, face, 16);
+    mb.Ellipsoid({0, 0.17f, 0.01f}, {0.095f, 0.115f, 0.105f}, face, 12);
     mb.Ellipsoid({0, 0.155f, 0.105f}, {0.018f, 0.024f, 0.02f}, Shade(face, 0.93f), 8);  // nose
     if (l.balaclava) mb.Box({0, 0.19f, 0.085f}, {0.15f, 0.04f, 0.04f}, l.skin);  // eye slit
     for (float s : {-1.f, 1.f}) {
@@ -129,35 +129,35 @@ PersonMeshes MakeMeshes(const Look& l) {
       if (!l.balaclava) mb.Ellipsoid({s * 0.094f, 0.17f, 0.0f}, {0.016f, 0.03f, 0.022f}, l.skin, 6);  // ears
     }
     if (l.hood) {
-      mb.Ellipsoid({0, 0.19f, -0.015f}, {0.118f, 0.135f, 0.125f}, l.top, 16);  // hood around the head
-      mb.Ellipsoid({0, 0.16f, 0.06f}, {0.085f, 0.1f, 0.07f}, l.skin, 12);      // face in the hood opening
+      mb.Ellipsoid({0, 0.19f, -0.015f}, {0.118f, 0.135f, 0.125f}, l.top, 12);  // hood around the head
+      mb.Ellipsoid({0, 0.16f, 0.06f}, {0.085f, 0.1f, 0.07f}, l.skin, 10);      // face in the hood opening
       mb.Ellipsoid({0, 0.19f, 0.105f}, {0.06f, 0.012f, 0.01f}, pal::eye, 6);   // shadowed brow
     } else if (l.cap) {
-      mb.Cylinder({0, 0.22f, 0.0f}, {0, 0.3f, -0.005f}, 0.104f, 0.112f, pal::uniform, 16, true);
-      mb.Cylinder({0, 0.235f, 0.0f}, {0, 0.255f, 0.0f}, 0.106f, 0.106f, pal::black, 16, false);  // band
+      mb.Cylinder({0, 0.22f, 0.0f}, {0, 0.3f, -0.005f}, 0.104f, 0.112f, pal::uniform, 12, true);
+      mb.Cylinder({0, 0.235f, 0.0f}, {0, 0.255f, 0.0f}, 0.106f, 0.106f, pal::black, 12, false);  // band
       mb.SetTransform(Trs({0, 0.225f, 0.09f}, {-12, 0, 0}, {1, 1, 1}));
-      mb.Cylinder({0, 0, 0}, {0, 0.012f, 0}, 0.075f, 0.075f, pal::black, 12, true);  // brim
+      mb.Cylinder({0, 0, 0}, {0, 0.012f, 0}, 0.075f, 0.075f, pal::black, 10, true);  // brim
       mb.ResetTransform();
       mb.Box({0, 0.275f, 0.105f}, {0.03f, 0.03f, 0.01f}, pal::signYellow);  // cap badge
     } else if (!l.balaclava) {
-      mb.Ellipsoid({0, 0.215f, -0.012f}, {0.1f, 0.085f, 0.1f}, l.hair, 14);
-      if (l.longHair) mb.Ellipsoid({0, 0.13f, -0.06f}, {0.1f, 0.14f, 0.07f}, l.hair, 12);
+      mb.Ellipsoid({0, 0.215f, -0.012f}, {0.1f, 0.085f, 0.1f}, l.hair, 10);
+      if (l.longHair) mb.Ellipsoid({0, 0.13f, -0.06f}, {0.1f, 0.14f, 0.07f}, l.hair, 10);
     } else {
-      mb.Ellipsoid({0, 0.25f, 0.0f}, {0.08f, 0.04f, 0.08f}, Hex(0x1F2124), 10);  // woolly top
+      mb.Ellipsoid({0, 0.25f, 0.0f}, {0.08f, 0.04f, 0.08f}, Hex(0x1F2124), 8);  // woolly top
     }
     m.head = mb.Build("person head");
   }
   {
     MeshBuilder mb;  // an arm hanging from the shoulder
-    mb.Capsule({0, 0, 0}, {0, -0.28f, 0}, 0.052f * w, l.sleeve, 10);
-    mb.Capsule({0, -0.28f, 0}, {0, -0.52f, 0.03f}, 0.045f, l.shortSleeves ? l.skin : l.sleeve, 10);
-    mb.Ellipsoid({0, -0.585f, 0.035f}, {0.036f, 0.055f, 0.045f}, l.skin, 10);
+    mb.Capsule({0, 0, 0}, {0, -0.28f, 0}, 0.052f * w, l.sleeve, 8);
+    mb.Capsule({0, -0.28f, 0}, {0, -0.52f, 0.03f}, 0.045f, l.shortSleeves ? l.skin : l.sleeve, 8);
+    mb.Ellipsoid({0, -0.585f, 0.035f}, {0.036f, 0.055f, 0.045f}, l.skin, 8);
     m.arm = mb.Build("person arm");
   }
   {
     MeshBuilder mb;  // a leg from the hip joint to the shoe
-    mb.Capsule({0, 0, 0}, {0, -0.43f, 0.01f}, 0.074f, l.legs, 10);
-    mb.Capsule({0, -0.43f, 0.01f}, {0, -0.82f, -0.01f}, 0.058f, l.legs, 10);
+    mb.Capsule({0, 0, 0}, {0, -0.43f, 0.01f}, 0.074f, l.legs, 8);
+    mb.Capsule({0, -0.43f, 0.01f}, {0, -0.82f, -0.01f}, 0.058f, l.legs, 8);
     mb.BeveledBox({0, -0.88f, 0.045f}, {0.1f, 0.075f, 0.25f}, 0.025f, l.shoes);
     m.leg = mb.Build("person leg");
   }

@@ -76,12 +76,27 @@ class ShowcaseKit : public Component {
     st::RoundButton(p, {1200, 640}, 46, Icon::Attack, st::State::Normal, c.danger);
     st::RoundButton(p, {1090, 660}, 38, Icon::Bark, st::State::Pressed, c.primary);
     st::RoundButton(p, {1180, 530}, 38, Icon::PickBag, st::State::Disabled, c.success);
-    p.Circle({410, 620}, 70, {1, 1, 1, 0.22f});
-    p.Circle({410, 620}, 70, {1, 1, 1, 0.6f}, 3);
-    p.Circle({428, 606}, 30, {1, 1, 1, 0.85f});
     // Radial fill (a cooldown) on the bark button.
     p.FilledImage(nullptr, {1090 - 38, 660 - 38 - 2, 76, 76}, {1, 1, 1, 0.35f}, 0.35f, FillMethod::Radial, 38);
+    // The minimap, with the bag and the suspect marked.
+    if (MinimapCamera* map = MinimapCamera::Instance(); map && map->player()) {
+      UiRect r{1280 - 214, 18, 196, 196};
+      st::MinimapDisc(p, r, map->texture().get());
+      for (const Marked& m : marked) {
+        if (!m.object) continue;
+        Vec2 q = map->Project(m.object->transform().position());
+        if (glm::length(q) > 0.86f) q = glm::normalize(q) * 0.86f;
+        st::MinimapMarkerDot(p, r.center() + Vec2(q.x, -q.y) * (r.w * 0.5f), m.color, m.icon);
+      }
+    }
   }
+
+  struct Marked {
+    Ref<GameObject> object;
+    Vec4 color;
+    Icon icon;
+  };
+  static inline std::vector<Marked> marked;
 
  private:
   int overlay_ = 0;
@@ -91,13 +106,14 @@ void BuildShowcase() {
   GameObject* root = GameObject::Create("Showcase");
   Transform* p = &root->transform();
   AddDaylight(p);
-  // The stage: the terminal's glass front with the apron and an airliner behind.
+  // The stage stands on the apron, the airliner broadside behind it and the terminal's gates to the right.
   GameObject* airport = BuildAirport(p);
-  airport->transform().localPosition = Vec3(6.0f, 0, -58.0f);
+  airport->transform().localPosition = Vec3(100.0f, 0, 30.0f);
+  airport->transform().localRotation = EulerDegrees(0, -90, 0);
 
   GameObject* cam = GameObject::Create("ShowcaseCamera", p);
-  cam->transform().localPosition = Vec3(1.2f, 3.4f, -12.5f);
-  cam->transform().LookAt(Vec3(1.2f, 1.0f, 1.5f));
+  cam->transform().localPosition = Vec3(0.2f, 3.3f, -12.5f);
+  cam->transform().LookAt(Vec3(0.2f, 1.1f, 1.5f));
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 46.0f;
 
@@ -105,7 +121,7 @@ void BuildShowcase() {
   GameObject* dogs[4];
   for (int i = 0; i < 4; ++i) {
     dogs[i] = BuildDog(i + 1, p, "Dog" + std::to_string(i + 1));
-    dogs[i]->transform().localPosition = Vec3(-1.4f + 1.75f * static_cast<float>(i), 0, -6.6f);
+    dogs[i]->transform().localPosition = Vec3(-1.35f + 1.45f * static_cast<float>(i), 0, -6.9f);
     dogs[i]->transform().localRotation = EulerDegrees(0, i % 2 ? -120.0f : -60.0f, 0);
     auto* rig = dogs[i]->GetComponent<DogRig>();
     rig->measureSpeed = false;
@@ -120,7 +136,8 @@ void BuildShowcase() {
   bag->GetComponent<MeshRenderer>()->tint = pal::red;
   bag->transform().localScale = Vec3(0.6f);
   pick->carried = bag;
-  bag->AddComponent<MinimapMarker>()->icon = Icon::Bag;
+  ShowcaseKit::marked.clear();
+  ShowcaseKit::marked.push_back({bag, pal::signYellow, Icon::Bag});
 
   // People, middle row.
   struct Pose {
@@ -140,7 +157,7 @@ void BuildShowcase() {
                         {PersonKind::Traveller, 12, 1.2f, false, false, -120}};
   for (int i = 0; i < 8; ++i) {
     GameObject* o = BuildPerson(poses[i].kind, poses[i].variant, p, "Person");
-    o->transform().localPosition = Vec3(-3.4f + 1.3f * static_cast<float>(i), 0, -2.4f + 0.25f * static_cast<float>(i % 2));
+    o->transform().localPosition = Vec3(-2.9f + 1.2f * static_cast<float>(i), 0, -2.6f + 0.3f * static_cast<float>(i % 2));
     o->transform().localRotation = EulerDegrees(0, poses[i].yaw, 0);
     auto* rig = o->GetComponent<PersonRig>();
     rig->measureSpeed = false;
@@ -148,7 +165,7 @@ void BuildShowcase() {
     rig->forcedSpeed = poses[i].speed;
     rig->busted = poses[i].busted;
     rig->aim = poses[i].aim;
-    if (i == 0) o->AddComponent<MinimapMarker>()->color = pal::red;
+    if (i == 0) ShowcaseKit::marked.push_back({o, pal::red, Icon::Person});
   }
 
   // Props, back rows.
@@ -164,7 +181,7 @@ void BuildShowcase() {
       {Prop::Planter, {-6.4f, 0, 5.0f}, 0},        {Prop::Pillar, {7.8f, 0, 5.5f}, 0},
       {Prop::Carousel, {-5.0f, 0, 9.0f}, 15},      {Prop::BaggageCart, {4.4f, 0, 8.0f}, 100},
       {Prop::Car, {10.0f, 0, 10.0f}, 150},         {Prop::ShopFront, {-10.5f, 0, 11.0f}, 160},
-      {Prop::DepartureBoard, {0.8f, 0, 12.0f}, 180}, {Prop::Bench, {3.2f, 0, 0.4f}, 200},
+      {Prop::DepartureBoard, {-8.0f, 0, 12.0f}, 160}, {Prop::Bench, {3.2f, 0, 0.4f}, 200},
       {Prop::Cone, {6.2f, 0, -1.0f}, 0},           {Prop::Cone, {6.8f, 0, -0.6f}, 0},
       {Prop::Tug, {9.5f, 0, 4.5f}, 220},           {Prop::AirStairs, {-12.0f, 0, 20.0f}, 120},
   };
@@ -181,9 +198,8 @@ void BuildShowcase() {
   }
   // The minimap follows the first dog; the interface kit draws over everything.
   GameObject* hud = GameObject::Create("ShowcaseInterface", p);
-  auto* minimap = hud->AddComponent<MinimapController>();
-  minimap->worldRadius = 18.0f;
-  minimap->screenRect = {1280 - 214, 18, 196, 196};
+  auto* minimap = hud->AddComponent<MinimapCamera>();
+  minimap->worldRadius = 30.0f;
   minimap->SetPlayer(&dogs[0]->transform());
   hud->AddComponent<ShowcaseKit>();
 }

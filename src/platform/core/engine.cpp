@@ -42,6 +42,7 @@ struct RoutineEntry {
   std::coroutine_handle<detail::Promise<void>> root;
   std::coroutine_handle<> leaf;
   detail::WaitKind wait = detail::WaitKind::None;
+  std::function<bool()> until;  // the condition of a WaitUntil
   double due = 0;
   long long frame = 0;
   bool running = false;
@@ -158,6 +159,11 @@ void SetCurrentWait(std::coroutine_handle<> leaf, WaitKind kind, double seconds)
   e->frame = Time::frameCount;
   if (kind == WaitKind::GameSeconds) e->due = Time::time + seconds;
   if (kind == WaitKind::RealSeconds) e->due = Time::unscaledTime + seconds;
+}
+
+void SetCurrentWaitUntil(std::coroutine_handle<> leaf, std::function<bool()> condition) {
+  SetCurrentWait(leaf, WaitKind::Until, 0);
+  if (RoutineEntry* e = gRunningRoutine) e->until = std::move(condition);
 }
 
 void ReportRoutineException(std::exception_ptr error) {
@@ -329,10 +335,14 @@ void Engine::Frame() {
     switch (e.wait) {
       case detail::WaitKind::GameSeconds: ready = Time::time + kEpsilon >= e.due; break;
       case detail::WaitKind::RealSeconds: ready = Time::unscaledTime + kEpsilon >= e.due; break;
+      case detail::WaitKind::Until: ready = !e.until || e.until(); break;
       case detail::WaitKind::NextFrame:
       case detail::WaitKind::None: ready = true; break;
     }
-    if (ready) impl_->Resume(e);
+    if (ready) {
+      e.until = nullptr;
+      impl_->Resume(e);
+    }
   }
   routines.erase(std::remove_if(routines.begin(), routines.end(), [](auto& r) { return r->finished; }),
                  routines.end());
@@ -613,6 +623,11 @@ void Engine::FinishSceneLoad() {
   if (active_) {
     for (auto* root : active_->GetRootGameObjects()) Destroy(root);
     FreeDestroyed();
+  }
+  // A replaced scene is kept, marked unloaded, so that a Scene* held anywhere never dangles.
+  if (activeOwned_) {
+    activeOwned_->loaded_ = false;
+    retiredScenes_.push_back(std::move(activeOwned_));
   }
   activeOwned_ = std::move(finished->scene);
   active_ = activeOwned_.get();

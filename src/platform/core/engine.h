@@ -137,6 +137,7 @@ class Engine {
   std::vector<Component*> startQueue_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> activeOwned_;
+  std::vector<std::unique_ptr<Scene>> retiredScenes_;
   Scene* active_ = nullptr;
   double fixedAccumulator_ = 0;
   bool quitRequested_ = false;

@@ -3,6 +3,7 @@
 //   Routine Blink() { co_await WaitSeconds{0.5f}; ...; }      // game time: stands still at time scale 0
 //   co_await WaitRealSeconds{1.0f};                           // real time
 //   co_await NextFrame{};                                     // the next frame
+//   co_await WaitUntil{[&] { return done; }};                 // until a condition holds (checked once a frame)
 //   int n = co_await Count();                                 // a child routine (Task<int>), run to its end
 //
 // A routine is started by Component::StartRoutine, runs at once up to its first wait, and belongs to the
@@ -12,6 +13,7 @@
 #pragma once
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -21,10 +23,12 @@ struct RoutineEntry;
 
 namespace detail {
 
-enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame };
+enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, Until };
 
 // Records the wait of the routine being resumed now; called from the awaiters below.
 void SetCurrentWait(std::coroutine_handle<> leaf, WaitKind kind, double seconds);
+// Records a wait that ends in the first frame (step 5) in which `condition` returns true.
+void SetCurrentWaitUntil(std::coroutine_handle<> leaf, std::function<bool()> condition);
 // The exception of a routine that escaped; logged and the routine ends.
 void ReportRoutineException(std::exception_ptr error);
 
@@ -160,6 +164,19 @@ struct WaitRealSeconds {
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const { detail::SetCurrentWait(h, detail::WaitKind::NextFrame, 0); }
+  void await_resume() const noexcept {}
+};
+
+// Waits until `condition` returns true; it is checked once a frame at the routines' step, first in the next
+// frame. For results that other code hands over (an HTTP transfer's callback sets a flag the condition reads).
+// Keep the awaiter in a named local when the condition captures owning values (a shared_ptr): g++ 12 can
+// destroy captures of a temporary lambda inside a co_await expression too early.
+// (A constructor rather than an aggregate: g++ 12 mishandles braced aggregate temporaries in co_await.)
+struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  std::function<bool()> condition;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) { detail::SetCurrentWaitUntil(h, std::move(condition)); }
   void await_resume() const noexcept {}
 };
 

@@ -1,6 +1,9 @@
 // Device services the game asks for: keeping the screen awake, quitting, opening outside addresses, network
-// reachability and the platform kind. On the desktop these map to SDL and xdg-open; headless runs record them.
+// reachability, graphics quality levels and the platform kind. On the desktop these map to SDL, getifaddrs and
+// xdg-open; headless runs record them. State is process-wide; main thread only.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +17,36 @@ void Quit();
 // Opens an http or https address in the browser (without a shell); any other scheme is refused and logged.
 // Writes a trace `url` event either way. Headless runs only record it.
 void OpenURL(std::string_view url);
-// Whether the network is thought reachable (a setting, "network": true by default; tests turn it off).
+
+// Network reachability, decided in this order: a test override (SetNetworkReachable), the settings key
+// "network" (true / false), else a real check: some non-loopback interface is up and running (getifaddrs).
 bool IsNetworkReachable();
+// Overrides the answer (tests); ClearNetworkOverride goes back to the settings and the real check.
 void SetNetworkReachable(bool reachable);
+void ClearNetworkOverride();
+// The real check alone: true when an interface other than loopback is up and running.
+bool HasNetworkInterfaceUp();
+
 // True when this process renders nothing to a window (tests, --headless).
 bool IsHeadless();
 void SetHeadless(bool headless);
+
+// Graphics quality: 0 low, 1 medium, 2 high (1 at start). The renderer reads qualityLevel() each frame or listens.
+inline constexpr int kQualityLow = 0, kQualityMedium = 1, kQualityHigh = 2;
+// Applies a level (clamped to 0..2, the out-of-range value logged); listeners run and a `quality` trace event
+// (value) is written when the level changes. `applyExpensiveChanges` is passed on to the listeners.
+void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+int qualityLevel();
+// Counts the changes of level, so that a reader can notice one without a listener.
+unsigned qualityGeneration();
+// Calls `fn(level, applyExpensiveChanges)` after every change; returns an id for RemoveQualityListener.
+int AddQualityListener(std::function<void(int level, bool applyExpensiveChanges)> fn);
+void RemoveQualityListener(int id);
+// Back to level 1 with no listeners (a new application or test).
+void ResetQuality();
+
+// The platform kind from the settings' "platform": "desktop" (default) or "phone" (emulates a phone: ads run).
+std::string platform();
+bool IsPhone();
 
 }  // namespace k9::Device

@@ -39,7 +39,9 @@ void Fetch(HttpRequest request, std::function<void(HttpResponse)> done);
 // For routines: `HttpResponse r = co_await Http::Get(url);`
 Task<HttpResponse> Get(std::string url);
 Task<HttpResponse> Send(HttpRequest request);
-// Installs the client's main-thread hook on the current engine; Uninstall waits for running transfers to end.
+// Installs the client's main-thread hook on the current engine (Fetch does it too when none is installed).
+// Uninstall removes the hook and waits for the worker thread to end; transfers still running are abandoned and
+// their callbacks never run.
 void Install();
 void Uninstall();
 // Number of transfers not yet handed back.

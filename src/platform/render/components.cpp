@@ -8,7 +8,6 @@
 #include "platform/render/gl_internal.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/minimap.h"
 
 namespace k9 {
 namespace {
@@ -22,10 +21,6 @@ std::vector<Camera*>& Cameras() {
 }
 std::vector<DirectionalLight*>& Lights() {
   static std::vector<DirectionalLight*> list;
-  return list;
-}
-std::vector<MinimapMarker*>& Markers() {
-  static std::vector<MinimapMarker*> list;
   return list;
 }
 template <class T>
@@ -87,10 +82,5 @@ void DirectionalLight::OnEnable() { Add(Lights(), this); }
 void DirectionalLight::OnDisable() { gl::EraseUnordered(Lights(), this); }
 DirectionalLight::~DirectionalLight() { gl::EraseUnordered(Lights(), this); }
 DirectionalLight* DirectionalLight::Active() { return Lights().empty() ? nullptr : Lights().front(); }
-
-void MinimapMarker::OnEnable() { Add(Markers(), this); }
-void MinimapMarker::OnDisable() { gl::EraseUnordered(Markers(), this); }
-MinimapMarker::~MinimapMarker() { gl::EraseUnordered(Markers(), this); }
-const std::vector<MinimapMarker*>& MinimapMarker::All() { return Markers(); }
 
 }  // namespace k9

@@ -22,7 +22,7 @@ struct Environment {
   Vec3 skyTop{0.30f, 0.56f, 0.90f};      // zenith colour, sRGB
   Vec3 skyHorizon{0.78f, 0.88f, 0.97f};  // horizon colour
   Vec3 ground{0.55f, 0.55f, 0.52f};      // below the horizon and the ambient from below
-  float ambient = 0.55f;                 // strength of sky/ground ambient, 0..1
+  float ambient = 0.5f;                  // strength of sky/ground ambient, 0..1
   Vec3 fogColor{0.80f, 0.88f, 0.96f};
   float fogStart = 60.0f;  // metres from the camera where fog begins
   float fogEnd = 420.0f;   // metres where it is full

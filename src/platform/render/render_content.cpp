@@ -5,7 +5,6 @@
 #include "platform/render/camera.h"
 #include "platform/render/camera_rigs.h"
 #include "platform/render/light.h"
-#include "platform/render/minimap.h"
 
 namespace k9 {
 namespace {
@@ -26,16 +25,6 @@ template <class T>
 T Num(const nlohmann::json& f, const char* key, T fallback) {
   auto it = f.find(key);
   return it != f.end() && it->is_number() ? it->get<T>() : fallback;
-}
-
-Icon IconByName(const std::string& name, Icon fallback) {
-  static const std::pair<const char*, Icon> names[] = {
-      {"Bark", Icon::Bark}, {"Attack", Icon::Attack}, {"PickBag", Icon::PickBag}, {"Bag", Icon::Bag},
-      {"Person", Icon::Person}, {"Dog", Icon::Dog}, {"Flag", Icon::Flag}, {"Star", Icon::Star},
-      {"Paw", Icon::Paw}, {"Info", Icon::Info}, {"Lock", Icon::Lock}, {"Arrow", Icon::Arrow}};
-  for (auto& [n, i] : names)
-    if (name == n) return i;
-  return fallback;
 }
 
 }  // namespace
@@ -84,19 +73,6 @@ void RegisterRenderContent() {
     view("mainView", r->mainView);
     view("dogView", r->dogView);
     r->blendTime = Num(f, "blendTime", r->blendTime);
-  });
-  Content::RegisterComponent("MinimapController", [](GameObject& o, const nlohmann::json& f, ContentContext& ctx) {
-    auto* m = o.AddComponent<MinimapController>();
-    m->worldRadius = Num(f, "worldRadius", m->worldRadius);
-    if (f.contains("player") && f["player"].is_string())
-      ctx.Resolve(f["player"].get<std::string>(), [m](GameObject* t) { m->SetPlayer(t ? &t->transform() : nullptr); });
-  });
-  Content::RegisterComponent("MinimapMarker", [](GameObject& o, const nlohmann::json& f, ContentContext& ctx) {
-    auto* m = o.AddComponent<MinimapMarker>();
-    m->color = ReadColor(f, "color", m->color, ctx);
-    m->icon = IconByName(f.value("icon", ""), m->icon);
-    m->visible = f.value("visible", true);
-    m->size = Num(f, "size", m->size);
   });
 }
 

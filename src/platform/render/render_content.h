@@ -1,5 +1,5 @@
 // Content types of the render module for scene files (content/*.json): "Camera", "FollowCamera", "PathCamera",
-// "MenuCameraRig", "DirectionalLight", "MinimapController", "MinimapMarker". Each reads its fields by their
+// "MenuCameraRig", "DirectionalLight". Each reads its fields by their
 // component field names ("fieldOfView", "target", "points", ...); an unknown value is logged with the file.
 #pragma once
 

@@ -105,4 +105,23 @@ void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const I
   p.Text(text, t, size, {1, 1, 1, 1}, TextAlign::Center, TextVAlign::Middle, FontStyle::Bold);
 }
 
+void MinimapDisc(UiPainter& p, UiRect r, const Texture* map) {
+  const float radius = r.w * 0.5f;
+  const Vec2 c = r.center();
+  p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
+  if (map) p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
+  else p.Rect(r, {0.36f, 0.42f, 0.38f, 1}, radius);
+  p.Circle(c, radius, {0.12f, 0.2f, 0.33f, 0.35f}, 2.0f);
+  p.Circle(c, 13, {1, 1, 1, 1});
+  p.Circle(c, 11, Colors().primary);
+  p.DrawIcon(Icon::Arrow, {c.x - 8, c.y - 9, 16, 16}, {1, 1, 1, 1});
+}
+
+void MinimapMarkerDot(UiPainter& p, Vec2 at, Vec4 color, Icon icon, float size) {
+  p.Circle(at, size * 0.5f + 2, {1, 1, 1, 1});
+  p.Circle(at, size * 0.5f, color);
+  const float is = size * 0.62f;
+  p.DrawIcon(icon, {at.x - is * 0.5f, at.y - is * 0.5f, is, is}, {1, 1, 1, 1});
+}
+
 }  // namespace k9::ui_style

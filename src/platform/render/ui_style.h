@@ -44,4 +44,9 @@ void FillBar(UiPainter& p, UiRect r, float amount, Vec4 color);
 // A dark translucent label plate for HUD text over the world (the countdown).
 void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const Icon* icon = nullptr);
 
+// The round minimap: the map texture (GL rows bottom-up) in a disc with a white rim and the player's arrow.
+void MinimapDisc(UiPainter& p, UiRect r, const Texture* map);
+// A marker on the map at `offset` from the disc's centre, canvas units (y down).
+void MinimapMarkerDot(UiPainter& p, Vec2 at, Vec4 color, Icon icon, float size = 26);
+
 }  // namespace k9::ui_style

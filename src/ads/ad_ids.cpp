@@ -1,0 +1,25 @@
+#include "ads/ad_ids.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+
+namespace k9 {
+
+void AdIds::Awake() {
+  if (instance_ && instance_.get() != this) {
+    Destroy(gameObject());
+    return;
+  }
+  instance_ = this;
+  const Settings& s = Settings::Current();
+  auto fill = [&s](std::string& field, const char* key) {
+    if (field.empty()) field = s.GetString(key, "");
+  };
+  fill(AdmobBannerId, "admobBannerId");
+  fill(AdmobInterstitialId, "admobInterstitialId");
+  fill(AdmobRewardedVideoId, "admobRewardedVideoId");
+  fill(EngineAdsGameId, "engineAdsGameId");
+}
+
+
+}  // namespace k9

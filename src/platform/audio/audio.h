@@ -1,0 +1,176 @@
+// Audio: clips, sources, mixers with groups and exposed decibel parameters, on SDL2_mixer.
+//
+// What plays is kept as a software model — the list of voices, each with its clip, group and gain — that the
+// AudioSystem advances every frame on real time (sound does not stop when the game is paused) and that tests
+// read through Audio::Voices(). When a sound device is open (SDL's dummy driver where there is no card) every
+// voice also plays on an SDL_mixer channel at the model's gain. Pitch changes the model's playback rate only;
+// the device plays clips at their own rate (TODO: resample for pitch).
+//
+// Levels: a mixer group's volume is in decibels, 0 the full level; at -80 dB or below the group is silent.
+// A voice's gain = source volume × one-shot scale × the linear level of its group and every group above it.
+// Trace: `sound` {clip, op: "play"} for a one-shot or a non-looping Play, {loop, op: "start" / "stop"} for a
+// looping source; `mixer` {param, value} when an exposed parameter is set.
+// A missing clip is logged once with its name and the clip folder; nothing plays.
+// State is process-wide and reset when an AudioSystem is made; everything runs on the main thread.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace k9 {
+
+class Engine;
+class AudioMixer;
+
+// A sound loaded from the clip folder (WAV, or OGG when a device is open). Immutable; shared by sources.
+class AudioClip {
+ public:
+  const std::string& name() const { return name_; }
+  float length() const { return length_; }  // seconds at pitch 1
+  // Engine use: loaded by Audio::GetClip.
+  AudioClip(std::string name, float length, std::shared_ptr<void> chunk)
+      : name_(std::move(name)), length_(length), chunk_(std::move(chunk)) {}
+  void* chunk() const { return chunk_.get(); }  // the SDL_mixer chunk when a device is open, else null
+
+ private:
+  std::string name_;
+  float length_ = 0;
+  std::shared_ptr<void> chunk_;
+};
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+// A group of a mixer: a level in decibels, under a parent group (the mixer's "Master" has none).
+class AudioMixerGroup {
+ public:
+  const std::string& name() const { return name_; }
+  AudioMixer& mixer() const { return *mixer_; }
+  AudioMixerGroup* parent() const { return parent_; }
+  float volumeDb() const { return volumeDb_; }
+  // The linear level of this group and all above it, 0..10 (0 at -80 dB or below anywhere in the chain).
+  float EffectiveGain() const;
+  // Engine use (AudioMixer::AddGroup).
+  AudioMixerGroup(std::string name, AudioMixer& mixer, AudioMixerGroup* parent)
+      : name_(std::move(name)), mixer_(&mixer), parent_(parent) {}
+
+ private:
+  friend class AudioMixer;
+  std::string name_;
+  AudioMixer* mixer_;
+  AudioMixerGroup* parent_;
+  float volumeDb_ = 0;
+};
+
+// A mixer: groups in a tree and exposed float parameters, each the volume of one group, in decibels.
+// Mixers live as long as the AudioSystem (Audio::GetMixer); group pointers stay valid as long as that.
+class AudioMixer {
+ public:
+  explicit AudioMixer(std::string name);
+  const std::string& name() const { return name_; }
+  // The top group, "Master".
+  AudioMixerGroup& master() { return *groups_.front(); }
+  // Adds a group under `parent` (Master when null); returns the existing one when the name is taken.
+  AudioMixerGroup& AddGroup(std::string_view name, AudioMixerGroup* parent = nullptr);
+  AudioMixerGroup* FindGroup(std::string_view name) const;
+  // Exposes the volume of `group` as parameter `param`.
+  void ExposeVolume(std::string param, AudioMixerGroup& group);
+  // Sets an exposed parameter (decibels, any value, kept unchanged); writes a `mixer` trace event.
+  // False (and a log line naming it) when no such parameter is exposed.
+  bool SetFloat(std::string_view param, float value);
+  // Reads an exposed parameter into `value`; false when there is none.
+  bool GetFloat(std::string_view param, float& value) const;
+
+ private:
+  std::string name_;
+  std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
+  std::vector<std::pair<std::string, AudioMixerGroup*>> params_;
+};
+
+// Plays clips on a game object. Deactivating or destroying the object stops everything it plays.
+class AudioSource : public Component {
+ public:
+  ClipRef clip;
+  bool loop = false;
+  bool playOnAwake = true;   // plays `clip` each time its object becomes active (and the component enabled)
+  float volume = 1;          // 0..1
+  float pitch = 1;           // playback rate
+  bool mute = false;
+  AudioMixerGroup* outputAudioMixerGroup = nullptr;  // null: straight to the output at full level
+
+  // Plays `clip` from its start on the source's own voice (stopping what that voice played).
+  void Play();
+  // Stops the source's own voice (one-shots go on).
+  void Stop();
+  // Plays `c` once on a new voice, overlapping whatever the source plays; a null clip plays nothing.
+  void PlayOneShot(const ClipRef& c, float volumeScale = 1);
+  // Whether the source's own voice is playing.
+  bool isPlaying() const;
+  // Seconds into the clip of the source's own voice (0 when it does not play).
+  float time() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+};
+
+// One sound that plays, as tests and the device see it.
+struct VoiceInfo {
+  const AudioSource* source = nullptr;  // valid while the voice plays
+  std::string clip;
+  std::string group;      // the output group's name; empty when none
+  float gain = 0;         // linear, after the mixer (0: silent)
+  float time = 0;         // seconds into the clip
+  bool loop = false;
+  bool oneShot = false;
+};
+
+namespace Audio {
+// The folder clips are read from: K9_CLIP_DIR from the build, else "clips" beside the executable.
+std::filesystem::path ClipDir();
+void SetClipDir(std::filesystem::path dir);
+// The clip `name` (a file name without extension, ".wav" then ".ogg"), loaded once and cached; nullptr and a
+// log line naming it when it is missing or unreadable.
+ClipRef GetClip(std::string_view name);
+// The mixer `name`, created empty (just "Master") on first use.
+AudioMixer& GetMixer(std::string_view name);
+// The game's mixer, "GameMixer": Master with "Music" (exposed "musicVolume") and "GameSound" (exposed
+// "gameSound") under it.
+AudioMixer& GameMixer();
+// A group by path "Mixer/Group" (e.g. "GameMixer/Music"); nullptr when none.
+AudioMixerGroup* FindGroup(std::string_view path);
+// The voices playing now, in start order. Valid until the next frame or audio call.
+std::span<const VoiceInfo> Voices();
+// The voices of `clip` that are audible (gain > 0).
+int AudibleCount(std::string_view clip);
+// Whether the SDL_mixer device is open.
+bool DeviceOpen();
+}  // namespace Audio
+
+struct AudioSystemConfig {
+  bool openDevice = true;  // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
+};
+
+// Hooks audio into an engine: voices advance at Stage::EndFrame; the device is opened and closed with it.
+// One at a time.
+class AudioSystem {
+ public:
+  explicit AudioSystem(Engine& engine, AudioSystemConfig config = {});
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+ private:
+  Engine& engine_;
+  int hook_ = 0;
+};
+
+// Registers the content type "AudioSource" (clip by name, loop, playOnAwake, volume, pitch, output "Mixer/Group").
+void RegisterAudioContent();
+
+}  // namespace k9

@@ -1,0 +1,29 @@
+// Decoded pictures: an RGBA image in memory (8 bits a channel, rows top to bottom) that the renderer uploads as a
+// texture, and PNG decoding into one (stb_image). A video player writes its frames into such an image too and
+// bumps `version`, so that the renderer knows to upload it again.
+// Ownership: images are shared (std::shared_ptr); whoever shows one keeps it alive.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace k9 {
+
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4 bytes
+  uint64_t version = 0;         // changes whenever the pixels change
+  // Where the picture came from (a file path or a label), for logs and tests.
+  std::string source;
+};
+
+// The PNG in `bytes` decoded to RGBA; nullptr, with the reason in `error`, when it is not a readable PNG.
+std::shared_ptr<RgbaImage> DecodePNG(std::string_view bytes, std::string* error = nullptr);
+// The PNG file at `file` decoded to RGBA; nullptr when it does not exist or cannot be decoded (the latter logged).
+std::shared_ptr<RgbaImage> LoadPNGFile(const std::filesystem::path& file);
+
+}  // namespace k9

@@ -1,0 +1,215 @@
+#include "platform/media/video.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+#include <libavutil/imgutils.h>
+}
+
+#include "platform/core/time.h"
+#include "platform/log/log.h"
+
+namespace k9 {
+
+// ---------------------------------------------------------------------------------------------------------------
+// VideoDecoder
+
+struct VideoDecoder::Impl {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* sws = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int stream = -1;
+  double frameSeconds = 1.0 / 25;
+  bool flushing = false;
+
+  ~Impl() { Close(); }
+  void Close() {
+    sws_freeContext(sws);
+    sws = nullptr;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    stream = -1;
+    flushing = false;
+  }
+
+  // The next decoded frame into `frame`; false at the end.
+  bool Receive() {
+    for (;;) {
+      int r = avcodec_receive_frame(codec, frame);
+      if (r == 0) return true;
+      if (r != AVERROR(EAGAIN)) return false;  // AVERROR_EOF or an error
+      if (flushing) return false;
+      // Feed the next packet of our stream.
+      for (;;) {
+        int read = av_read_frame(format, packet);
+        if (read < 0) {
+          flushing = true;
+          avcodec_send_packet(codec, nullptr);
+          break;
+        }
+        bool ours = packet->stream_index == stream;
+        if (ours) avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        if (ours) break;
+      }
+    }
+  }
+};
+
+VideoDecoder::VideoDecoder() : impl_(std::make_unique<Impl>()) {}
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::Open(const std::filesystem::path& file, std::string* error) {
+  Close();
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    impl_->Close();
+    return false;
+  };
+  Impl& d = *impl_;
+  if (avformat_open_input(&d.format, file.c_str(), nullptr, nullptr) < 0) return fail("cannot open the file");
+  if (avformat_find_stream_info(d.format, nullptr) < 0) return fail("cannot read the stream information");
+  const AVCodec* codec = nullptr;
+  d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (d.stream < 0 || !codec) return fail("no decodable video stream");
+  AVStream* st = d.format->streams[d.stream];
+  d.codec = avcodec_alloc_context3(codec);
+  if (!d.codec || avcodec_parameters_to_context(d.codec, st->codecpar) < 0) return fail("cannot set up the decoder");
+  d.codec->thread_count = 1;  // promotion clips are small; keep decoding on the calling thread
+  if (avcodec_open2(d.codec, codec, nullptr) < 0) return fail("cannot open the decoder");
+  if (d.codec->width <= 0 || d.codec->height <= 0) return fail("the video has no size");
+  AVRational rate = av_guess_frame_rate(d.format, st, nullptr);
+  if (rate.num > 0 && rate.den > 0) d.frameSeconds = av_q2d(av_inv_q(rate));
+  d.packet = av_packet_alloc();
+  d.frame = av_frame_alloc();
+  if (!d.packet || !d.frame) return fail("out of memory");
+  return true;
+}
+
+void VideoDecoder::Close() { impl_->Close(); }
+bool VideoDecoder::isOpen() const { return impl_->codec != nullptr; }
+int VideoDecoder::width() const { return impl_->codec ? impl_->codec->width : 0; }
+int VideoDecoder::height() const { return impl_->codec ? impl_->codec->height : 0; }
+double VideoDecoder::frameSeconds() const { return impl_->frameSeconds; }
+
+bool VideoDecoder::DecodeNext(RgbaImage& out) {
+  Impl& d = *impl_;
+  if (!d.codec || !d.Receive()) return false;
+  int w = d.frame->width, h = d.frame->height;
+  d.sws = sws_getCachedContext(d.sws, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h, AV_PIX_FMT_RGBA,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!d.sws) return false;
+  size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  if (out.pixels.size() != bytes) out.pixels.resize(bytes);
+  out.width = w;
+  out.height = h;
+  uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {w * 4, 0, 0, 0};
+  sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, h, dst, dstStride);
+  av_frame_unref(d.frame);
+  ++out.version;
+  return true;
+}
+
+bool VideoDecoder::Rewind() {
+  Impl& d = *impl_;
+  if (!d.codec) return false;
+  if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(d.codec);
+  d.flushing = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// VideoPlayer
+
+VideoPlayer::VideoPlayer() : targetTexture(std::make_shared<RgbaImage>()) {}
+VideoPlayer::~VideoPlayer() = default;
+
+std::filesystem::path VideoPlayer::SourcePath() const {
+  return source == VideoSource::Clip ? clip.file : std::filesystem::path(url);
+}
+
+void VideoPlayer::Prepare() {
+  playing_ = false;
+  prepared_ = false;
+  announcePrepared_ = false;
+  clock_ = 0;
+  frameIndex_ = 0;
+  auto path = SourcePath();
+  std::string error;
+  if (path.empty()) {
+    LogError("VideoPlayer: no video file or clip to prepare");
+    return;
+  }
+  if (!decoder_.Open(path, &error)) {
+    LogError("VideoPlayer: " + path.string() + ": " + error);
+    return;
+  }
+  if (!targetTexture) targetTexture = std::make_shared<RgbaImage>();
+  targetTexture->source = path.string();
+  if (!decoder_.DecodeNext(*targetTexture)) {
+    LogError("VideoPlayer: " + path.string() + ": no frame could be decoded");
+    decoder_.Close();
+    return;
+  }
+  prepared_ = true;
+  announcePrepared_ = true;
+}
+
+void VideoPlayer::Play() {
+  if (!prepared_) {
+    playWhenPrepared_ = true;
+    if (!decoder_.isOpen()) Prepare();
+    return;
+  }
+  playing_ = true;
+}
+
+void VideoPlayer::Stop() {
+  playing_ = false;
+  playWhenPrepared_ = false;
+  prepared_ = false;
+  announcePrepared_ = false;
+  decoder_.Close();
+  clock_ = 0;
+}
+
+void VideoPlayer::Update() {
+  if (announcePrepared_) {
+    announcePrepared_ = false;
+    if (playWhenPrepared_) {
+      playWhenPrepared_ = false;
+      playing_ = true;
+    }
+    // By index: a handler may add handlers or re-prepare the player.
+    for (size_t i = 0; i < prepareCompleted.size(); ++i) prepareCompleted[i](*this);
+    return;  // the first frame is on screen now; advance from the next frame on
+  }
+  if (!playing_) return;
+  clock_ += Time::unscaledDeltaTime;
+  double step = decoder_.frameSeconds();
+  // At most a few frames a call, so a long hitch does not decode a backlog in one frame.
+  for (int n = 0; n < 3 && clock_ >= step; ++n) {
+    clock_ -= step;
+    if (!decoder_.DecodeNext(*targetTexture)) {
+      playing_ = false;
+      for (size_t i = 0; i < loopPointReached.size(); ++i) loopPointReached[i](*this);
+      return;
+    }
+    ++frameIndex_;
+  }
+}
+
+void VideoPlayer::OnDestroy() {
+  decoder_.Close();
+  prepareCompleted.clear();
+  loopPointReached.clear();
+}
+
+}  // namespace k9

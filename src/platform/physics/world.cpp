@@ -1,0 +1,520 @@
+// The Bullet world behind the physics components: building bodies from colliders, following Transforms,
+// stepping, writing dynamic poses back, ray casts and trigger reports.
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace k9::physics_detail {
+namespace {
+
+World* gWorld = nullptr;
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat FromBt(const btQuaternion& q) { return Quat{q.w(), q.x(), q.y(), q.z()}; }
+
+btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+
+// Poses written back and read again through a parent chain come back with rounding: treat those as unchanged.
+bool Near(Vec3 a, Vec3 b) { return glm::dot(a - b, a - b) < 1e-8f; }
+bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+
+Vec3 AbsScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+
+ShapeKey MakeKey(const Collider& c, Vec3 scale) {
+  ShapeKey k;
+  k.kind = c.shape();
+  k.center = c.center;
+  k.scale = scale;
+  k.trigger = c.isTrigger;
+  switch (k.kind) {
+    case ColliderShape::Box: k.size = static_cast<const BoxCollider&>(c).size; break;
+    case ColliderShape::Sphere: k.size = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      k.size = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+      break;
+    }
+    case ColliderShape::Mesh: k.meshVersion = static_cast<const MeshCollider&>(c).meshVersion(); break;
+  }
+  return k;
+}
+
+float MaxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// The collision shape of `c` at `scale`, without its centre offset; nullptr for an empty mesh.
+std::unique_ptr<btCollisionShape> MakePrimitive(const Collider& c, Vec3 scale, std::unique_ptr<btTriangleMesh>& tris) {
+  constexpr float kMin = 1e-3f;  // Bullet dislikes degenerate shapes
+  switch (c.shape()) {
+    case ColliderShape::Box: {
+      Vec3 half = glm::max(glm::abs(static_cast<const BoxCollider&>(c).size) * scale * 0.5f, Vec3{kMin});
+      return std::make_unique<btBoxShape>(ToBt(half));
+    }
+    case ColliderShape::Sphere:
+      return std::make_unique<btSphereShape>(
+          std::max(kMin, std::abs(static_cast<const SphereCollider&>(c).radius) * MaxOf(scale)));
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      int axis = std::clamp(cap.direction, 0, 2);
+      float across = 0;
+      for (int i = 0; i < 3; ++i)
+        if (i != axis) across = std::max(across, scale[i]);
+      float r = std::max(kMin, std::abs(cap.radius) * across);
+      float straight = std::max(0.0f, std::abs(cap.height) * scale[axis] - 2 * r);
+      if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
+      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
+      return std::make_unique<btCapsuleShape>(r, straight);
+    }
+    case ColliderShape::Mesh: {
+      const auto& mesh = static_cast<const MeshCollider&>(c);
+      const auto& v = mesh.vertices();
+      const auto& idx = mesh.indices();
+      tris = std::make_unique<btTriangleMesh>(true, false);
+      for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
+        tris->addTriangle(ToBt(v[idx[i]]), ToBt(v[idx[i + 1]]), ToBt(v[idx[i + 2]]));
+      }
+      if (tris->getNumTriangles() == 0) {
+        tris.reset();
+        return nullptr;
+      }
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+      shape->setLocalScaling(ToBt(scale));
+      return shape;
+    }
+  }
+  return nullptr;
+}
+
+// Collects the entries that a trigger's shape overlaps.
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self = nullptr;
+  std::vector<Entry*>* out = nullptr;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > 0) return 0;
+    const btCollisionObject* other =
+        w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
+    if (auto* e = static_cast<Entry*>(other->getUserPointer())) out->push_back(e);
+    return 0;
+  }
+};
+
+// The nearest solid hit, skipping triggers and shapes the ray starts inside (reported at distance 0).
+struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+  SolidRayCallback(const btVector3& from, const btVector3& to, float length)
+      : ClosestRayResultCallback(from, to), length_(length) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction * length_ < 1e-4f) return m_closestHitFraction;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+  float length_;
+};
+
+std::vector<Entry*> gOverlaps;  // scratch for ReportTriggers, kept to avoid steady-state allocation
+
+}  // namespace
+
+World::World()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())) {
+  world_->setGravity(btVector3(0, -9.81f, 0));
+}
+
+World::~World() {
+  // Every collider has left by now (the engine destroys its objects before its hooks); free what remains.
+  for (auto& e : entries_) {
+    if (e->object) world_->removeCollisionObject(e->object.get());
+    if (e->collider) e->collider->entry_ = nullptr;
+  }
+  entries_.clear();
+  if (gWorld == this) gWorld = nullptr;
+}
+
+World* World::Find() { return gWorld; }
+
+World& World::Get() {
+  if (gWorld) return *gWorld;
+  auto world = std::make_shared<World>();
+  gWorld = world.get();
+  // The hook owns the world, so that it lives exactly as long as the engine's hooks.
+  Engine::Current().AddHook(Stage::FixedStep, [world](float dt) { world->Step(dt); });
+  return *gWorld;
+}
+
+Entry* World::FindEntry(uint64_t seq) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), seq,
+                             [](const std::unique_ptr<Entry>& e, uint64_t s) { return e->seq < s; });
+  return it != entries_.end() && (*it)->seq == seq ? it->get() : nullptr;
+}
+
+Role World::DesiredRole(const Entry& e, RigidBody** body) const {
+  *body = nullptr;
+  const Collider& c = *e.collider;
+  if (c.isTrigger || c.shape() == ColliderShape::Mesh) return Role::Static;
+  GameObject* go = c.gameObject();
+  RigidBody* rb = go->GetComponent<RigidBody>();
+  if (!rb || !rb->alive() || !rb->isActiveAndEnabled()) return Role::Static;
+  // The first solid, non-mesh collider in the world is the one the body simulates.
+  for (const auto& comp : go->components()) {
+    auto* other = dynamic_cast<Collider*>(comp.get());
+    if (!other || !other->entry_ || other->isTrigger || other->shape() == ColliderShape::Mesh) continue;
+    if (other != &c) return Role::Static;
+    break;
+  }
+  *body = rb;
+  return rb->isKinematic ? Role::Kinematic : Role::Dynamic;
+}
+
+void World::Build(Entry& e) {
+  Collider& c = *e.collider;
+  Transform& t = c.gameObject()->transform();
+  Vec3 scale = AbsScale(t);
+  e.key = MakeKey(c, scale);
+  e.primitive = MakePrimitive(c, scale, e.triangles);
+  if (!e.primitive) return;
+  btCollisionShape* shape = e.primitive.get();
+  if (c.center != Vec3{0, 0, 0}) {
+    e.compound = std::make_unique<btCompoundShape>(false, 1);
+    e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c.center * scale)), shape);
+    shape = e.compound.get();
+  }
+  RigidBody* rb = nullptr;
+  e.role = DesiredRole(e, &rb);
+  e.body = rb;
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  e.lastPosition = p;
+  e.lastRotation = q;
+  if (e.role == Role::Static) {
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(shape);
+    e.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  } else {
+    float mass = e.role == Role::Dynamic ? std::max(1e-4f, rb->mass) : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    auto body = std::make_unique<btRigidBody>(info);
+    if (e.role == Role::Kinematic)
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    e.appliedMass = mass;
+    e.object = std::move(body);
+  }
+  if (c.isTrigger)
+    e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  e.object->setUserPointer(&e);
+  e.object->setWorldTransform(Pose(p, q));
+  e.object->setInterpolationWorldTransform(Pose(p, q));
+  e.object->setFriction(c.friction);
+  e.object->setRestitution(c.bounciness);
+  if (btRigidBody* body = e.rigid()) {
+    world_->addRigidBody(body);
+    if (e.role == Role::Dynamic) {
+      body->setLinearVelocity(ToBt(rb->velocity_));
+      body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    rb->inWorld_ = true;
+  } else {
+    world_->addCollisionObject(e.object.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+  }
+}
+
+void World::Unlink(Entry& e) {
+  if (e.object) {
+    if (btRigidBody* body = e.rigid())
+      world_->removeRigidBody(body);
+    else
+      world_->removeCollisionObject(e.object.get());
+  }
+  e.object.reset();
+  e.compound.reset();
+  e.primitive.reset();
+  e.triangles.reset();
+  if (e.body) e.body->inWorld_ = false;
+  e.body = nullptr;
+  e.role = Role::Static;
+}
+
+void World::Add(Collider& c) {
+  if (c.entry_) return;
+  auto owned = std::make_unique<Entry>();
+  Entry* e = owned.get();
+  e->collider = &c;
+  e->seq = nextSeq_++;
+  c.entry_ = e;
+  entries_.push_back(std::move(owned));
+  Build(*e);
+  RefreshObject(*c.gameObject());
+}
+
+void World::Remove(Collider& c) {
+  Entry* e = c.entry_;
+  if (!e) return;
+  const uint64_t seq = e->seq;
+  auto pendingEvent = [&](const Pair& p, Kind kind) -> Event* {
+    if (!dispatching_) return nullptr;
+    for (size_t j = dispatchIndex_ + 1; j < events_.size(); ++j)
+      if (!events_[j].cancelled && events_[j].pair == p && events_[j].kind == kind) return &events_[j];
+    return nullptr;
+  };
+  // Touching partners get their exit, unless they have not yet been told of the contact.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->a != seq && it->b != seq) {
+      ++it;
+      continue;
+    }
+    uint64_t partner = it->a == seq ? it->b : it->a;
+    if (Event* enter = pendingEvent(*it, Kind::Enter))
+      enter->cancelled = true;
+    else
+      departures_.push_back({partner, &c});
+    if (Event* stay = pendingEvent(*it, Kind::Stay)) stay->cancelled = true;
+    it = pairs_.erase(it);
+  }
+  // Exits of this step not yet told: the partner still gets its exit.
+  if (dispatching_)
+    for (size_t j = dispatchIndex_ + 1; j < events_.size(); ++j) {
+      Event& ev = events_[j];
+      if (ev.cancelled || (ev.pair.a != seq && ev.pair.b != seq)) continue;
+      ev.cancelled = true;
+      if (ev.kind == Kind::Exit) departures_.push_back({ev.pair.a == seq ? ev.pair.b : ev.pair.a, &c});
+    }
+  Unlink(*e);
+  c.entry_ = nullptr;
+  auto pos = std::find_if(entries_.begin(), entries_.end(), [e](const auto& p) { return p.get() == e; });
+  entries_.erase(pos);
+  RefreshObject(*c.gameObject());
+  if (!dispatching_) FlushDepartures();
+}
+
+void World::RefreshObject(GameObject& go) {
+  for (const auto& comp : go.components()) {
+    auto* c = dynamic_cast<Collider*>(comp.get());
+    if (!c || !c->entry_) continue;
+    Entry& e = *c->entry_;
+    RigidBody* rb = nullptr;
+    Role role = DesiredRole(e, &rb);
+    if (role == e.role && rb == e.body) continue;
+    Unlink(e);
+    Build(e);
+  }
+}
+
+void World::SyncEntry(Entry& e, bool stepping) {
+  Collider& c = *e.collider;
+  Transform& t = c.gameObject()->transform();
+  bool roleStale = e.body && e.body->isKinematic != (e.role == Role::Kinematic);
+  if (roleStale || !(MakeKey(c, AbsScale(t)) == e.key)) {
+    Unlink(e);
+    Build(e);
+    RefreshObject(*c.gameObject());
+    return;
+  }
+  if (!e.object) return;
+  e.object->setFriction(c.friction);
+  e.object->setRestitution(c.bounciness);
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  RigidBody* rb = e.body;
+  switch (e.role) {
+    case Role::Static:
+      if (Near(p, e.lastPosition) && Near(q, e.lastRotation)) return;
+      e.object->setWorldTransform(Pose(p, q));
+      e.lastPosition = p;
+      e.lastRotation = q;
+      world_->updateSingleAabb(e.object.get());
+      return;
+    case Role::Kinematic:
+      if (stepping && rb->hasMovePosition_) p = rb->movePosition_;
+      if (stepping && rb->hasMoveRotation_) q = rb->moveRotation_;
+      e.object->setWorldTransform(Pose(p, q));
+      world_->updateSingleAabb(e.object.get());
+      return;
+    case Role::Dynamic: break;
+  }
+  btRigidBody* body = e.rigid();
+  bool teleport = !Near(p, e.lastPosition) || !Near(q, e.lastRotation);
+  if (stepping && rb->hasMovePosition_) p = rb->movePosition_, teleport = true;
+  if (stepping && rb->hasMoveRotation_) q = rb->moveRotation_, teleport = true;
+  if (teleport) {
+    body->setWorldTransform(Pose(p, q));
+    body->setInterpolationWorldTransform(Pose(p, q));
+    e.lastPosition = p;
+    e.lastRotation = q;
+    world_->updateSingleAabb(body);
+  }
+  if (!stepping) return;
+  rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
+  float mass = std::max(1e-4f, rb->mass);
+  if (mass != e.appliedMass) {
+    btVector3 inertia(0, 0, 0);
+    body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    e.appliedMass = mass;
+  }
+  body->setDamping(std::clamp(rb->drag, 0.0f, 1.0f), std::clamp(rb->angularDrag, 0.0f, 1.0f));
+  body->setGravity(rb->useGravity ? world_->getGravity() : btVector3(0, 0, 0));
+  auto free = [&](uint32_t flag) { return (rb->constraints & flag) ? 0.0f : 1.0f; };
+  body->setLinearFactor(btVector3(free(FreezePositionX), free(FreezePositionY), free(FreezePositionZ)));
+  body->setAngularFactor(btVector3(free(FreezeRotationX), free(FreezeRotationY), free(FreezeRotationZ)));
+  if (rb->velocityDirty_) body->setLinearVelocity(ToBt(rb->velocity_));
+  if (rb->angularDirty_) body->setAngularVelocity(ToBt(rb->angularVelocity_));
+  // Bullet's factors scale pushes, not a velocity already there: a frozen axis also loses its speed.
+  body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+  body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
+  rb->velocityDirty_ = rb->angularDirty_ = false;
+  body->applyCentralForce(ToBt(rb->pendingForce_));
+  body->applyCentralImpulse(ToBt(rb->pendingImpulse_));
+  body->applyTorque(ToBt(rb->pendingTorque_));
+  body->applyTorqueImpulse(ToBt(rb->pendingTorqueImpulse_));
+  rb->pendingForce_ = rb->pendingImpulse_ = rb->pendingTorque_ = rb->pendingTorqueImpulse_ = Vec3{0, 0, 0};
+}
+
+void World::SyncAll(bool stepping) {
+  // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does.
+  for (size_t i = 0; i < entries_.size(); ++i) SyncEntry(*entries_[i], stepping);
+}
+
+void World::WriteBack() {
+  for (auto& owned : entries_) {
+    Entry& e = *owned;
+    if (e.role == Role::Static || !e.object) continue;
+    btRigidBody* body = e.rigid();
+    RigidBody* rb = e.body;
+    Transform& t = e.collider->gameObject()->transform();
+    rb->velocity_ = FromBt(body->getLinearVelocity());
+    rb->angularVelocity_ = FromBt(body->getAngularVelocity());
+    if (e.role == Role::Dynamic) {
+      const btTransform& tr = body->getWorldTransform();
+      t.SetPosition(FromBt(tr.getOrigin()));
+      t.SetRotation(FromBt(tr.getRotation()));
+    } else {
+      if (rb->hasMovePosition_) t.SetPosition(rb->movePosition_);
+      if (rb->hasMoveRotation_) t.SetRotation(rb->moveRotation_);
+      rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
+    }
+    e.lastPosition = t.position();
+    e.lastRotation = t.rotation();
+  }
+}
+
+void World::Step(float dt) {
+  SyncAll(true);
+  world_->stepSimulation(dt, 0);
+  WriteBack();
+  SyncAll(false);  // colliders that follow a body's object (its triggers) catch up before the reports
+  ReportTriggers();
+}
+
+void World::ReportTriggers() {
+  scratch_.clear();
+  for (auto& owned : entries_) {
+    Entry& e = *owned;
+    if (!e.key.trigger || !e.object) continue;
+    gOverlaps.clear();
+    OverlapCallback cb;
+    cb.self = e.object.get();
+    cb.out = &gOverlaps;
+    world_->contactTest(e.object.get(), cb);
+    for (Entry* other : gOverlaps) {
+      if (other == &e || other->collider->gameObject() == e.collider->gameObject()) continue;
+      scratch_.push_back(Pair{std::min(e.seq, other->seq), std::max(e.seq, other->seq)});
+    }
+  }
+  std::sort(scratch_.begin(), scratch_.end());
+  scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+
+  events_.clear();
+  size_t i = 0, j = 0;
+  while (i < pairs_.size() || j < scratch_.size()) {
+    if (j == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[j]))
+      events_.push_back({Kind::Exit, pairs_[i++], false});
+    else if (i == pairs_.size() || scratch_[j] < pairs_[i])
+      events_.push_back({Kind::Enter, scratch_[j++], false});
+    else
+      events_.push_back({Kind::Stay, scratch_[j++], false}), ++i;
+  }
+  pairs_.swap(scratch_);
+
+  dispatching_ = true;
+  for (dispatchIndex_ = 0; dispatchIndex_ < events_.size(); ++dispatchIndex_) {
+    Event ev = events_[dispatchIndex_];
+    if (ev.cancelled) continue;
+    Entry* a = FindEntry(ev.pair.a);
+    Entry* b = FindEntry(ev.pair.b);
+    if (!a || !b) continue;
+    Collider* ca = a->collider;
+    Collider* cb = b->collider;
+    Notify(*a, *cb, ev.kind);
+    if ((b = FindEntry(ev.pair.b))) Notify(*b, *ca, ev.kind);
+  }
+  dispatching_ = false;
+  events_.clear();
+  FlushDepartures();
+}
+
+void World::Notify(Entry& target, Collider& other, Kind kind) {
+  const uint64_t seq = target.seq;
+  GameObject* go = target.collider->gameObject();
+  const auto& comps = go->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (!FindEntry(seq)) return;  // a handler took the target out of the world: no further calls
+    Component* comp = comps[i].get();
+    if (!comp->alive()) continue;
+    switch (kind) {
+      case Kind::Enter: comp->OnTriggerEnter(other); break;
+      case Kind::Stay: comp->OnTriggerStay(other); break;
+      case Kind::Exit: comp->OnTriggerExit(other); break;
+    }
+  }
+}
+
+void World::FlushDepartures() {
+  while (!departures_.empty()) {
+    std::vector<Departure> batch;
+    batch.swap(departures_);
+    for (const Departure& d : batch)
+      if (Entry* partner = FindEntry(d.partner)) Notify(*partner, *d.leaving, Kind::Exit);
+  }
+}
+
+bool World::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
+  float len = glm::length(direction);
+  if (!(len > 1e-6f) || !(maxDistance > 0)) return false;
+  maxDistance = std::min(maxDistance, 1e6f);
+  SyncAll(false);
+  Vec3 dir = direction / len;
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  SolidRayCallback cb(from, to, maxDistance);
+  world_->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) {
+    auto* e = static_cast<const Entry*>(cb.m_collisionObject->getUserPointer());
+    hit->point = FromBt(cb.m_hitPointWorld);
+    btVector3 n = cb.m_hitNormalWorld;
+    hit->normal = n.length2() > 0 ? FromBt(n.normalized()) : -dir;
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+    hit->collider = e ? e->collider : nullptr;
+  }
+  return true;
+}
+
+}  // namespace k9::physics_detail

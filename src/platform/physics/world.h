@@ -1,0 +1,116 @@
+// Internal to platform/physics: the Bullet world behind the colliders and rigid bodies. Not for game code.
+//
+// One World per Engine: created by World::Get() on first use, owned by the engine's fixed-step hook (so it dies
+// with the engine, after every object has left it). Entries are kept in the order the colliders entered the
+// world; that order is the order of trigger reports.
+#pragma once
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+
+namespace k9 {
+class GameObject;
+
+namespace physics_detail {
+
+enum class Role { Static, Kinematic, Dynamic };
+
+// What the Bullet shape was built from; a difference means the shape must be rebuilt.
+struct ShapeKey {
+  ColliderShape kind = ColliderShape::Box;
+  Vec3 center{0, 0, 0};
+  Vec3 size{0, 0, 0};  // box size, or (radius, height, direction) for spheres and capsules
+  Vec3 scale{1, 1, 1};
+  uint32_t meshVersion = 0;
+  bool trigger = false;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+struct Entry {
+  Collider* collider = nullptr;
+  uint64_t seq = 0;  // entry order; pairs are keyed by it
+  ShapeKey key;
+  Role role = Role::Static;
+  RigidBody* body = nullptr;  // the component this entry simulates (Kinematic / Dynamic)
+  float appliedMass = 0;
+  std::unique_ptr<btCollisionShape> primitive;
+  std::unique_ptr<btTriangleMesh> triangles;
+  std::unique_ptr<btCompoundShape> compound;  // wraps the primitive when center is not zero
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kinematic and Dynamic
+  Vec3 lastPosition{0, 0, 0};                 // the Transform pose the Bullet object was last given or wrote
+  Quat lastRotation{1, 0, 0, 0};
+  btRigidBody* rigid() const { return role == Role::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of the current engine; nullptr when it has none.
+  static World* Find();
+  // The world of the current engine, created (and hooked into the fixed step) when missing.
+  static World& Get();
+
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  // Re-decides which collider of `go` a RigidBody simulates (a rigid body was enabled or disabled).
+  void RefreshObject(GameObject& go);
+
+  void Step(float dt);
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit);
+  int count() const { return static_cast<int>(entries_.size()); }
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+
+ private:
+  enum class Kind { Enter, Stay, Exit };
+  struct Pair {
+    uint64_t a, b;  // a < b
+    auto operator<=>(const Pair&) const = default;
+  };
+  struct Event {
+    Kind kind;
+    Pair pair;
+    bool cancelled;
+  };
+  struct Departure {
+    uint64_t partner;
+    Collider* leaving;
+  };
+
+  Entry* FindEntry(uint64_t seq) const;
+  void Build(Entry& e);        // (re)creates the Bullet objects of `e` from its collider
+  void Unlink(Entry& e);       // takes them out of the Bullet world
+  Role DesiredRole(const Entry& e, RigidBody** body) const;
+  void SyncEntry(Entry& e, bool stepping);
+  void SyncAll(bool stepping);
+  void WriteBack();
+  void ReportTriggers();
+  void Notify(Entry& target, Collider& other, Kind kind);
+  void FlushDepartures();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::vector<std::unique_ptr<Entry>> entries_;  // by seq, ascending
+  uint64_t nextSeq_ = 1;
+  std::vector<Pair> pairs_;    // contacts after the last report, sorted
+  std::vector<Pair> scratch_;  // this step's contacts while they are gathered
+  std::vector<Event> events_;
+  size_t dispatchIndex_ = 0;
+  bool dispatching_ = false;
+  std::vector<Departure> departures_;
+};
+
+}  // namespace physics_detail
+}  // namespace k9

@@ -1,0 +1,54 @@
+// The minimap's model: a controller on a UI element that shows the world around a player transform, and
+// markers on world objects that are switched on and off. The renderer draws the map and each shown marker at
+// Minimap::Project(marker position); nothing here draws.
+#pragma once
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/ui/element.h"
+
+namespace k9 {
+
+class Transform;
+
+class Minimap : public Component {
+ public:
+  float worldRadius = 40;         // metres from the player to the map's edge
+  bool rotateWithPlayer = true;   // true: the player's facing points up on the map
+  std::string background;         // sprite of the map disc
+  std::string playerIcon = "minimap_player";
+
+  // The last minimap created and not destroyed; nullptr when none.
+  static Minimap* Instance();
+  // The transform the map is centred on (the playable dog); nullptr clears it.
+  void SetPlayer(Transform* player);
+  Transform* player() const;
+  // Where a world point shows, as an offset from the map element's centre in canvas units (before clamping
+  // to the edge), from the player's position and facing; (0, 0) when there is no player.
+  Vec2 Project(Vec3 world) const;
+  // Project(), clamped to the map's radius (markers of far objects sit on the rim).
+  Vec2 ProjectClamped(Vec3 world) const;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  Ref<GameObject> player_;
+};
+
+// Marks a world object on the minimap. Shown only while switched on and its object is active.
+class MinimapMarker : public Component {
+ public:
+  std::string icon = "minimap_target";
+  Color color{1, 0.2f, 0.2f, 1};
+  // Switches the marker on or off (markers start off unless the scene says otherwise).
+  void SetOn(bool on) { on_ = on; }
+  bool on() const { return on_; }
+  bool shown() const { return on_ && isActiveAndEnabled(); }
+
+ private:
+  bool on_ = false;
+};
+
+}  // namespace k9

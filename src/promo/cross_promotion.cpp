@@ -1,0 +1,444 @@
+#include "promo/cross_promotion.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/settings.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/net/storage.h"
+
+#ifndef K9_PROMO_ASSET_DIR
+#define K9_PROMO_ASSET_DIR ""
+#endif
+
+namespace k9 {
+
+CrossPromotion* CrossPromotion::instance = nullptr;
+
+namespace {
+
+constexpr const char* kNoMedia = "-";
+constexpr const char* kDefaultStoreAddress = "https://play.google.com/store/apps/details?id=";
+constexpr const char* kDefaultApplicationId = "com.airportk9.sniffer";
+
+bool IsWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+std::string UrlEncode(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string ApplicationId() { return Settings::Current().GetString("applicationId", kDefaultApplicationId); }
+
+}  // namespace
+
+std::string CrossPromotion::StoreAddressFor(const std::string& id) {
+  return Settings::Current().GetString("storeAppDetailsUrl", kDefaultStoreAddress) + UrlEncode(id);
+}
+
+void CrossPromotion::Awake() {
+  if (!instance) instance = this;
+}
+
+void CrossPromotion::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scene start: video loops, the account table, then the cached and downloaded descriptor.
+
+void CrossPromotion::Start() {
+  for (Ref<VideoPlayer>* player : {&HomeVideoPlayer, &LoadingVideoPlayer, &FullscreenVideoPlayer}) {
+    VideoPlayer* p = player->get();
+    if (!p) continue;
+    p->loopPointReached.push_back([](VideoPlayer& v) {
+      v.Stop();
+      v.Prepare();
+    });
+    p->prepareCompleted.push_back([](VideoPlayer& v) { v.Play(); });
+  }
+  int account = static_cast<int>(SelectGameStore);
+  if (account >= 0 && account <= 9) {
+    const auto& table = Settings::Current().GetJson("crossPromoAccounts");
+    nlohmann::json entry = table.is_array() && static_cast<size_t>(account) < table.size() ? table[account]
+                                                                                          : nlohmann::json::object();
+    if (!table.is_null() && !table.is_array()) LogWarning("settings: \"crossPromoAccounts\" should be an array");
+    auto field = [&](const char* key) {
+      auto it = entry.is_object() ? entry.find(key) : entry.end();
+      if (entry.is_object() && it != entry.end() && it->is_string()) return it->get<std::string>();
+      if (entry.is_object() && it != entry.end())
+        LogWarning("settings: \"crossPromoAccounts\"[" + std::to_string(account) + "]." + key +
+                   " should be a string; using \"\"");
+      return std::string();
+    };
+    configFileUrl = field("descriptorUrl");
+    AccountName = field("accountName");
+    PlayAccountUrl = field("developerPageUrl");
+  }
+  LoadDescriptor();
+}
+
+void CrossPromotion::LoadDescriptor() {
+  if (configFileUrl.empty() || !IsWebAddress(configFileUrl)) {
+    Hide(HomeArea, home);
+    LogError("No or invalid cross promotion link, disabling cross promotions.");
+    return;
+  }
+  if (CrossPromoUtils::ConfigFileExists()) {
+    auto text = Storage::Read(CrossPromoUtils::kSettingsFileName);
+    auto parsed = text ? CrossPromoDescriptor::Parse(*text) : std::nullopt;
+    _currentDesc = parsed ? std::make_shared<const CrossPromoDescriptor>(std::move(*parsed)) : nullptr;
+    StartRoutine("DownloadJsonDescriptor", DownloadJsonDescriptor());
+  } else if (Device::IsNetworkReachable()) {
+    StartRoutine("DownloadJsonDescriptor", DownloadJsonDescriptor());
+  }
+}
+
+Task<HttpResponse> CrossPromotion::Fetch(const std::string& url, size_t maxBytes) {
+  HttpRequest request;
+  request.url = url;
+  request.maxBytes = maxBytes;
+  request.timeoutSeconds = downloadTimeoutSeconds;
+  HttpResponse response = co_await Http::Send(std::move(request));
+  co_return response;
+}
+
+Routine CrossPromotion::DownloadJsonDescriptor() {
+  if (configFileUrl.empty()) co_return;
+  HttpResponse r = co_await Fetch(configFileUrl, maxDescriptorBytes);
+  if (!r.ok()) {
+    LogError("SelfCrossPromo - DownloadJsonDescriptor: WWW error: " + r.error);
+    co_return;
+  }
+  LogInfo("SelfCrossPromo: Descriptor downloaded " + Storage::Root().string());
+  ProcessDescriptor(r.body);
+}
+
+void CrossPromotion::ProcessDescriptor(const std::string& text) {
+  auto parsed = CrossPromoDescriptor::Parse(text);
+  if (!parsed) {
+    LogError("SelfCrossPromo: Error parsing downloaded descriptor file");
+    return;
+  }
+  auto next = std::make_shared<const CrossPromoDescriptor>(std::move(*parsed));
+  if (CrossPromoUtils::ConfigFileExists()) {
+    if (!_currentDesc || next->Version > _currentDesc->Version) {
+      if (_currentDesc) DeleteCachedMedia(*_currentDesc);
+      if (!Storage::Write(CrossPromoUtils::kSettingsFileName, text)) return;
+      _currentDesc = next;
+      StartRoutine("DownloadVideos", DownloadVideos(true));
+      StartRoutine("DownloadImages", DownloadImages(true));
+    } else {
+      StartRoutine("DownloadVideos", DownloadVideos(false));
+      StartRoutine("DownloadImages", DownloadImages(false));
+      CheckCachedMedia();
+      FillHome();
+      LogInfo("SelfCrossPromo: Downloaded version is not new.");
+    }
+    return;
+  }
+  LogInfo("SelfCrossPromo: First time file load");
+  if (!Storage::Write(CrossPromoUtils::kSettingsFileName, text)) return;
+  _currentDesc = next;
+  StartRoutine("DownloadVideos", DownloadVideos(false));
+  StartRoutine("DownloadImages", DownloadImages(false));
+  CheckCachedMedia();
+  FillHome();
+}
+
+void CrossPromotion::DeleteCachedMedia(const CrossPromoDescriptor& desc) {
+  for (int i = 0; i < static_cast<int>(desc.Items.size()); ++i)
+    for (const std::string& name : {CrossPromoUtils::GetVideoFileName(i),
+                                    CrossPromoUtils::GetImagesFileName(i, ImageType::Icon),
+                                    CrossPromoUtils::GetImagesFileName(i, ImageType::Promo)})
+      if (Storage::Exists(name)) Storage::Delete(name);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Media downloads. Each routine works on the descriptor it started with, so a newer one taking over meanwhile
+// does not shift the items under it.
+
+Routine CrossPromotion::DownloadVideos(bool forced) {
+  auto desc = _currentDesc;
+  if (!desc) {
+    LogError("SelfCrossPromo: desciptor is NULL");
+    co_return;
+  }
+  for (int i = 0; i < static_cast<int>(desc->Items.size()); ++i) {
+    const AppItem& item = desc->Items[i];
+    if (item.VideoURL == kNoMedia) {
+      isVideoAvailable = false;
+    } else if (Storage::Exists(CrossPromoUtils::GetVideoFileName(i)) && !forced) {
+      isVideoAvailable = true;
+      FillHome();
+    } else {
+      bool ok = co_await DownloadVideo(desc, i);
+      if (!ok) {
+        LogError("SelfCrossPromo: Failded to load videos");
+        isVideoAvailable = false;
+      }
+    }
+  }
+}
+
+Task<bool> CrossPromotion::DownloadVideo(std::shared_ptr<const CrossPromoDescriptor> desc, int index) {
+  HttpResponse r = co_await Fetch(desc->Items[index].VideoURL, maxMediaBytes);
+  if (!r.ok()) {
+    LogError("SelfCrossPromo - DownloadVideo: WWW error: " + r.error);
+    isVideoAvailable = false;
+    co_return false;
+  }
+  if (!Storage::Write(CrossPromoUtils::GetVideoFileName(index), r.body)) co_return false;
+  isVideoAvailable = true;
+  co_return true;
+}
+
+Routine CrossPromotion::DownloadImages(bool forced) {
+  auto desc = _currentDesc;
+  if (!desc) co_return;
+  for (int i = 0; i < static_cast<int>(desc->Items.size()); ++i) {
+    const AppItem& item = desc->Items[i];
+    if (item.LoadingImageURL != kNoMedia) {
+      if (Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Promo)) && !forced) {
+        isPromoAvailable = true;
+      } else {
+        bool ok = co_await DownloadPromo(desc, i);
+        if (!ok) {
+          LogError("SelfCrossPromo: Failded to load image");
+          isPromoAvailable = false;
+        }
+      }
+    }
+    if (item.IconURL != kNoMedia) {
+      if (Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Icon)) && !forced) {
+        isIconAvailable = true;
+      } else {
+        bool ok = co_await DownloadIcon(desc, i);
+        if (ok) {
+          FillHome();
+        } else {
+          LogError("SelfCrossPromo: Failded to load image");
+          isIconAvailable = false;
+        }
+      }
+    }
+  }
+}
+
+Task<bool> CrossPromotion::DownloadPromo(std::shared_ptr<const CrossPromoDescriptor> desc, int index) {
+  const AppItem& item = desc->Items[index];
+  if (item.LoadingImageURL == kNoMedia) co_return false;
+  HttpResponse r = co_await Fetch(item.LoadingImageURL, maxMediaBytes);
+  if (!r.ok()) {
+    LogError("SelfCrossPromo - DownloadPromos: WWW error: " + r.error);
+    isPromoAvailable = false;
+    co_return false;
+  }
+  if (!Storage::Write(CrossPromoUtils::GetImagesFileName(index, ImageType::Promo), r.body)) co_return false;
+  isPromoAvailable = true;
+  co_return true;
+}
+
+Task<bool> CrossPromotion::DownloadIcon(std::shared_ptr<const CrossPromoDescriptor> desc, int index) {
+  HttpResponse r = co_await Fetch(desc->Items[index].IconURL, maxMediaBytes);
+  if (!r.ok()) {
+    LogError("SelfCrossPromo - DownloadIcons: WWW error: " + r.error);
+    co_return false;
+  }
+  if (!Storage::Write(CrossPromoUtils::GetImagesFileName(index, ImageType::Icon), r.body)) co_return false;
+  isIconAvailable = true;
+  co_return true;
+}
+
+void CrossPromotion::CheckCachedMedia() {
+  if (!_currentDesc) return;
+  for (int i = 0; i < static_cast<int>(_currentDesc->Items.size()); ++i) {
+    isVideoAvailable = Storage::Exists(CrossPromoUtils::GetVideoFileName(i));
+    isPromoAvailable = Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Promo));
+    isIconAvailable = Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Icon));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Choosing and showing.
+
+// A uniform draw over the items, drawn again while it is this game. When every item is this game (or there are
+// none) there is nothing to draw: -1, and the caller shows the account instead of drawing for ever.
+int CrossPromotion::ChooseGame() const {
+  if (!_currentDesc) return -1;
+  const auto& items = _currentDesc->Items;
+  const std::string self = ApplicationId();
+  bool any = false;
+  for (const AppItem& item : items) any = any || item.Id != self;
+  if (!any) return -1;
+  int r = 0;
+  do r = Random::Range(0, static_cast<int>(items.size()));
+  while (items[r].Id == self);
+  return r;
+}
+
+void CrossPromotion::SetClick(Ref<Button>& button, int& listener, AreaView& view, std::string url) {
+  view.clickUrl = std::move(url);
+  // One click action a button: a new filling replaces the previous one, so a click opens only the page of the
+  // game now shown.
+  if (Button* b = button.get()) {
+    if (listener) b->onClick.RemoveListener(listener);
+    listener = b->onClick.AddListener([target = view.clickUrl] { Device::OpenURL(target); });
+  }
+}
+
+void CrossPromotion::Hide(Ref<GameObject>& area, AreaView& view) {
+  view.hidden = true;
+  if (GameObject* a = area.get()) a->SetActive(false);
+}
+
+void CrossPromotion::ClickHome() {
+  if (!home.clickUrl.empty()) Device::OpenURL(home.clickUrl);
+}
+void CrossPromotion::ClickLoading() {
+  if (!loading.clickUrl.empty()) Device::OpenURL(loading.clickUrl);
+}
+
+std::string CrossPromotion::MissingAccountSetting() const {
+  if (!AccountIcon) return "AccountIcon";
+  if (AccountName.empty()) return "AccountName";
+  if (PlayAccountUrl.empty()) return "PlayAccountUrl";
+  return {};
+}
+
+void CrossPromotion::FillHome() {
+  if (isVideoAvailable) ShowHomeWithMedia(true);
+  else if (isIconAvailable) ShowHomeWithMedia(false);
+  else ShowHomeAccount();
+}
+
+void CrossPromotion::ShowHomeWithMedia(bool video) {
+  if (!_currentDesc) return;
+  int r = ChooseGame();
+  if (r < 0) {
+    ShowHomeAccount();
+    return;
+  }
+  if (video) {
+    std::string file = CrossPromoUtils::GetVideoPath(r);
+    if (!Storage::Exists(CrossPromoUtils::GetVideoFileName(r))) return;
+    home.videoFile = file;
+    if (VideoPlayer* p = HomeVideoPlayer.get()) {
+      p->source = VideoSource::Url;
+      p->url = file;
+      p->Prepare();
+      home.picture = p->targetTexture;
+    }
+  } else {
+    auto icon = CrossPromoUtils::GetTexture(r, ImageType::Icon);
+    if (!icon) return;
+    home.videoFile.clear();
+    home.picture = icon;
+  }
+  const AppItem& item = _currentDesc->Items[r];
+  home.item = r;
+  home.title = item.AppTitle;
+  SetClick(HomeButton, homeClickListener_, home, StoreAddressFor(item.Id));
+}
+
+void CrossPromotion::ShowHomeAccount() {
+  if (std::string missing = MissingAccountSetting(); !missing.empty()) {
+    LogError("SelfCrossPromo: " + missing + " is not set, the home promotion will not load");
+    Hide(HomeArea, home);
+    return;
+  }
+  home.item = -1;
+  home.videoFile.clear();
+  home.picture = AccountIcon;
+  home.title = AccountName;
+  SetClick(HomeButton, homeClickListener_, home, PlayAccountUrl);
+}
+
+void CrossPromotion::ShowLoadingCrossPromotion() {
+  bool videoRoute = isVideoAvailable && isIconAvailable;
+  bool imageRoute = !isVideoAvailable && isIconAvailable && isPromoAvailable;
+  bool accountRoute = !isVideoAvailable && !isIconAvailable && !isPromoAvailable;
+  if (accountRoute) {
+    ShowLoadingAccount();
+    return;
+  }
+  if (!videoRoute && !imageRoute) return;  // a partial cache: the area keeps what it shows
+  int r = ChooseGame();
+  if (r < 0) {
+    ShowLoadingAccount();
+    return;
+  }
+  loading.icon = CrossPromoUtils::GetTexture(r, ImageType::Icon);
+  if (videoRoute) {
+    loading.videoFile = CrossPromoUtils::GetVideoPath(r);
+    if (VideoPlayer* p = LoadingVideoPlayer.get()) {
+      p->source = VideoSource::Url;
+      p->url = loading.videoFile;
+      p->Prepare();
+      loading.picture = p->targetTexture;
+    }
+  } else {
+    loading.videoFile.clear();
+    loading.picture = CrossPromoUtils::GetTexture(r, ImageType::Promo);
+  }
+  const AppItem& item = _currentDesc->Items[r];
+  loading.item = r;
+  loading.title = item.AppTitle;
+  loading.account = item.AccountName;
+  SetClick(LoadingButton, loadingClickListener_, loading, StoreAddressFor(item.Id));
+}
+
+void CrossPromotion::ShowLoadingAccount() {
+  if (std::string missing = MissingAccountSetting(); !missing.empty()) {
+    LogError("SelfCrossPromo: " + missing + " is not set, the loading promotion will not load");
+    Hide(LoadingArea, loading);
+    return;
+  }
+  if (AccountVideo) {
+    loading.videoFile = AccountVideo->file.string();
+    if (VideoPlayer* p = LoadingVideoPlayer.get()) {
+      p->source = VideoSource::Clip;
+      p->clip = *AccountVideo;
+      p->Prepare();
+      loading.picture = p->targetTexture;
+    }
+  } else if (AccountPromoImage) {
+    loading.videoFile.clear();
+    loading.picture = AccountPromoImage;
+  } else {
+    LogError("SelfCrossPromo: AccountPromoImage is not set, the loading promotion will not load");
+    Hide(LoadingArea, loading);
+    return;
+  }
+  loading.item = -1;
+  loading.icon = AccountIcon;
+  loading.title = AccountName;
+  loading.accountTextShown = false;
+  if (Text* t = LoadingAccountText.get()) t->gameObject()->SetActive(false);
+  SetClick(LoadingButton, loadingClickListener_, loading, PlayAccountUrl);
+}
+
+void CrossPromotion::UseBundledAccountMedia() {
+  std::filesystem::path dir = K9_PROMO_ASSET_DIR;
+  if (dir.empty()) return;
+  AccountIcon = LoadPNGFile(dir / "account_icon.png");
+  AccountPromoImage = LoadPNGFile(dir / "account_promo.png");
+  if (std::filesystem::exists(dir / "account_video.mp4"))
+    AccountVideo = VideoClip{dir / "account_video.mp4", "account_video"};
+}
+
+}  // namespace k9

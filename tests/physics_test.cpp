@@ -1,0 +1,244 @@
+// Physics: ray casts, trigger contacts and their order, disabled and departing colliders, rigid-body constraints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/physics.h"
+
+namespace k9 {
+namespace {
+
+// Writes every trigger call it gets as "<own name>.<Enter|Stay|Exit>:<other name>".
+class ContactLog final : public Component {
+ public:
+  explicit ContactLog(std::vector<std::string>* out) : out_(out) {}
+  void OnTriggerEnter(Collider& other) override { Say("Enter", other); }
+  void OnTriggerStay(Collider& other) override { Say("Stay", other); }
+  void OnTriggerExit(Collider& other) override { Say("Exit", other); }
+
+ private:
+  void Say(const char* what, Collider& other) {
+    out_->push_back(gameObject()->name + "." + what + ":" + other.gameObject()->tag);
+  }
+  std::vector<std::string>* out_;
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  BoxCollider* Box(const char* name, Vec3 position, Vec3 size, bool trigger = false, const char* tag = "Untagged") {
+    GameObject* go = GameObject::Create(name);
+    go->tag = tag;
+    go->transform().localPosition = position;
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    return box;
+  }
+  // Runs frames until exactly `n` more fixed steps have run.
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) {
+      int before = fixedSteps;
+      while (fixedSteps == before) engine.Frame();
+    }
+  }
+  void SetUp() override {
+    engine.AddHook(Stage::FixedStep, [this](float) { ++fixedSteps; }, 100);
+    engine.Frame();  // the first frame has no elapsed time
+  }
+  Engine engine;
+  int fixedSteps = 0;
+  std::vector<std::string> log;
+};
+
+TEST_F(PhysicsTest, RaycastsHitTheNearestSolidColliderWithinTheirLength) {
+  Box("wall", {0, 1, 10}, {4, 2, 1}, false, "Wall");
+  Box("volume", {0, 1, 5}, {4, 2, 2}, true, "Volume");  // a trigger in front of the wall
+  Box("far", {0, 1, 30}, {4, 2, 1}, false, "Far");
+  struct Case {
+    const char* what;
+    Vec3 origin, direction;
+    float length;
+    const char* tag;  // nullptr: no hit
+    float distance;
+  };
+  const Case cases[] = {
+      {"hits the wall through the trigger", {0, 1, 0}, {0, 0, 1}, 100, "Wall", 9.5f},
+      {"unnormalised direction", {0, 1, 0}, {0, 0, 3}, 100, "Wall", 9.5f},
+      {"misses sideways", {0, 1, 0}, {1, 0, 0}, 100, nullptr, 0},
+      {"stopped short by its length", {0, 1, 0}, {0, 0, 1}, 9.4f, nullptr, 0},
+      {"reaches the face exactly", {0, 1, 0}, {0, 0, 1}, 9.6f, "Wall", 9.5f},
+      {"only a trigger within reach", {0, 1, 0}, {0, 0, 1}, 6.0f, nullptr, 0},
+      {"from behind the wall, the far one", {0, 1, 11}, {0, 0, 1}, 100, "Far", 18.5f},
+      {"starting inside the wall passes it", {0, 1, 10}, {0, 0, 1}, 100, "Far", 19.5f},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool got = Physics::Raycast(c.origin, c.direction, c.length, &hit);
+    ASSERT_EQ(got, c.tag != nullptr) << c.what;
+    if (!got) continue;
+    EXPECT_EQ(hit.gameObject()->tag, c.tag) << c.what;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3) << c.what;
+    EXPECT_NEAR(hit.point.z, c.origin.z + c.distance, 1e-3) << c.what;
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3) << c.what;
+  }
+}
+
+TEST_F(PhysicsTest, RaycastsSeeMovedAndDisabledColliders) {
+  BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  wall->transform()->localPosition = {0, 1, 20};  // moved by hand, no step in between
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
+  wall->size = {4, 2, 3};  // reshaped
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_NEAR(hit.distance, 18.5f, 1e-3);
+  wall->SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  wall->SetEnabled(true);
+  wall->gameObject()->SetActive(false);
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_EQ(Physics::colliderCount(), 0);
+}
+
+TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
+  BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "CriminalArea");
+  area->gameObject()->AddComponent<ContactLog>(&log);
+  BoxCollider* dog = Box("dog", {5, 0, 0}, {0.5f, 0.5f, 0.5f}, false, "Dog");
+  dog->gameObject()->AddComponent<ContactLog>(&log);
+  Steps(2);
+  EXPECT_TRUE(log.empty()) << "apart: nothing";
+  dog->transform()->localPosition = {0.5f, 0, 0};
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"area.Enter:Dog", "dog.Enter:CriminalArea"}));
+  log.clear();
+  Steps(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"area.Stay:Dog", "dog.Stay:CriminalArea", "area.Stay:Dog",
+                                           "dog.Stay:CriminalArea", "area.Stay:Dog", "dog.Stay:CriminalArea"}));
+  log.clear();
+  dog->transform()->localPosition = {5, 0, 0};
+  Steps(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"area.Exit:Dog", "dog.Exit:CriminalArea"}));
+}
+
+TEST_F(PhysicsTest, ADisabledColliderFiresNothingAndALeavingOneGivesItsPartnerAnExit) {
+  BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "Bag");
+  area->gameObject()->AddComponent<ContactLog>(&log);
+  BoxCollider* dog = Box("dog", {5, 0, 0}, {0.5f, 0.5f, 0.5f}, false, "Dog");
+  dog->gameObject()->AddComponent<ContactLog>(&log);
+
+  area->SetEnabled(false);
+  dog->transform()->localPosition = {0, 0, 0};
+  Steps(3);
+  EXPECT_TRUE(log.empty()) << "a disabled trigger takes part in nothing";
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}, 4.5f, &hit));
+
+  area->SetEnabled(true);  // back in the world after the dog, so the dog is told first from now on
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"dog.Enter:Bag", "area.Enter:Dog"}));
+  log.clear();
+  area->gameObject()->SetActive(false);  // the bag is picked up: its trigger goes at once
+  EXPECT_EQ(log, (std::vector<std::string>{"dog.Exit:Bag"})) << "the partner hears of it at once";
+  log.clear();
+  Steps(3);
+  EXPECT_TRUE(log.empty()) << "the deactivated object gets nothing further";
+  area->gameObject()->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"dog.Enter:Bag", "area.Enter:Dog"}));
+  log.clear();
+  Destroy(dog->gameObject());
+  EXPECT_EQ(log, (std::vector<std::string>{"area.Exit:Dog"}));
+}
+
+// Disables the collider it touches from inside its enter call, the way the dog switches off an area it entered.
+class DisableOnEnter final : public Component {
+ public:
+  int enters = 0;
+  void OnTriggerEnter(Collider& other) override {
+    ++enters;
+    other.SetEnabled(false);
+  }
+};
+
+TEST_F(PhysicsTest, AColliderDisabledDuringTheReportsGetsNoMoreCallsAndItsPartnerAnExitInTheSameStep) {
+  BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "CriminalArea");
+  area->gameObject()->AddComponent<ContactLog>(&log);
+  BoxCollider* dog = Box("dog", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, false, "Dog");
+  auto* disabler = dog->gameObject()->AddComponent<DisableOnEnter>();
+  dog->gameObject()->AddComponent<ContactLog>(&log);
+  Steps(1);
+  // The area is told first (its collider entered the world first), then the dog, whose first component switches
+  // the area off; the dog's later components still hear of the entry, and then of the exit.
+  EXPECT_EQ(log, (std::vector<std::string>{"area.Enter:Dog", "dog.Enter:CriminalArea", "dog.Exit:CriminalArea"}));
+  log.clear();
+  Steps(3);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(disabler->enters, 1) << "the area fires once";
+}
+
+TEST_F(PhysicsTest, TriggerReportsFollowAMovingDynamicBody) {
+  BoxCollider* gate = Box("gate", {0, 0.5f, 3}, {4, 1, 0.5f}, true, "MetalDetector");
+  gate->gameObject()->AddComponent<ContactLog>(&log);
+  BoxCollider* ball = Box("ball", {0, 0.5f, 0}, {0.4f, 0.4f, 0.4f}, false, "Ball");
+  auto* body = ball->gameObject()->AddComponent<RigidBody>();
+  body->useGravity = false;
+  body->SetVelocity({0, 0, 5});  // 0.1 m a step: reaches the gate (z = 2.55) in about 24 steps
+  Steps(20);
+  EXPECT_TRUE(log.empty());
+  EXPECT_NEAR(ball->transform()->position().z, 2.0f, 1e-3) << "the body wrote its pose back";
+  Steps(6);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "gate.Enter:Ball");
+  EXPECT_NEAR(body->velocity().z, 5.0f, 1e-3) << "a trigger does not slow what passes through";
+}
+
+TEST_F(PhysicsTest, ABodyWithRotationFrozenDoesNotTurnWhenPushedOffCentre) {
+  Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+  struct Case {
+    BodyConstraints constraints;
+    bool turns;
+  };
+  for (Case c : {Case{FreezeRotation, false}, Case{ConstraintsNone, true}}) {
+    BoxCollider* crate = Box("crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto* body = crate->gameObject()->AddComponent<RigidBody>();
+    body->mass = 10;
+    body->constraints = c.constraints;
+    Steps(5);  // settle on the floor
+    // Struck high on one side: a free box both slides and spins.
+    body->AddForce({0, 0, 80}, ForceMode::Impulse);
+    body->AddTorque({0, 30, 0}, ForceMode::Impulse);
+    Steps(10);
+    Quat q = crate->transform()->rotation();
+    float angle = glm::degrees(glm::angle(q));
+    if (c.turns)
+      EXPECT_GT(angle, 5.0f);
+    else
+      EXPECT_LT(angle, 1e-3f);
+    EXPECT_GT(crate->transform()->position().z, 0.5f) << "it was pushed along either way";
+    Destroy(crate->gameObject());
+    engine.Frame();
+  }
+}
+
+TEST_F(PhysicsTest, ADynamicBodyFallsOntoStaticGeometryAndFrozenPositionAxesHold) {
+  auto* floor = GameObject::Create("floor")->AddComponent<MeshCollider>();
+  const Vec3 verts[] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+  const uint32_t tris[] = {0, 2, 1, 0, 3, 2};
+  floor->SetMesh(verts, tris);
+  GameObject* go = GameObject::Create("ball");
+  go->transform().localPosition = {0, 3, 0};
+  auto* ball = go->AddComponent<SphereCollider>();
+  ball->radius = 0.5f;
+  auto* body = go->AddComponent<RigidBody>();
+  body->constraints = FreezePositionX;
+  body->SetVelocity({3, 0, 0});
+  Steps(100);  // two seconds
+  EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "rests on the triangle mesh";
+  EXPECT_NEAR(go->transform().position().x, 0.0f, 1e-4f) << "x is frozen";
+}
+
+}  // namespace
+}  // namespace k9
