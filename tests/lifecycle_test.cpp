@@ -141,3 +141,28 @@ TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
 
 }  // namespace
 }  // namespace k9
+
+namespace k9 {
+namespace {
+
+TEST(HookTest, HooksAddedOrRemovedDuringAPassTakeEffectAfterIt) {
+  Engine engine;
+  std::vector<std::string> log;
+  int second = 0;
+  int first = engine.AddHook(Stage::Tweens, [&](float) {
+    log.push_back("first");
+    // Reshaping the list from inside the pass: many adds (a reallocation), and removing itself and the next.
+    for (int i = 0; i < 8; ++i) engine.AddHook(Stage::Tweens, [&log](float) { log.push_back("added"); });
+    engine.RemoveHook(first);
+    engine.RemoveHook(second);
+  });
+  second = engine.AddHook(Stage::Tweens, [&](float) { log.push_back("second"); });
+  engine.Frame();
+  EXPECT_EQ(log, std::vector<std::string>{"first"}) << "a hook removed mid-pass is skipped; added ones wait";
+  log.clear();
+  engine.Frame();
+  EXPECT_EQ(log, std::vector<std::string>(8, "added"));
+}
+
+}  // namespace
+}  // namespace k9

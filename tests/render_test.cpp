@@ -10,12 +10,14 @@
 #include "art/dogs.h"
 #include "art/props.h"
 #include "platform/core/engine.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
@@ -124,6 +126,31 @@ TEST_F(RenderTest, AFrameIsNotBlankAndAnInterfacePanelHasItsColourWhereItIs) {
   EXPECT_NE(failed->find("/proc/k9-no-such-place/frame.png"), std::string::npos);
 }
 
+TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).
+  GameObject* panel = GameObject::Create("Panel", &canvas->transform());
+  auto* e = panel->AddComponent<UIElement>();
+  e->anchorMin = e->anchorMax = {0, 0};
+  e->size = {200, 100};
+  panel->transform().localPosition = Vec3(150, 100, 0);
+  panel->AddComponent<Image>()->color = {0.0f, 0.0f, 1.0f, 1.0f};
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  // Canvas y runs up from the bottom; image rows run down from the top.
+  EXPECT_TRUE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}));
+  EXPECT_TRUE(Near(PixelAt(px, w, 70, h - 70), {0, 0, 255}));
+  EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 170), {0, 0, 255}, 60)) << "above the image is the world";
+  // Switched off, it is gone.
+  panel->SetActive(false);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}, 60));
+}
+
 TEST_F(RenderTest, AWindowResizeKeepsTheInterfaceInsideWithItsAspect) {
   // Squares of four colours at the reference canvas' corners must land at the corners of the fitted area.
   const float s = 40;
@@ -216,6 +243,17 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   EXPECT_NEAR(shadowSideAt[0], 1.0f, 0.1f) << "no shadow at the low level";
   EXPECT_LT(shadowSideAt[1], 0.8f) << "the box's shadow darkens the ground at medium";
   EXPECT_LT(shadowSideAt[2], 0.8f);
+  // The settings screens apply the level through the device service; the renderer follows at the next frame.
+  Device::SetQualityLevel(Device::kQualityLow);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(renderer_->qualityLevel(), 0);
+  Device::SetQualityLevel(Device::kQualityHigh);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(renderer_->qualityLevel(), 2);
+  EXPECT_EQ(renderer_->quality().msaaSamples, 4);
+  Device::ResetQuality();
   // Out-of-range levels clamp.
   renderer_->SetQualityLevel(7);
   EXPECT_EQ(renderer_->qualityLevel(), 2);

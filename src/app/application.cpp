@@ -8,32 +8,29 @@
 #include <CLI/CLI.hpp>
 
 #include "app/scenes.h"
+#include "app/script_host.h"
 #include "app/window.h"
 #include "game/game_manager.h"
 #include "ads/ads_content.h"
 #include "platform/core/engine.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/ui.h"
 
 namespace k9 {
 namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
-// The script's screenshot command, on the renderer; the other commands stay with the base host for now.
-class RenderScriptHost : public ScriptHost {
- public:
-  std::optional<std::string> Screenshot(const std::filesystem::path& file) override {
-    if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
-    return std::string("screenshot needs a window or --render");
-  }
-};
 void OnStopSignal(int) { gStopSignal = 1; }
 
 // Creates the data folder and proves that it can be written; an error names the folder.
@@ -215,6 +212,11 @@ int Run(const AppOptions& o) {
     }
     config.seed = o.seed;
     Engine engine(std::move(config));
+    // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
+    InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
+    UISystem ui(engine);
+    AnimSystem anim(engine);
+    AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
     // Destroyed before the engine (it unhooks itself) and before the window's GL context.
     std::unique_ptr<Renderer> renderer;
     if (window) {
@@ -234,7 +236,11 @@ int Run(const AppOptions& o) {
     if (o.adTest) RequestAdTestPanel();
     bool screenshotDone = false;
 
-    RenderScriptHost host;
+    GameScriptHost host;
+    host.screenshot = [](const std::filesystem::path& file) -> std::optional<std::string> {
+      if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
+      return std::string("screenshot needs a window or --render");
+    };
     std::optional<ScriptRunner> runner;
     if (script) runner.emplace(std::move(*script), host);
 

@@ -261,17 +261,14 @@ void DogRig::Start() {
   hasLast_ = true;
 }
 
-void DogRig::ReadFlags() {
-  const GameObject& o = *gameObject();
-  bark = ReadAnimationFlag(o, "Bark").value_or(bark);
-  attack = ReadAnimationFlag(o, "Attack").value_or(attack);
-  pickBag = ReadAnimationFlag(o, "PickBag").value_or(pickBag);
-}
-
 void DogRig::LateUpdate() {
-  ReadFlags();
+  const Pose* pose = FindPose(*gameObject());
   const float dt = Time::deltaTime;
-  if (measureSpeed && dt > 0) {
+  if (pose) {
+    bark = pose->barkAmount > 0.5f;
+    attack = pose->attackAmount > 0.5f;
+    pickBag = pose->pickAmount > 0.5f;
+  } else if (measureSpeed && dt > 0) {
     Vec3 p = transform()->position();
     Vec3 d = p - lastPos_;
     d.y = 0;
@@ -279,10 +276,10 @@ void DogRig::LateUpdate() {
     lastPos_ = p;
     hasLast_ = true;
   }
-  Apply(dt);
+  Apply(dt, pose);
 }
 
-void DogRig::Apply(float dt) {
+void DogRig::Apply(float dt, const Pose* pose) {
   if (!body_) return;
   auto Toward = [dt](float& v, bool on, float rate) { v = std::clamp(v + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f); };
   Toward(barkT_, bark, 8.0f);
@@ -298,9 +295,16 @@ void DogRig::Apply(float dt) {
   } else {
     time_ += dt;
   }
+  if (pose) {
+    barkT_ = pose->barkAmount;
+    attackT_ = pose->attackAmount;
+    pickT_ = pose->pickAmount;
+    smoothSpeed_ = pose->speed;
+  }
   const float run = std::clamp(smoothSpeed_ / std::max(runSpeed, 0.1f), 0.0f, 1.0f);
   const float freq = 0.9f + 2.1f * run;  // strides a second
-  if (poseTime >= 0) phase_ = poseTime * freq;
+  if (pose) phase_ = pose->runPhase;
+  else if (poseTime >= 0) phase_ = poseTime * freq;
   else phase_ += dt * freq * (run > 0.02f ? 1.0f : 0.0f);
   const float a = 2 * kPi * phase_;
   const float moving = Smooth(0.02f, 0.15f, run);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 
 namespace k9::art {
@@ -16,8 +17,8 @@ namespace k9::art {
 GameObject* BuildDog(int dogId, Transform* parent, std::string_view name);
 
 // Poses a dog model every LateUpdate from its flags: run cycle from the speed, "Bark" (jaw open, head up),
-// "Attack" (lunge), "PickBag" (head down, bag held in the mouth). When the object (or its parent) has an
-// Animator the flags are read from it; otherwise the public fields are used as set.
+// "Attack" (lunge), "PickBag" (head down, bag held in the mouth). When the object (or a parent) has an
+// Animator its Pose drives the rig (speed, gait phase, bark/attack/pick amounts); otherwise the public fields.
 class DogRig : public Component {
  public:
   float speed = 0;          // m/s; measured from the movement of the rig's root when `measureSpeed`
@@ -33,8 +34,7 @@ class DogRig : public Component {
   void LateUpdate() override;
 
  private:
-  void ReadFlags();
-  void Apply(float dt);
+  void Apply(float dt, const Pose* pose);
   Transform *body_ = nullptr, *neck_ = nullptr, *head_ = nullptr, *jaw_ = nullptr, *tail_ = nullptr;
   Transform* legs_[4] = {};
   Transform* model_ = nullptr;

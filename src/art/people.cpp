@@ -217,17 +217,14 @@ void PersonRig::Start() {
   hasLast_ = true;
 }
 
-void PersonRig::ReadFlags() {
-  const GameObject& o = *gameObject();
-  run = ReadAnimationFlag(o, "Run").value_or(run);
-  busted = ReadAnimationFlag(o, "Busted").value_or(busted);
-  aim = ReadAnimationFlag(o, "Aim").value_or(aim);
-}
-
 void PersonRig::LateUpdate() {
-  ReadFlags();
+  const Pose* pose = FindPose(*gameObject());
   const float dt = Time::deltaTime;
-  if (measureSpeed && dt > 0) {
+  if (pose) {
+    speed = pose->speed;
+    busted = pose->handsUp > 0.5f;
+    aim = pose->aim > 0.5f;
+  } else if (measureSpeed && dt > 0) {
     Vec3 p = transform()->position();
     Vec3 d = p - lastPos_;
     d.y = 0;
@@ -246,11 +243,16 @@ void PersonRig::LateUpdate() {
     bustedT_ = busted ? 1.0f : 0.0f;
     aimT_ = aim ? 1.0f : 0.0f;
   }
+  if (pose) {
+    bustedT_ = pose->handsUp;
+    aimT_ = pose->aim;
+  }
   // Run above 2.2 m/s (or with the flag); the cycle's rate follows the speed.
   const float runK = Smooth(1.8f, 3.2f, smoothSpeed_) * (1.0f - bustedT_);
   const float moving = Smooth(0.05f, 0.4f, smoothSpeed_);
   const float freq = 0.9f + smoothSpeed_ * 0.28f;
-  if (frozen) phase_ = poseTime * freq;
+  if (pose) phase_ = pose->runPhase;
+  else if (frozen) phase_ = poseTime * freq;
   else phase_ += dt * freq * (moving > 0 ? 1.0f : 0.0f);
   const float a = 2 * kPi * phase_;
   const float s = std::sin(a);

@@ -16,8 +16,8 @@ enum class PersonKind { Criminal, Hijacker, Officer, Traveller };
 GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::string_view name);
 
 // Poses a person every LateUpdate: walk or run cycle from the speed, "Busted" (hands up), "Aim" (arms forward,
-// pistol out). Flags come from an Animator on the object or its parent when there is one ("Run", "Busted",
-// "Aim"), otherwise from the public fields.
+// pistol out). With an Animator on the object or a parent its Pose drives the rig (speed, gait phase,
+// hands up, aim); otherwise the public fields.
 class PersonRig : public Component {
  public:
   float speed = 0;          // m/s; measured from the root's movement when `measureSpeed`
@@ -32,7 +32,6 @@ class PersonRig : public Component {
   void LateUpdate() override;
 
  private:
-  void ReadFlags();
   Transform *hips_ = nullptr, *torso_ = nullptr, *head_ = nullptr, *armL_ = nullptr, *armR_ = nullptr;
   Transform *legL_ = nullptr, *legR_ = nullptr, *gun_ = nullptr;
   Vec3 lastPos_{0};

@@ -11,7 +11,8 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/minimap.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/ui.h"
 #include "platform/render/render_content.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_style.h"
@@ -38,23 +39,23 @@ class ShowcaseKit : public Component {
     // Left column: a panel with the dog's stats, buttons in their three looks, a slider.
     UiRect panel{24, 96, 300, 600};
     st::Panel(p, panel);
-    p.Text("Dog Garage", {panel.x, panel.y + 14, panel.w, 40}, 28, c.ink, TextAlign::Center, TextVAlign::Middle,
+    p.Text("Dog Garage", {panel.x, panel.y + 14, panel.w, 40}, 28, c.ink, HAlign::Center, VAlign::Middle,
            FontStyle::Bold);
     const char* stats[] = {"Speed", "Power", "Sniffing"};
     const float values[] = {0.6f, 0.5f, 0.45f};
     const Vec4 colors[] = {c.primary, c.danger, c.success};
     for (int i = 0; i < 3; ++i) {
       float y = panel.y + 70 + 44.0f * static_cast<float>(i);
-      p.Text(stats[i], {panel.x + 22, y, 100, 22}, 17, c.inkSoft, TextAlign::Left, TextVAlign::Middle);
+      p.Text(stats[i], {panel.x + 22, y, 100, 22}, 17, c.inkSoft, HAlign::Left, VAlign::Middle);
       st::FillBar(p, {panel.x + 120, y + 3, 156, 16}, values[i], colors[i]);
     }
     const Icon play = Icon::Play, lock = Icon::Lock, coin = Icon::Coin;
     st::Button(p, {panel.x + 24, panel.y + 210, 252, 58}, "PLAY", st::State::Normal, c.success, &play);
     st::Button(p, {panel.x + 24, panel.y + 282, 252, 58}, "15000", st::State::Pressed, c.accent, &coin);
     st::Button(p, {panel.x + 24, panel.y + 354, 252, 58}, "LOCKED", st::State::Disabled, c.primary, &lock);
-    p.Text("Music", {panel.x + 22, panel.y + 428, 100, 24}, 17, c.inkSoft, TextAlign::Left, TextVAlign::Middle);
+    p.Text("Music", {panel.x + 22, panel.y + 428, 100, 24}, 17, c.inkSoft, HAlign::Left, VAlign::Middle);
     st::Slider(p, {panel.x + 100, panel.y + 428, 176, 24}, 0.7f, st::State::Normal);
-    p.Text("Sound", {panel.x + 22, panel.y + 466, 100, 24}, 17, c.inkSoft, TextAlign::Left, TextVAlign::Middle);
+    p.Text("Sound", {panel.x + 22, panel.y + 466, 100, 24}, 17, c.inkSoft, HAlign::Left, VAlign::Middle);
     st::Slider(p, {panel.x + 100, panel.y + 466, 176, 24}, 0.35f, st::State::Pressed);
     // The icon set.
     const Icon icons[] = {Icon::Home, Icon::Restart, Icon::Next, Icon::Pause, Icon::Settings, Icon::Sound,
@@ -71,36 +72,62 @@ class ShowcaseKit : public Component {
     UiRect story{360, 88, 560, 84};
     p.Panel(story, {1, 1, 1, 0.92f}, {0.93f, 0.95f, 0.99f, 0.92f}, 18, {1, 1, 1, 1}, 2, 12);
     p.Text("Mission 1: a thief grabbed a bag in the check-in hall. Catch him before he reaches the street!",
-           story.Inset(14), 18, c.ink, TextAlign::Left, TextVAlign::Middle, FontStyle::Regular, true);
-    // Bottom right: the three actions; bottom left of the world: the joystick.
-    st::RoundButton(p, {1200, 640}, 46, Icon::Attack, st::State::Normal, c.danger);
-    st::RoundButton(p, {1090, 660}, 38, Icon::Bark, st::State::Pressed, c.primary);
-    st::RoundButton(p, {1180, 530}, 38, Icon::PickBag, st::State::Disabled, c.success);
-    // Radial fill (a cooldown) on the bark button.
-    p.FilledImage(nullptr, {1090 - 38, 660 - 38 - 2, 76, 76}, {1, 1, 1, 0.35f}, 0.35f, FillMethod::Radial, 38);
-    // The minimap, with the bag and the suspect marked.
-    if (MinimapCamera* map = MinimapCamera::Instance(); map && map->player()) {
-      UiRect r{1280 - 214, 18, 196, 196};
-      st::MinimapDisc(p, r, map->texture().get());
-      for (const Marked& m : marked) {
-        if (!m.object) continue;
-        Vec2 q = map->Project(m.object->transform().position());
-        if (glm::length(q) > 0.86f) q = glm::normalize(q) * 0.86f;
-        st::MinimapMarkerDot(p, r.center() + Vec2(q.x, -q.y) * (r.w * 0.5f), m.color, m.icon);
-      }
-    }
+           story.Inset(14), 18, c.ink, HAlign::Left, VAlign::Middle, FontStyle::Regular, true);
   }
-
-  struct Marked {
-    Ref<GameObject> object;
-    Vec4 color;
-    Icon icon;
-  };
-  static inline std::vector<Marked> marked;
 
  private:
   int overlay_ = 0;
 };
+
+// A UI element under `parent`: anchored at `anchor` (0..1 of the parent), at `position` from it, of `size`.
+GameObject* Element(Transform* parent, std::string_view name, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject* o = GameObject::Create(name, parent);
+  auto* e = o->AddComponent<UIElement>();
+  e->anchorMin = e->anchorMax = anchor;
+  e->size = size;
+  o->transform().localPosition = Vec3(position, 0);
+  return o;
+}
+
+Image* AddImage(GameObject* o, std::string sprite, Color color) {
+  auto* img = o->AddComponent<Image>();
+  img->sprite = std::move(sprite);
+  img->color = color;
+  return img;
+}
+
+void ActionButton(Transform* canvas, std::string_view name, Vec2 at, float size, Color color, const char* icon,
+                  bool interactable) {
+  GameObject* b = Element(canvas, name, {1, 0}, at, {size, size});
+  AddImage(b, "round", color);
+  b->AddComponent<Button>()->interactable = interactable;
+  GameObject* i = Element(&b->transform(), "Icon", {0.5f, 0.5f}, {0, 2}, {size * 0.5f, size * 0.5f});
+  AddImage(i, icon, Color::White());
+  i->GetComponent<UIElement>()->raycastTarget = false;
+}
+
+void BuildHud(Transform* p, GameObject* player) {
+  GameObject* canvasObject = GameObject::Create("HudCanvas", p);
+  canvasObject->AddComponent<Canvas>();
+  Transform* canvas = &canvasObject->transform();
+  ActionButton(canvas, "AttackButton", {-80, 80}, 96, {0.9f, 0.3f, 0.25f, 1}, "icon_attack", true);
+  ActionButton(canvas, "BarkButton", {-190, 60}, 78, {0.18f, 0.44f, 0.78f, 1}, "icon_bark", true);
+  ActionButton(canvas, "PickBagButton", {-100, 190}, 78, {0.24f, 0.68f, 0.42f, 1}, "icon_pickbag", false);
+  GameObject* cool = Element(canvas, "BarkCooldown", {1, 0}, {-190, 62}, {70, 70});
+  Image* fill = AddImage(cool, "round", {1, 1, 1, 0.35f});
+  fill->fillMethod = FillMethod::Radial360;
+  fill->fillAmount = 0.4f;
+  GameObject* map = Element(canvas, "Minimap", {1, 1}, {-116, -116}, {196, 196});
+  auto* minimap = map->AddComponent<Minimap>();
+  minimap->worldRadius = 30.0f;
+  minimap->SetPlayer(&player->transform());
+  GameObject* label = Element(canvas, "SceneTitle", {0.5f, 0}, {150, 26}, {520, 40});
+  auto* text = label->AddComponent<Text>();
+  text->text = "Airport K9 art showcase";
+  text->fontSize = 22;
+  text->bold = true;
+  text->color = {1, 1, 1, 0.9f};
+}
 
 void BuildShowcase() {
   GameObject* root = GameObject::Create("Showcase");
@@ -136,8 +163,10 @@ void BuildShowcase() {
   bag->GetComponent<MeshRenderer>()->tint = pal::red;
   bag->transform().localScale = Vec3(0.6f);
   pick->carried = bag;
-  ShowcaseKit::marked.clear();
-  ShowcaseKit::marked.push_back({bag, pal::signYellow, Icon::Bag});
+  auto* bagMarker = bag->AddComponent<MinimapMarker>();
+  bagMarker->icon = "icon_bag";
+  bagMarker->color = {0.95f, 0.7f, 0.1f, 1};
+  bagMarker->SetOn(true);
 
   // People, middle row.
   struct Pose {
@@ -165,7 +194,11 @@ void BuildShowcase() {
     rig->forcedSpeed = poses[i].speed;
     rig->busted = poses[i].busted;
     rig->aim = poses[i].aim;
-    if (i == 0) ShowcaseKit::marked.push_back({o, pal::red, Icon::Person});
+    if (i == 0) {
+      auto* m = o->AddComponent<MinimapMarker>();
+      m->icon = "icon_person";
+      m->SetOn(true);
+    }
   }
 
   // Props, back rows.
@@ -196,12 +229,11 @@ void BuildShowcase() {
     GameObject* b = PlaceProp(Prop::Suitcase, p, {4.0f + 0.5f * static_cast<float>(i), 0.6f, 7.6f + 0.4f * static_cast<float>(i)}, 100);
     b->GetComponent<MeshRenderer>()->tint = bagColors[(i + 2) % 5];
   }
-  // The minimap follows the first dog; the interface kit draws over everything.
+  // The interface kit: painted by the style functions, and real interface elements (the action buttons with a
+  // radial cooldown, the minimap following the first dog) drawn from the UI model.
   GameObject* hud = GameObject::Create("ShowcaseInterface", p);
-  auto* minimap = hud->AddComponent<MinimapCamera>();
-  minimap->worldRadius = 30.0f;
-  minimap->SetPlayer(&dogs[0]->transform());
   hud->AddComponent<ShowcaseKit>();
+  BuildHud(p, dogs[0]);
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ class AudioMixer {
   bool SetFloat(std::string_view param, float value);
   // Reads an exposed parameter into `value`; false when there is none.
   bool GetFloat(std::string_view param, float& value) const;
+  // Every group back to 0 dB (a new AudioSystem).
+  void ResetLevels();
 
  private:
   std::string name_;
@@ -153,7 +155,8 @@ bool DeviceOpen();
 }  // namespace Audio
 
 struct AudioSystemConfig {
-  bool openDevice = true;  // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
+  bool openDevice = true;    // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
+  bool silentDevice = false; // use SDL's dummy driver unless SDL_AUDIODRIVER names one (headless runs)
 };
 
 // Hooks audio into an engine: voices advance at Stage::EndFrame; the device is opened and closed with it.

@@ -59,6 +59,7 @@ struct Hook {
   int order;
   int seq;
   std::function<void(float)> fn;
+  bool removed = false;
 };
 
 struct PendingLoad {
@@ -109,9 +110,34 @@ struct Engine::Impl {
     std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
   }
 
+  // Hooks added or removed while a stage runs take effect after its pass: the list is never reshaped under the
+  // hook that is running.
+  int runningStage = -1;
+  std::vector<std::pair<int, Hook>> addedWhileRunning;  // (stage, hook)
+  bool removedWhileRunning = false;
+
   void RunHooks(Stage stage, float dt) {
     auto& list = hooks[static_cast<int>(stage)];
-    for (size_t i = 0; i < list.size(); ++i) list[i].fn(dt);
+    int outer = runningStage;
+    runningStage = static_cast<int>(stage);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!list[i].removed) list[i].fn(dt);
+    runningStage = outer;
+    if (outer >= 0) return;
+    if (removedWhileRunning) {
+      removedWhileRunning = false;
+      for (auto& l : hooks) l.erase(std::remove_if(l.begin(), l.end(), [](const Hook& h) { return h.removed; }), l.end());
+    }
+    for (auto& [st, h] : addedWhileRunning) Insert(st, std::move(h));
+    addedWhileRunning.clear();
+  }
+
+  void Insert(int stage, Hook h) {
+    auto& list = hooks[stage];
+    auto pos = std::upper_bound(list.begin(), list.end(), h, [](const Hook& a, const Hook& b) {
+      return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    list.insert(pos, std::move(h));
   }
 
   void Resume(RoutineEntry& e) {
@@ -230,19 +256,28 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
 int Engine::AddHook(Stage stage, std::function<void(float)> hook, int order) {
-  auto& list = impl_->hooks[static_cast<int>(stage)];
-  Hook h{impl_->nextHookId++, order, impl_->hookSeq++, std::move(hook)};
-  auto pos = std::upper_bound(list.begin(), list.end(), h, [](const Hook& a, const Hook& b) {
-    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-  });
+  Hook h{impl_->nextHookId++, order, impl_->hookSeq++, std::move(hook), false};
   int id = h.id;
-  list.insert(pos, std::move(h));
+  if (impl_->runningStage >= 0) impl_->addedWhileRunning.emplace_back(static_cast<int>(stage), std::move(h));
+  else impl_->Insert(static_cast<int>(stage), std::move(h));
   return id;
 }
 
 void Engine::RemoveHook(int id) {
-  for (auto& list : impl_->hooks)
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const Hook& h) { return h.id == id; }), list.end());
+  auto& pending = impl_->addedWhileRunning;
+  pending.erase(std::remove_if(pending.begin(), pending.end(), [id](auto& p) { return p.second.id == id; }),
+                pending.end());
+  for (auto& list : impl_->hooks) {
+    for (auto& h : list) {
+      if (h.id != id) continue;
+      if (impl_->runningStage >= 0) {
+        h.removed = true;  // skipped from now on, dropped after the pass (it may be the hook running now)
+        impl_->removedWhileRunning = true;
+      }
+    }
+    if (impl_->runningStage < 0)
+      list.erase(std::remove_if(list.begin(), list.end(), [id](const Hook& h) { return h.id == id; }), list.end());
+  }
 }
 
 void Engine::Quit() {

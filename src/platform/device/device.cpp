@@ -1,11 +1,16 @@
 #include "platform/device/device.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
 
@@ -14,8 +19,19 @@ extern char** environ;
 namespace k9::Device {
 namespace {
 bool gKeepScreenOn = false;
-bool gReachable = true;
+std::optional<bool> gReachableOverride;
 bool gHeadless = true;
+
+struct QualityState {
+  int level = kQualityMedium;
+  unsigned generation = 0;
+  int nextId = 1;
+  std::vector<std::pair<int, std::function<void(int, bool)>>> listeners;
+};
+QualityState& Quality() {
+  static QualityState q;
+  return q;
+}
 
 bool IsWebAddress(std::string_view url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -49,9 +65,60 @@ void OpenURL(std::string_view url) {
   waitpid(pid, &status, 0);
 }
 
-bool IsNetworkReachable() { return gReachable; }
-void SetNetworkReachable(bool reachable) { gReachable = reachable; }
+bool HasNetworkInterfaceUp() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool up = false;
+  for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
+    unsigned flags = a->ifa_flags;
+    up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return up;
+}
+
+bool IsNetworkReachable() {
+  if (gReachableOverride) return *gReachableOverride;
+  const Settings& s = Settings::Current();
+  if (s.Has("network")) return s.GetBool("network", true);
+  return HasNetworkInterfaceUp();
+}
+void SetNetworkReachable(bool reachable) { gReachableOverride = reachable; }
+void ClearNetworkOverride() { gReachableOverride.reset(); }
+
 bool IsHeadless() { return gHeadless; }
 void SetHeadless(bool headless) { gHeadless = headless; }
+
+void SetQualityLevel(int level, bool applyExpensiveChanges) {
+  if (level < kQualityLow || level > kQualityHigh) {
+    LogWarning("SetQualityLevel: level " + std::to_string(level) + " is outside 0..2; clamped");
+    level = std::clamp(level, kQualityLow, kQualityHigh);
+  }
+  QualityState& q = Quality();
+  if (q.level == level) return;
+  q.level = level;
+  ++q.generation;
+  Trace::Emit("quality", TraceFields{{"value", level}});
+  auto listeners = q.listeners;  // a listener may remove itself
+  for (auto& [id, fn] : listeners) fn(level, applyExpensiveChanges);
+}
+int qualityLevel() { return Quality().level; }
+unsigned qualityGeneration() { return Quality().generation; }
+int AddQualityListener(std::function<void(int, bool)> fn) {
+  QualityState& q = Quality();
+  q.listeners.emplace_back(q.nextId, std::move(fn));
+  return q.nextId++;
+}
+void RemoveQualityListener(int id) {
+  std::erase_if(Quality().listeners, [id](const auto& e) { return e.first == id; });
+}
+void ResetQuality() {
+  QualityState& q = Quality();
+  q.level = kQualityMedium;
+  q.listeners.clear();
+}
+
+std::string platform() { return Settings::Current().platform(); }
+bool IsPhone() { return Settings::Current().IsPhone(); }
 
 }  // namespace k9::Device

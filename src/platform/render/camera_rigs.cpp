@@ -134,11 +134,15 @@ void PathCamera::LateUpdate() {
 }
 
 void MenuCameraRig::LateUpdate() {
-  bool wantDog = dogCamera;
-  wantDog = ReadAnimationFlag(*gameObject(), "DogCamera").value_or(dogCamera);
-  const float target = wantDog ? 1.0f : 0.0f;
-  const float step = blendTime > 0 ? Time::unscaledDeltaTime / blendTime : 1.0f;
-  blend_ = blend_ < target ? std::min(target, blend_ + step) : std::max(target, blend_ - step);
+  if (const Pose* pose = FindPose(*gameObject()); pose && GetComponent<Animator>()) {
+    // The rig's Animator (kind CameraRig) eases "DogCamera" into cameraAmount.
+    dogCamera = pose->cameraAmount > 0.5f;
+    blend_ = pose->cameraAmount;
+  } else {
+    const float target = dogCamera ? 1.0f : 0.0f;
+    const float step = blendTime > 0 ? Time::unscaledDeltaTime / blendTime : 1.0f;
+    blend_ = blend_ < target ? std::min(target, blend_ + step) : std::max(target, blend_ - step);
+  }
   const float e = blend_ * blend_ * (3.0f - 2.0f * blend_);
   Vec3 pos = glm::mix(mainView.position, dogView.position, e);
   Vec3 look = glm::mix(mainView.lookAt, dogView.lookAt, e);

@@ -79,7 +79,8 @@ class MenuCameraRig : public Component {
   View mainView;               // the menu's wide shot
   View dogView;                // close on the dog in the garage
   float blendTime = 0.8f;      // seconds to move between views
-  // Used when the rig's object has no animator: the "DogCamera" flag by hand.
+  // The "DogCamera" flag: read from the rig's Animator (its pose's cameraAmount) when it has one; otherwise
+  // set by hand and eased over blendTime seconds of real time.
   bool dogCamera = false;
 
   void LateUpdate() override;

@@ -6,11 +6,13 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_internal.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shaders.h"
+#include "platform/render/ui_draw.h"
 #include "platform/render/ui_painter_gl.h"
 
 #if defined(__GNUC__)
@@ -105,6 +107,7 @@ struct Renderer::Impl {
   Environment env;
   bool suspended = false;
   bool haveFrame = false;
+  unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
   RenderStats stats;
   int maxSamples = 0;
 
@@ -604,6 +607,10 @@ std::unique_ptr<Renderer> Renderer::Create(Engine* engine, int width, int height
     return nullptr;
   }
   gCurrent = r.get();
+  // The interface model of platform/ui is the first overlay; the quality level follows the device setting.
+  r->AddOverlay([](UiPainter& p) { DrawUserInterface(p); }, 0);
+  r->impl_->qualityGeneration = Device::qualityGeneration();
+  r->SetQualityLevel(Device::qualityLevel());
   if (engine) {
     r->impl_->engine = engine;
     Renderer* self = r.get();
@@ -652,6 +659,10 @@ void Renderer::SetFonts(std::filesystem::path regular, std::filesystem::path bol
 }
 
 void Renderer::RenderFrame() {
+  if (unsigned g = Device::qualityGeneration(); g != impl_->qualityGeneration) {
+    impl_->qualityGeneration = g;
+    SetQualityLevel(Device::qualityLevel());
+  }
   if (impl_->suspended) return;
   impl_->Frame();
 }

@@ -44,7 +44,8 @@ class Renderer {
   int height() const;
   const CanvasTransform& canvas() const;
 
-  // Applies a quality level (0..2, clamped) at once: render targets and the shadow map are remade.
+  // Applies a quality level (0..2, clamped) at once: render targets and the shadow map are remade. The renderer
+  // also follows Device::SetQualityLevel (checked at the start of every frame); this call is for tests and tools.
   void SetQualityLevel(int level);
   int qualityLevel() const;
   const QualitySettings& quality() const;

@@ -34,10 +34,10 @@ struct CanvasTransform {
   Vec4 ReferencePixels() const { return {offset.x, offset.y, kReferenceWidth * scale, kReferenceHeight * scale}; }
 };
 
-enum class TextAlign { Left, Center, Right };
-enum class TextVAlign { Top, Middle, Bottom };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
 enum class FontStyle { Regular, Bold };
-enum class FillMethod { Horizontal, Vertical, Radial };
+enum class FillShape { Horizontal, Vertical, Radial };
 
 // Icons drawn in code, one visual weight, fitted into a square.
 enum class Icon {
@@ -63,11 +63,11 @@ class UiPainter {
   // An image stretched over `r`, multiplied by `tint`; `uv` = (u0, v0, u1, v1); corners rounded by `radius`.
   virtual void Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv = {0, 0, 1, 1}, float radius = 0) = 0;
   // An image shown up to `amount` (0..1) by `method` (radial: clockwise from the top).
-  virtual void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillMethod method,
+  virtual void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
                            float radius = 0) = 0;
   // Text laid out in `box` (one line unless `wrap`), `size` = font height in canvas units. UTF-8.
-  virtual void Text(std::string_view text, UiRect box, float size, Vec4 color, TextAlign align = TextAlign::Left,
-                    TextVAlign valign = TextVAlign::Middle, FontStyle style = FontStyle::Regular,
+  virtual void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align = HAlign::Left,
+                    VAlign valign = VAlign::Middle, FontStyle style = FontStyle::Regular,
                     bool wrap = false) = 0;
   // Width and height in canvas units of `text` on one line.
   virtual Vec2 MeasureText(std::string_view text, float size, FontStyle style = FontStyle::Regular) = 0;

@@ -284,12 +284,12 @@ void GlPainter::Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, floa
         uv);
 }
 
-void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillMethod method,
+void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
                             float radius) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount <= 0 || r.w <= 0 || r.h <= 0) return;
   unsigned id = texture ? texture->Id() : 0;
-  if (method == FillMethod::Radial) {
+  if (method == FillShape::Radial) {
     Shape(P(r.center()), Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(radius), 0, 0, amount, id,
           {0, 0, 1, 1});
     return;
@@ -297,7 +297,7 @@ void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float a
   // Horizontal fills grow from the left, vertical ones from the bottom; the texture is cut, not squeezed.
   UiRect f = r;
   Vec4 uv{0, 0, 1, 1};
-  if (method == FillMethod::Horizontal) {
+  if (method == FillShape::Horizontal) {
     f.w = r.w * amount;
     uv.z = amount;
   } else {
@@ -511,8 +511,8 @@ Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) 
   return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
 }
 
-void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, TextAlign align,
-                     TextVAlign valign, FontStyle style, bool wrap) {
+void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align,
+                     VAlign valign, FontStyle style, bool wrap) {
   if (text.empty() || color.a <= 0 || size <= 0) return;
   float px = S(size), qs = 1;
   Atlas* atlas = AtlasFor(px, style, qs);
@@ -547,13 +547,13 @@ void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, 
   }
   float totalH = lineH * static_cast<float>(count);
   float y = origin.y;
-  if (valign == TextVAlign::Middle) y += (boxH - totalH) * 0.5f;
-  else if (valign == TextVAlign::Bottom) y += boxH - totalH;
+  if (valign == VAlign::Middle) y += (boxH - totalH) * 0.5f;
+  else if (valign == VAlign::Bottom) y += boxH - totalH;
   for (int i = 0; i < count; ++i) {
     float w = LineWidthPx(lines[i], atlas, qs, px);
     float x = origin.x;
-    if (align == TextAlign::Center) x += (boxW - w) * 0.5f;
-    else if (align == TextAlign::Right) x += boxW - w;
+    if (align == HAlign::Center) x += (boxW - w) * 0.5f;
+    else if (align == HAlign::Right) x += boxW - w;
     DrawLinePx(lines[i], {std::round(x), std::round(y)}, atlas, qs, px, color);
     y += lineH;
   }

@@ -31,9 +31,9 @@ class GlPainter final : public UiPainter {
   void Line(Vec2 a, Vec2 b, float width, Vec4 color) override;
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) override;
   void Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) override;
-  void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillMethod method,
+  void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
                    float radius) override;
-  void Text(std::string_view text, UiRect box, float size, Vec4 color, TextAlign align, TextVAlign valign,
+  void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
             FontStyle style, bool wrap) override;
   Vec2 MeasureText(std::string_view text, float size, FontStyle style) override;
   void DrawIcon(Icon icon, UiRect r, Vec4 color) override;

@@ -27,7 +27,7 @@ void Popup(UiPainter& p, UiRect r, std::string_view title, Vec4 band) {
   UiRect head{r.x + 3, r.y + 3, r.w - 6, 64};
   p.Panel(head, Lighter(band, 0.12f), band, 23, {0, 0, 0, 0}, 0, 0);
   p.Rect({head.x, head.y + head.h - 24, head.w, 24}, band, 0);  // square off the band's lower corners
-  p.Text(title, head, 30, c.onPrimary, TextAlign::Center, TextVAlign::Middle, FontStyle::Bold);
+  p.Text(title, head, 30, c.onPrimary, HAlign::Center, VAlign::Middle, FontStyle::Bold);
 }
 
 void Button(UiPainter& p, UiRect r, std::string_view label, State s, Vec4 base, const Icon* icon) {
@@ -49,10 +49,10 @@ void Button(UiPainter& p, UiRect r, std::string_view label, State s, Vec4 base, 
     text.x += top.h * 0.5f;
     text.w -= top.h * 0.5f;
   }
-  p.Text(label, text, std::min(top.h * 0.42f, 30.0f), ink, TextAlign::Center, TextVAlign::Middle, FontStyle::Bold);
+  p.Text(label, text, std::min(top.h * 0.42f, 30.0f), ink, HAlign::Center, VAlign::Middle, FontStyle::Bold);
 }
 
-void RoundButton(UiPainter& p, Vec2 center, float radius, Icon icon, State s, Vec4 base) {
+void RoundButton(UiPainter& p, Vec2 center, float radius, Icon icon, State s, Vec4 base, bool withIcon) {
   const Palette& c = Colors();
   Vec4 face = s == State::Disabled ? c.disabled : base;
   float lift = s == State::Pressed ? 1.0f : 5.0f;
@@ -62,6 +62,7 @@ void RoundButton(UiPainter& p, Vec2 center, float radius, Icon icon, State s, Ve
   p.Circle(top, radius, {1, 1, 1, s == State::Disabled ? 0.4f : 0.9f});
   p.Circle(top, radius - 4, s == State::Pressed ? Darker(face, 0.08f) : face);
   p.Circle(top - Vec2(0, radius * 0.18f), radius * 0.62f, Lighter(face, 0.1f));
+  if (!withIcon) return;
   float is = radius * 1.0f;
   p.DrawIcon(icon, {top.x - is * 0.5f, top.y - is * 0.5f, is, is},
              s == State::Disabled ? Vec4(1, 1, 1, 0.7f) : c.onPrimary);
@@ -102,7 +103,7 @@ void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const I
     t.x += r.h * 0.6f;
     t.w -= r.h * 0.6f;
   }
-  p.Text(text, t, size, {1, 1, 1, 1}, TextAlign::Center, TextVAlign::Middle, FontStyle::Bold);
+  p.Text(text, t, size, {1, 1, 1, 1}, HAlign::Center, VAlign::Middle, FontStyle::Bold);
 }
 
 void MinimapDisc(UiPainter& p, UiRect r, const Texture* map) {

@@ -35,8 +35,9 @@ void Panel(UiPainter& p, UiRect r, float radius = 22);
 void Popup(UiPainter& p, UiRect r, std::string_view title, Vec4 band);
 // A pill button with a label (and an icon at its left when `icon` is given).
 void Button(UiPainter& p, UiRect r, std::string_view label, State s, Vec4 base, const Icon* icon = nullptr);
-// A round action button with an icon (the HUD's Bark, Attack, Pick bag).
-void RoundButton(UiPainter& p, Vec2 center, float radius, Icon icon, State s, Vec4 base);
+// A round action button with an icon (the HUD's Bark, Attack, Pick bag); `withIcon` false leaves the face
+// empty for an icon drawn over it.
+void RoundButton(UiPainter& p, Vec2 center, float radius, Icon icon, State s, Vec4 base, bool withIcon = true);
 // A slider: track, fill up to `value` (0..1) and a round handle.
 void Slider(UiPainter& p, UiRect r, float value, State s);
 // A fill bar (dog stats, progress): rounded track and fill of `amount` (0..1).

@@ -71,6 +71,8 @@ class UIElement : public Component {
 class Canvas : public UIElement {
  public:
   int sortOrder = 0;  // canvases with higher values are drawn on top and hit first
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace k9

@@ -90,7 +90,7 @@ const std::vector<DrawItem>& BuildDrawList();
 }  // namespace UI
 
 // Hooks the UI into an engine: scripted drags advance at Stage::Input; state is reset at construction and
-// destruction. One at a time.
+// destruction; the UI content types are registered. One at a time.
 class UISystem {
  public:
   explicit UISystem(Engine& engine);

@@ -1,0 +1,42 @@
+#include "app/script_host.h"
+
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
+
+namespace k9 {
+
+std::optional<std::string> GameScriptHost::Press(const std::string& handler, std::optional<int> arg) {
+  return UI::Press(handler, arg);
+}
+
+std::optional<std::string> GameScriptHost::Tap(float x, float y) { return UI::Tap(Vec2{x, y}); }
+
+std::optional<std::string> GameScriptHost::Drag(float x1, float y1, float x2, float y2, float seconds) {
+  return UI::Drag(Vec2{x1, y1}, Vec2{x2, y2}, seconds);
+}
+
+std::optional<std::string> GameScriptHost::Key(const std::string& name) {
+  auto key = Input::KeyFromName(name);
+  if (!key) return "no key named \"" + name + "\" (back, escape, space, return, w, a, s, d, up, down, left, right, p, m)";
+  Input::InjectKeyPress(*key);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::Axis(float h, float v) {
+  if (h < -1 || h > 1 || v < -1 || v > 1) return "axis values must lie in -1..1";
+  Input::HoldAxes(h, v);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::Screenshot(const std::filesystem::path& file) {
+  if (!screenshot) return ScriptHost::Screenshot(file);
+  return screenshot(file);
+}
+
+std::optional<std::string> GameScriptHost::TextOf(const std::string& name, std::string* error) {
+  if (Text* t = UI::FindText(name)) return t->text.str();
+  if (error) *error = "no text label named " + name;
+  return std::nullopt;
+}
+
+}  // namespace k9

@@ -1,0 +1,456 @@
+// Audio: the voice model, clips, mixers and the SDL_mixer output.
+#include "platform/audio/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/log/log.h"
+#include "platform/trace/trace.h"
+
+#ifndef K9_CLIP_DIR
+#define K9_CLIP_DIR ""
+#endif
+
+namespace k9 {
+namespace {
+
+constexpr float kSilentDb = -80.0f;  // at or below: silent
+constexpr float kMaxDb = 20.0f;      // boost limit
+constexpr int kChannels = 32;
+
+struct Voice {
+  uint64_t id = 0;
+  Ref<Component> owner;                // the AudioSource; empty once it is gone
+  const AudioSource* source = nullptr;
+  ClipRef clip;
+  float scale = 1;                     // one-shot volume scale
+  bool loop = false;
+  bool oneShot = false;
+  float time = 0;                      // seconds into the clip
+  int channel = -1;                    // SDL_mixer channel, -1 when none
+  int deviceVolume = -1;               // last volume given to the channel (0..128)
+};
+
+struct AudioState {
+  std::filesystem::path clipDir;
+  std::map<std::string, ClipRef, std::less<>> clips;
+  std::set<std::string, std::less<>> missing;  // clips already reported
+  std::vector<std::unique_ptr<AudioMixer>> mixers;
+  std::vector<Voice> voices;
+  std::vector<VoiceInfo> info;
+  uint64_t nextVoice = 1;
+  bool deviceOpen = false;
+};
+
+AudioState& State() {
+  static AudioState s;
+  return s;
+}
+
+float DbToGain(float db) {
+  if (db <= kSilentDb) return 0;
+  return std::pow(10.0f, std::min(db, kMaxDb) / 20.0f);
+}
+
+float VoiceGain(const Voice& v) {
+  const AudioSource* s = v.source;
+  if (!s || s->mute) return 0;
+  float g = std::max(0.0f, s->volume) * std::max(0.0f, v.scale);
+  if (s->outputAudioMixerGroup) g *= s->outputAudioMixerGroup->EffectiveGain();
+  return g;
+}
+
+void EmitSound(const char* field, const std::string& clip, const char* op) {
+  Trace::Emit("sound", TraceFields{{field, clip}, {"op", op}});
+}
+
+void StopDevice(Voice& v) {
+  if (v.channel >= 0 && State().deviceOpen) Mix_HaltChannel(v.channel);
+  v.channel = -1;
+}
+
+// Puts a voice on a free SDL_mixer channel (when a device is open).
+void StartDevice(Voice& v) {
+  AudioState& st = State();
+  if (!st.deviceOpen || !v.clip) return;
+  void* chunk = v.clip->chunk();
+  if (!chunk) {
+    // A clip loaded before the device opened: use the cached clip of the same name, which has its chunk.
+    auto it = st.clips.find(v.clip->name());
+    if (it != st.clips.end() && it->second) chunk = it->second->chunk();
+  }
+  if (!chunk) return;
+  int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(chunk), v.loop ? -1 : 0);
+  if (ch < 0) return;  // every channel busy: the model still plays it
+  v.channel = ch;
+  v.deviceVolume = -1;
+}
+
+void SyncDevice(Voice& v) {
+  if (v.channel < 0) return;
+  int vol = std::clamp(static_cast<int>(std::lround(std::min(1.0f, VoiceGain(v)) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+  if (vol != v.deviceVolume) {
+    Mix_Volume(v.channel, vol);
+    v.deviceVolume = vol;
+  }
+}
+
+Voice& AddVoice(const AudioSource& s, ClipRef clip, bool oneShot, float scale) {
+  AudioState& st = State();
+  Voice v;
+  v.id = st.nextVoice++;
+  v.owner = Ref<Component>(const_cast<AudioSource*>(&s));
+  v.source = &s;
+  v.clip = std::move(clip);
+  v.scale = scale;
+  v.loop = !oneShot && s.loop;
+  v.oneShot = oneShot;
+  st.voices.push_back(std::move(v));
+  Voice& added = st.voices.back();
+  StartDevice(added);
+  SyncDevice(added);
+  return added;
+}
+
+// Stops the voices of `s` that match; loops write their `stop` event.
+void StopVoices(const AudioSource* s, bool own, bool oneShots) {
+  auto& vs = State().voices;
+  for (auto it = vs.begin(); it != vs.end();) {
+    bool match = it->source == s && ((own && !it->oneShot) || (oneShots && it->oneShot));
+    if (!match) {
+      ++it;
+      continue;
+    }
+    if (it->loop && it->clip) EmitSound("loop", it->clip->name(), "stop");
+    StopDevice(*it);
+    it = vs.erase(it);
+  }
+}
+
+void AdvanceVoices(float realDt) {
+  auto& vs = State().voices;
+  for (auto it = vs.begin(); it != vs.end();) {
+    Voice& v = *it;
+    if (!v.owner) {  // the source went without OnDisable (engine teardown)
+      StopDevice(v);
+      it = vs.erase(it);
+      continue;
+    }
+    float length = v.clip ? v.clip->length() : 0;
+    v.time += realDt * std::max(0.0f, v.source->pitch);
+    if (v.loop && length > 0) {
+      v.time = std::fmod(v.time, length);
+    } else if (v.time >= length) {
+      StopDevice(v);
+      it = vs.erase(it);
+      continue;
+    }
+    SyncDevice(v);
+    ++it;
+  }
+}
+
+std::filesystem::path ExecutableDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  return std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path();
+}
+
+// Reads a clip file; nullptr when it cannot be read.
+ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file) {
+  AudioState& st = State();
+  if (st.deviceOpen) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+      LogWarning("audio clip \"" + name + "\": " + file.string() + " cannot be decoded: " + Mix_GetError());
+      return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    float bytesPerSecond = static_cast<float>(freq) * static_cast<float>(channels) * (SDL_AUDIO_BITSIZE(format) / 8.0f);
+    float length = bytesPerSecond > 0 ? static_cast<float>(chunk->alen) / bytesPerSecond : 0;
+    return std::make_shared<AudioClip>(name, length, std::shared_ptr<void>(chunk, [](void* c) {
+                                         Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+                                       }));
+  }
+  if (file.extension() != ".wav") {
+    LogWarning("audio clip \"" + name + "\": " + file.string() + " can only be read with a sound device open");
+    return nullptr;
+  }
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 bytes = 0;
+  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) {
+    LogWarning("audio clip \"" + name + "\": " + file.string() + " is not a readable WAV file: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_FreeWAV(data);
+  float bytesPerSecond = static_cast<float>(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8.0f);
+  return std::make_shared<AudioClip>(name, bytesPerSecond > 0 ? static_cast<float>(bytes) / bytesPerSecond : 0,
+                                     nullptr);
+}
+
+}  // namespace
+
+// --- Mixer -----------------------------------------------------------------------------------------------------
+
+float AudioMixerGroup::EffectiveGain() const {
+  float g = 1;
+  for (const AudioMixerGroup* x = this; x; x = x->parent_) g *= DbToGain(x->volumeDb_);
+  return g;
+}
+
+AudioMixer::AudioMixer(std::string name) : name_(std::move(name)) {
+  groups_.push_back(std::make_unique<AudioMixerGroup>("Master", *this, nullptr));
+}
+
+AudioMixerGroup& AudioMixer::AddGroup(std::string_view name, AudioMixerGroup* parent) {
+  if (AudioMixerGroup* g = FindGroup(name)) return *g;
+  groups_.push_back(std::make_unique<AudioMixerGroup>(std::string(name), *this, parent ? parent : &master()));
+  return *groups_.back();
+}
+
+AudioMixerGroup* AudioMixer::FindGroup(std::string_view name) const {
+  for (auto& g : groups_)
+    if (g->name() == name) return g.get();
+  return nullptr;
+}
+
+void AudioMixer::ExposeVolume(std::string param, AudioMixerGroup& group) {
+  for (auto& [p, g] : params_)
+    if (p == param) {
+      g = &group;
+      return;
+    }
+  params_.emplace_back(std::move(param), &group);
+}
+
+bool AudioMixer::SetFloat(std::string_view param, float value) {
+  for (auto& [p, g] : params_)
+    if (p == param) {
+      g->volumeDb_ = value;
+      Trace::Emit("mixer", TraceFields{{"param", p}, {"value", value}});
+      for (Voice& v : State().voices) SyncDevice(v);
+      return true;
+    }
+  LogWarning("audio mixer \"" + name_ + "\" has no exposed parameter \"" + std::string(param) + "\"");
+  return false;
+}
+
+bool AudioMixer::GetFloat(std::string_view param, float& value) const {
+  for (auto& [p, g] : params_)
+    if (p == param) {
+      value = g->volumeDb_;
+      return true;
+    }
+  return false;
+}
+
+void AudioMixer::ResetLevels() {
+  for (auto& g : groups_) g->volumeDb_ = 0;
+}
+
+// --- Source ----------------------------------------------------------------------------------------------------
+
+void AudioSource::Play() {
+  StopVoices(this, true, false);
+  if (!clip || !isActiveAndEnabled()) return;
+  AddVoice(*this, clip, false, 1);
+  EmitSound(loop ? "loop" : "clip", clip->name(), loop ? "start" : "play");
+}
+
+void AudioSource::Stop() { StopVoices(this, true, false); }
+
+void AudioSource::PlayOneShot(const ClipRef& c, float volumeScale) {
+  if (!c || !isActiveAndEnabled()) return;
+  AddVoice(*this, c, true, volumeScale);
+  EmitSound("clip", c->name(), "play");
+}
+
+bool AudioSource::isPlaying() const {
+  for (const Voice& v : State().voices)
+    if (v.source == this && !v.oneShot) return true;
+  return false;
+}
+
+float AudioSource::time() const {
+  for (const Voice& v : State().voices)
+    if (v.source == this && !v.oneShot) return v.time;
+  return 0;
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip) Play();
+}
+void AudioSource::OnDisable() { StopVoices(this, true, true); }
+void AudioSource::OnDestroy() { StopVoices(this, true, true); }
+
+// --- Audio -----------------------------------------------------------------------------------------------------
+
+namespace Audio {
+
+std::filesystem::path ClipDir() {
+  AudioState& st = State();
+  if (!st.clipDir.empty()) return st.clipDir;
+  if (const char* env = std::getenv("K9_CLIP_DIR"); env && *env) return env;
+  std::filesystem::path built = K9_CLIP_DIR;
+  std::error_code ec;
+  if (!built.empty() && std::filesystem::is_directory(built, ec)) return built;
+  return ExecutableDir() / "clips";
+}
+
+void SetClipDir(std::filesystem::path dir) {
+  AudioState& st = State();
+  st.clipDir = std::move(dir);
+  st.clips.clear();
+  st.missing.clear();
+}
+
+ClipRef GetClip(std::string_view name) {
+  AudioState& st = State();
+  if (auto it = st.clips.find(name); it != st.clips.end()) return it->second;
+  std::filesystem::path dir = ClipDir();
+  ClipRef clip;
+  std::error_code ec;
+  for (const char* ext : {".wav", ".ogg"}) {
+    std::filesystem::path file = dir / (std::string(name) + ext);
+    if (std::filesystem::is_regular_file(file, ec)) {
+      clip = LoadClipFile(std::string(name), file);
+      break;
+    }
+  }
+  if (!clip && st.missing.insert(std::string(name)).second)
+    LogWarning("audio clip \"" + std::string(name) + "\" not found in " + dir.string() + "; it will not play");
+  if (clip) st.clips.emplace(std::string(name), clip);
+  return clip;
+}
+
+AudioMixer& GetMixer(std::string_view name) {
+  AudioState& st = State();
+  for (auto& m : st.mixers)
+    if (m->name() == name) return *m;
+  st.mixers.push_back(std::make_unique<AudioMixer>(std::string(name)));
+  return *st.mixers.back();
+}
+
+AudioMixer& GameMixer() {
+  AudioMixer& m = GetMixer("GameMixer");
+  if (!m.FindGroup("Music")) {
+    m.ExposeVolume("musicVolume", m.AddGroup("Music"));
+    m.ExposeVolume("gameSound", m.AddGroup("GameSound"));
+  }
+  return m;
+}
+
+AudioMixerGroup* FindGroup(std::string_view path) {
+  auto slash = path.find('/');
+  std::string_view mixer = path.substr(0, slash);
+  std::string_view group = slash == std::string_view::npos ? std::string_view("Master") : path.substr(slash + 1);
+  if (mixer == "GameMixer") return GameMixer().FindGroup(group);
+  for (auto& m : State().mixers)
+    if (m->name() == mixer) return m->FindGroup(group);
+  return nullptr;
+}
+
+std::span<const VoiceInfo> Voices() {
+  AudioState& st = State();
+  st.info.clear();
+  for (const Voice& v : st.voices) {
+    if (!v.owner) continue;
+    VoiceInfo i;
+    i.source = v.source;
+    i.clip = v.clip ? v.clip->name() : "";
+    i.group = v.source->outputAudioMixerGroup ? v.source->outputAudioMixerGroup->name() : "";
+    i.gain = VoiceGain(v);
+    i.time = v.time;
+    i.loop = v.loop;
+    i.oneShot = v.oneShot;
+    st.info.push_back(std::move(i));
+  }
+  return st.info;
+}
+
+int AudibleCount(std::string_view clip) {
+  int n = 0;
+  for (const VoiceInfo& v : Voices())
+    if (v.clip == clip && v.gain > 0) ++n;
+  return n;
+}
+
+bool DeviceOpen() { return State().deviceOpen; }
+
+}  // namespace Audio
+
+// --- System ----------------------------------------------------------------------------------------------------
+
+AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(engine) {
+  AudioState& st = State();
+  for (Voice& v : st.voices) StopDevice(v);
+  st.voices.clear();
+  st.clips.clear();
+  st.missing.clear();
+  for (auto& m : st.mixers) m->ResetLevels();
+  if (config.openDevice) {
+    const char* env = std::getenv("SDL_AUDIODRIVER");
+    if (config.silentDevice && !(env && *env)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "); sounds are only modelled");
+    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      LogWarning(std::string("audio: the mixer could not be opened (") + Mix_GetError() + "); sounds are only modelled");
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+      Mix_AllocateChannels(kChannels);
+      st.deviceOpen = true;
+    }
+  }
+  RegisterAudioContent();
+  hook_ = engine_.AddHook(Stage::EndFrame, [](float realDt) { AdvanceVoices(realDt); });
+}
+
+AudioSystem::~AudioSystem() {
+  engine_.RemoveHook(hook_);
+  AudioState& st = State();
+  for (Voice& v : st.voices) StopDevice(v);
+  st.voices.clear();
+  st.clips.clear();  // chunks go before the device closes (sources may keep clips without chunks alive)
+  if (st.deviceOpen) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    st.deviceOpen = false;
+  }
+}
+
+void RegisterAudioContent() {
+  Content::RegisterComponent("AudioSource", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
+    auto* s = go.AddComponent<AudioSource>();
+    s->SetEnabled(false);  // fields first, so that playOnAwake sees the clip
+    if (f.contains("clip") && f["clip"].is_string()) s->clip = Audio::GetClip(f["clip"].get<std::string>());
+    s->loop = f.value("loop", false);
+    s->playOnAwake = f.value("playOnAwake", true);
+    s->volume = f.value("volume", 1.0f);
+    s->pitch = f.value("pitch", 1.0f);
+    s->mute = f.value("mute", false);
+    if (f.contains("output") && f["output"].is_string()) {
+      std::string path = f["output"].get<std::string>();
+      s->outputAudioMixerGroup = Audio::FindGroup(path);
+      if (!s->outputAudioMixerGroup) ctx.Warn("no audio mixer group \"" + path + "\" for the source on " + go.name);
+    }
+    s->SetEnabled(f.value("enabled", true));
+  });
+}
+
+}  // namespace k9

@@ -1,0 +1,54 @@
+// Private to platform/ui: the process-wide state of the UI system.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
+
+namespace k9::UI::detail {
+
+struct HandlerEntry {
+  Ref<Component> owner;
+  std::string name;
+  std::function<void(int)> fn;
+};
+
+struct Pointer {
+  int id = 0;
+  bool down = false;
+  Vec2 position{0, 0};
+  Vec2 press{0, 0};
+  bool overUI = false;  // went down on a UI element
+  PointerHandler* handler = nullptr;
+  Ref<Component> handlerOwner;  // the component behind `handler`; empty once it is gone
+};
+
+struct ScriptedDrag {
+  bool running = false;
+  Vec2 from{0, 0}, to{0, 0};
+  float seconds = 0, elapsed = 0;
+};
+
+struct UIState {
+  Vec2 screen{1280, 720};
+  std::vector<HandlerEntry> handlers;
+  std::array<Pointer, 12> pointers{};
+  ScriptedDrag drag;
+  std::vector<Canvas*> canvases;  // enabled canvases, in enabling order
+  std::vector<DrawItem> drawList;
+  unsigned clicks = 0;  // buttons clicked so far (lets Press tell that its click landed)
+};
+
+UIState& State();
+void Reset();
+
+}  // namespace k9::UI::detail
+
+namespace k9::UI {
+// Moves the scripted drag on by `realDt` seconds (UISystem, Stage::Input).
+void AdvanceScriptedDrag(float realDt);
+}  // namespace k9::UI

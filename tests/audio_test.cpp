@@ -1,0 +1,222 @@
+// Audio: clips from the synthesized folder, overlapping one-shots, loops that follow activation, mixer levels
+// in decibels and routing into groups, the `sound` and `mixer` trace, and a missing clip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/trace/trace.h"
+
+namespace k9 {
+namespace {
+
+class TraceRecorder {
+ public:
+  explicit TraceRecorder(std::vector<std::string> kinds) : kinds_(std::move(kinds)) {
+    id_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
+      for (auto& k : kinds_)
+        if (k == e.value("ev", "")) events.push_back(e);
+    });
+  }
+  ~TraceRecorder() { Trace::RemoveListener(id_); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (auto e : events) {
+      for (auto k : {"t", "rt", "f"}) e.erase(k);
+      out.push_back(e.dump());
+    }
+    return out;
+  }
+  std::vector<nlohmann::ordered_json> events;
+
+ private:
+  std::vector<std::string> kinds_;
+  int id_ = 0;
+};
+
+class AudioTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  AudioSystem audio{engine, AudioSystemConfig{.openDevice = true, .silentDevice = true}};
+  AudioMixer& mixer = Audio::GameMixer();
+
+  AudioSource* Source(const char* name, const char* group, bool active = true) {
+    GameObject* go = GameObject::Create(name);
+    if (!active) go->SetActive(false);
+    auto* s = go->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->outputAudioMixerGroup = mixer.FindGroup(group);
+    return s;
+  }
+  static float GainOf(const AudioSource* s, bool oneShot) {
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.source == s && v.oneShot == oneShot) return v.gain;
+    return -1;
+  }
+};
+
+TEST_F(AudioTest, EverySynthesizedClipLoadsWithItsLength) {
+  struct Case {
+    const char* name;
+    float minSeconds, maxSeconds;
+  } cases[] = {
+      {"menu_music", 17.0f, 17.2f},     // 8 bars of 4 beats at 112 bpm: 17.14 s
+      {"mission_music", 14.0f, 14.2f},  // at 136 bpm: 14.12 s
+      {"button_click", 0.01f, 0.05f},   {"dog_bark", 0.2f, 0.5f}, {"metal_beep", 0.25f, 0.5f},
+      {"failure", 1.5f, 3.0f},          {"success", 1.0f, 2.0f},
+  };
+  for (const auto& c : cases) {
+    ClipRef clip = Audio::GetClip(c.name);
+    ASSERT_TRUE(clip) << c.name << " in " << Audio::ClipDir();
+    EXPECT_EQ(clip->name(), c.name);
+    EXPECT_GE(clip->length(), c.minSeconds) << c.name;
+    EXPECT_LE(clip->length(), c.maxSeconds) << c.name;
+    EXPECT_EQ(Audio::GetClip(c.name), clip) << "clips are loaded once";
+  }
+}
+
+// Reads a 16-bit mono WAV of the clip folder.
+std::vector<float> ReadSamples(const std::string& name) {
+  std::ifstream in(Audio::ClipDir() / (name + ".wav"), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<float> out;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+    out.push_back(static_cast<int16_t>((static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i])) / 32768.0f);
+  return out;
+}
+float Rms(const std::vector<float>& s, double from, double to) {
+  size_t a = static_cast<size_t>(from * 44100), b = std::min(s.size(), static_cast<size_t>(to * 44100));
+  double sum = 0;
+  for (size_t i = a; i < b; ++i) sum += s[i] * s[i];
+  return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0;
+}
+
+TEST_F(AudioTest, TheBeepIsTwoTonesAndTheBarkIsAShortBurst) {
+  auto beep = ReadSamples("metal_beep");
+  EXPECT_GT(Rms(beep, 0.02, 0.10), 0.2f);  // first tone
+  EXPECT_LT(Rms(beep, 0.13, 0.17), 0.01f); // the gap
+  EXPECT_GT(Rms(beep, 0.20, 0.28), 0.2f);  // second tone
+  auto bark = ReadSamples("dog_bark");
+  EXPECT_GT(Rms(bark, 0.01, 0.08), 4 * Rms(bark, 0.22, 0.30));  // loud onset, quick decay
+}
+
+TEST_F(AudioTest, TwoOneShotsOverlapAndEachEndsAfterItsClip) {
+  TraceRecorder rec({"sound"});
+  AudioSource* effects = Source("SoundEffects", "GameSound");
+  ClipRef bark = Audio::GetClip("dog_bark");
+  ASSERT_TRUE(bark);
+  engine.RunFrames(1);
+  effects->PlayOneShot(bark);
+  engine.RunFor(0.1);
+  effects->PlayOneShot(bark, 0.5f);
+  EXPECT_EQ(Audio::AudibleCount("dog_bark"), 2) << "the second does not cut the first";
+  std::vector<float> gains;
+  for (const VoiceInfo& v : Audio::Voices()) gains.push_back(v.gain);
+  EXPECT_EQ(gains, (std::vector<float>{1.0f, 0.5f}));
+  engine.RunFor(bark->length() - 0.05);
+  EXPECT_EQ(Audio::AudibleCount("dog_bark"), 1) << "the first has ended";
+  engine.RunFor(0.2);
+  EXPECT_EQ(Audio::AudibleCount("dog_bark"), 0);
+  EXPECT_EQ(rec.Lines(), (std::vector<std::string>{R"({"ev":"sound","clip":"dog_bark","op":"play"})",
+                                                   R"({"ev":"sound","clip":"dog_bark","op":"play"})"}));
+  // A null clip plays nothing and says nothing.
+  effects->PlayOneShot(nullptr);
+  EXPECT_TRUE(Audio::Voices().empty());
+  EXPECT_EQ(rec.events.size(), 2u);
+}
+
+TEST_F(AudioTest, MinusEightyDecibelsSilencesItsGroupWhileTheOtherPlays) {
+  TraceRecorder rec({"mixer"});
+  AudioSource* music = Source("GamePlayLoop", "Music");
+  music->clip = Audio::GetClip("mission_music");
+  music->loop = true;
+  music->Play();
+  AudioSource* effects = Source("SoundEffects", "GameSound");
+  effects->PlayOneShot(Audio::GetClip("metal_beep"));
+
+  EXPECT_TRUE(mixer.SetFloat("musicVolume", -80));
+  EXPECT_FLOAT_EQ(GainOf(music, false), 0);
+  EXPECT_FLOAT_EQ(GainOf(effects, true), 1);
+  EXPECT_TRUE(music->isPlaying()) << "silenced, not stopped";
+  float read = 1;
+  EXPECT_TRUE(mixer.GetFloat("musicVolume", read));
+  EXPECT_FLOAT_EQ(read, -80);
+
+  // The level curve: 0 dB full, -6.02 dB half, -20 dB a tenth, -80 and below silent; values are kept as set.
+  struct Case {
+    float db, gain;
+  } cases[] = {{0, 1}, {-6.0206f, 0.5f}, {-20, 0.1f}, {-79.9f, 1.0116e-4f}, {-80, 0}, {-200, 0}};
+  for (const auto& c : cases) {
+    mixer.SetFloat("gameSound", c.db);
+    EXPECT_NEAR(GainOf(effects, true), c.gain, c.gain * 1e-3 + 1e-7) << c.db << " dB";
+    mixer.GetFloat("gameSound", read);
+    EXPECT_FLOAT_EQ(read, c.db);
+  }
+  // Master multiplies both; an unknown parameter is refused.
+  EXPECT_FALSE(mixer.SetFloat("masterVolume", 0));
+  ASSERT_EQ(rec.events.size(), 7u);
+  EXPECT_EQ(rec.Lines()[0], R"({"ev":"mixer","param":"musicVolume","value":-80.0})");
+}
+
+TEST_F(AudioTest, ALoopStartsWhenItsObjectBecomesActiveAndStopsWhenItGoes) {
+  TraceRecorder rec({"sound"});
+  GameObject* go = GameObject::Create("MainBackgroundLoop");
+  go->SetActive(false);
+  auto* loop = go->AddComponent<AudioSource>();
+  loop->clip = Audio::GetClip("menu_music");
+  loop->loop = true;
+  loop->outputAudioMixerGroup = mixer.FindGroup("Music");
+  EXPECT_FALSE(loop->isPlaying());
+  go->SetActive(true);
+  EXPECT_TRUE(loop->isPlaying());
+  engine.RunFor(1.0);
+  EXPECT_NEAR(loop->time(), 1.0, 0.05);
+  Time::timeScale = 0;  // a paused game does not stop the music
+  engine.RunFor(0.5);
+  EXPECT_NEAR(loop->time(), 1.5, 0.05);
+  Time::timeScale = 1;
+  go->SetActive(false);
+  EXPECT_FALSE(loop->isPlaying());
+  go->SetActive(true);
+  EXPECT_NEAR(loop->time(), 0, 1e-6) << "a restarted loop plays from its beginning";
+  engine.RunFor(20.0);
+  EXPECT_TRUE(loop->isPlaying()) << "loops wrap around";
+  EXPECT_EQ(rec.Lines(), (std::vector<std::string>{R"({"ev":"sound","loop":"menu_music","op":"start"})",
+                                                   R"({"ev":"sound","loop":"menu_music","op":"stop"})",
+                                                   R"({"ev":"sound","loop":"menu_music","op":"start"})"}));
+}
+
+TEST_F(AudioTest, AMissingClipIsLoggedByNameOnceAndNothingPlays) {
+  std::vector<std::string> logs;
+  int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+  });
+  EXPECT_EQ(Audio::GetClip("waves_loop"), nullptr);
+  EXPECT_EQ(Audio::GetClip("waves_loop"), nullptr);
+  Trace::RemoveListener(id);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"waves_loop\""), std::string::npos);
+  EXPECT_NE(logs[0].find(Audio::ClipDir().string()), std::string::npos);
+  AudioSource* s = Source("Waves", "Music");
+  s->clip = Audio::GetClip("waves_loop");
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioTest, TheDummyDeviceOpensAndStillFollowsTheModel) {
+  // Under SDL_AUDIODRIVER=dummy (or the forced dummy driver) a device opens; the model is what tests read.
+  EXPECT_TRUE(Audio::DeviceOpen());
+  AudioSource* s = Source("SoundEffects", "GameSound");
+  s->PlayOneShot(Audio::GetClip("button_click"));
+  EXPECT_EQ(Audio::AudibleCount("button_click"), 1);
+  engine.RunFor(0.1);
+  EXPECT_EQ(Audio::AudibleCount("button_click"), 0);
+}
+
+}  // namespace
+}  // namespace k9
