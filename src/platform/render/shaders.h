@@ -136,9 +136,9 @@ void main() {
   vec3 ambient = mix(groundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
   vec3 v = normalize(uCamPos - vWorld);
   vec3 h = normalize(uSunDir + v);
-  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * spec * sh + skyLin * rim * albedo;
+  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
   c = mix(c, albedo, uEmission);
   c *= uExposure;
   c = mix(c, fogLin, fog);
