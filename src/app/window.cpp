@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace k9 {
@@ -28,6 +29,14 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string* erro
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL may still start a driver that shows nothing (offscreen, dummy): that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (!options.offscreen && (name == "offscreen" || name == "dummy" || name == "evdev")) {
+    if (error) *error = "SDL's only video driver here is \"" + name + "\", which shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
