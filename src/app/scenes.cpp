@@ -1,6 +1,7 @@
 #include "app/scenes.h"
 
 #include "ads/ads_content.h"
+#include "art/showcase.h"
 #include "audio/sound_manager.h"
 #include "game/game_content.h"
 #include "loading/loading.h"
@@ -25,6 +26,7 @@ void RegisterGame(Engine& engine) {
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
   RegisterPlaceholderMenu(engine);
+  art::RegisterArt(engine);
 }
 
 }  // namespace k9
