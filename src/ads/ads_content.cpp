@@ -7,6 +7,7 @@
 #include "ads/engine_ads.h"
 #include "ads/on_rewarded_complete.h"
 #include "ads/remote_values.h"
+#include "ads/test_ad_screen.h"
 #include "ads/test_calling.h"
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
@@ -76,6 +77,9 @@ void RegisterAdsContent() {
     ctx.Resolve(path, [handle](GameObject* target) {
       if (RemoteValues* r = handle.get(); r && target) r->AdManager = target->GetComponent<AdsLoader>();
     });
+  });
+  Content::RegisterComponent("TestAdScreen", [](GameObject& go, const nlohmann::json&, ContentContext&) {
+    go.AddComponent<TestAdScreen>();
   });
   Content::RegisterComponent("TestCalling", [](GameObject& go, const nlohmann::json&, ContentContext&) {
     go.AddComponent<TestCalling>();

@@ -1,6 +1,7 @@
 // The ads subsystem's content types for scene files: "AdsLoader", "AdMobAds", "ApplovinController", "EngineAds",
-// "AdIds", "OnRewardedComplete", "RemoteValues", "TestCalling". The Boot scene carries one object with the
-// sequencer and the adapters (it survives scene loads), and a RemoteValues of its own.
+// "AdIds", "OnRewardedComplete", "RemoteValues", "TestCalling", "TestAdScreen". The Boot scene carries one object with
+// the sequencer and the adapters (it survives scene loads), a RemoteValues of its own, and the root object of the
+// test-ad overlay (TestAdScreen, which also survives scene loads).
 #pragma once
 
 namespace k9 {

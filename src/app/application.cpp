@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "app/window.h"
 #include "game/game_manager.h"
 #include "ads/ads_content.h"
+#include "mission/bot.h"
+#include "platform/core/time.h"
 #include "platform/core/engine.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -21,6 +24,7 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
@@ -29,6 +33,7 @@ namespace k9 {
 namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
+
 void OnStopSignal(int) { gStopSignal = 1; }
 
 // Creates the data folder and proves that it can be written; an error names the folder.
@@ -104,6 +109,11 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")->check(CLI::Range(1, 4));
   app.add_flag("--autoplay", o.autoplay, "A bot plays the mission; with --mission the run ends at its outcome");
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
+  app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)");
+  std::vector<std::string> shot;
+  app.add_option("--screenshot-at", shot, "SECONDS FILE: write a PNG of the frame at that real time")
+      ->expected(2)
+      ->allow_extra_args(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -111,6 +121,24 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
     std::cerr << "airport-k9: " << e.what() << "\n\n" << app.help();
+    exitCode = kExitBadInput;
+    return std::nullopt;
+  }
+  if (!shot.empty()) {
+    try {
+      size_t used = 0;
+      o.screenshotAt = std::stod(shot[0], &used);
+      if (used != shot[0].size() || o.screenshotAt < 0) throw std::invalid_argument(shot[0]);
+    } catch (const std::exception&) {
+      std::cerr << "airport-k9: --screenshot-at needs SECONDS (a number, 0 or more) and FILE, got \"" << shot[0]
+                << "\"\n";
+      exitCode = kExitBadInput;
+      return std::nullopt;
+    }
+    o.screenshotFile = shot[1];
+  }
+  if (o.headless && !o.render && o.screenshotAt >= 0) {
+    std::cerr << "airport-k9: --screenshot-at needs a window or, with --headless, --render\n";
     exitCode = kExitBadInput;
     return std::nullopt;
   }
@@ -155,6 +183,14 @@ int Run(const AppOptions& o) {
                 << "Run it with --headless to play without a window (add --render for screenshots).\n";
       return kExitNoDisplay;
     }
+  } else if (o.render) {
+    WindowOptions offscreen;
+    offscreen.offscreen = true;
+    window = Window::Open("Airport K9", &error, offscreen);
+    if (!window) {
+      std::cerr << "airport-k9: --render could not open an offscreen GL surface (" << error << ").\n";
+      return kExitNoDisplay;
+    }
   }
   Device::SetHeadless(o.headless);
   Log::Open(o.dataDir / "airport-k9.log");
@@ -169,8 +205,14 @@ int Run(const AppOptions& o) {
   int exitCode = kExitOk;
   {
     EngineConfig config;
-    if (o.headless) config.clock = std::make_unique<SimulatedClock>(o.fps);
-    else config.clock = std::make_unique<SystemClock>();
+    SystemClock* systemClock = nullptr;
+    if (o.headless) {
+      config.clock = std::make_unique<SimulatedClock>(o.fps);
+    } else {
+      auto clock = std::make_unique<SystemClock>();
+      systemClock = clock.get();
+      config.clock = std::move(clock);
+    }
     config.seed = o.seed;
     Engine engine(std::move(config));
     // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
@@ -178,30 +220,82 @@ int Run(const AppOptions& o) {
     UISystem ui(engine);
     AnimSystem anim(engine);
     AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
+    // Destroyed before the engine (it unhooks itself) and before the window's GL context.
+    std::unique_ptr<Renderer> renderer;
+    if (window) {
+      renderer = Renderer::Create(&engine, window->drawableWidth(), window->drawableHeight(), &error);
+      if (!renderer) {
+        std::cerr << "airport-k9: the renderer cannot start: " << error << "\n";
+        exitCode = kExitNoDisplay;
+      }
+    }
     RegisterGame(engine);
-    SceneManager::LoadScene(kBootScene);
+    const std::string firstScene = o.scene.empty() ? std::string(kBootScene) : o.scene;
+    if (exitCode == kExitOk && !engine.SceneExists(firstScene)) {
+      std::cerr << "airport-k9: there is no scene \"" << firstScene << "\"\n";
+      exitCode = kExitBadInput;
+    }
+    if (exitCode == kExitOk) SceneManager::LoadScene(firstScene);
     if (o.adTest) RequestAdTestPanel();
+    bool screenshotDone = false;
 
     GameScriptHost host;
+    host.screenshot = [](const std::filesystem::path& file) -> std::optional<std::string> {
+      if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
+      return std::string("screenshot needs a window or --render");
+    };
     std::optional<ScriptRunner> runner;
     if (script) runner.emplace(std::move(*script), host);
 
-    if (o.mission > 0 && !StartInMission(engine, o, error)) {
+    if (exitCode != kExitOk) {
+      // set-up failed; the message is written
+    } else if (o.mission > 0 && !StartInMission(engine, o, error)) {
       std::cerr << "airport-k9: " << error << "\n";
       exitCode = kExitBadInput;
     } else {
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
+      // --autoplay: the bot plays through the player's input path and prints its progress; with --mission the
+      // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait.
+      std::unique_ptr<MissionBot> bot;
+      if (o.autoplay) bot = std::make_unique<MissionBot>(engine, [](const std::string& line) { std::cout << line << std::endl; });
+      double giveUpAt = o.mission > 0 && GameManager::Instance() && GameManager::Instance()->SelectedLevel
+                            ? GameManager::Instance()->SelectedLevel->TimeSeconds + 30.0
+                            : 1e18;
       while (!engine.quitRequested() && !gStopSignal) {
+        if (bot && o.mission > 0 && ((!bot->outcome().empty() && Time::time > std::abs(bot->outcomeAt()) + 2.5) ||
+                                     Time::time > giveUpAt)) {
+          GameManager* gm = GameManager::Instance();
+          std::cout << "result mission=" << o.mission << " dog=" << o.dog
+                    << " outcome=" << (bot->outcome().empty() ? "none" : bot->outcome()) << " time=" << bot->timeTaken()
+                    << " cash=" << (gm ? gm->Currency : 0) << std::endl;
+          break;
+        }
         if (runner) {
           runner->Advance();
           if (runner->quitRequested()) break;
         }
-        if (window && !window->PumpEvents()) break;
+        if (window) {
+          if (!window->PumpEvents()) break;
+          // Back from minimised: forget the gap so that nothing lurches; draw nothing while minimised.
+          if (window->TakeRestored() && systemClock) systemClock->Skip();
+          renderer->SetSuspended(window->minimised());
+          renderer->SetSurfaceSize(window->drawableWidth(), window->drawableHeight());
+        }
         engine.Frame();
-        if (window) window->Present();
+        if (window && !o.headless) window->Present();
+        if (renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
+          screenshotDone = true;
+          if (auto failed = renderer->WriteScreenshot(o.screenshotFile)) {
+            std::cerr << "airport-k9: " << *failed << "\n";
+            exitCode = kExitBadInput;
+            break;
+          }
+          // A timed screenshot with nothing else to do ends the run.
+          if (!runner && o.headless) break;
+        }
       }
-      if (runner) exitCode = runner->exitCode();
+      if (runner && exitCode == kExitOk) exitCode = runner->exitCode();
     }
     engine.Quit();
   }

@@ -21,6 +21,9 @@ struct AppOptions {
   int dog = 1;
   bool autoplay = false;
   bool adTest = false;
+  std::string scene;                    // start in this scene instead of the boot scene ("Showcase")
+  double screenshotAt = -1;             // real seconds; < 0: no timed screenshot
+  std::filesystem::path screenshotFile; // written once at screenshotAt (needs a window or --render)
 };
 
 // Exit codes: 0 done; 1 a script check or command failed; 2 bad command line or input; 3 no display.

@@ -1,6 +1,7 @@
 #include "app/scenes.h"
 
 #include "ads/ads_content.h"
+#include "art/showcase.h"
 #include "audio/sound_manager.h"
 #include "game/game_content.h"
 #include "loading/loading.h"
@@ -10,6 +11,7 @@
 #include "mission_ui/play_ui.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
+#include "promo/cross_promo_area.h"
 
 namespace k9 {
 
@@ -20,9 +22,11 @@ void RegisterGame(Engine& engine) {
   RegisterMissionContent();
   RegisterPlayUIContent();
   RegisterLoadingContent();
+  RegisterPromoContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
   RegisterMainMenuScene(engine);
+  art::RegisterArt(engine);
 }
 
 }  // namespace k9

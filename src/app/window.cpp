@@ -3,27 +3,55 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace k9 {
 
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool minimised = false;
+  bool restored = false;
+  bool fullscreen = false;
+  bool offscreen = false;
+  struct Listener {
+    int id;
+    std::function<void(const SDL_Event&)> fn;
+  };
+  std::vector<Listener> listeners;
+  int nextListener = 1;
 };
 
-std::unique_ptr<Window> Window::Open(const std::string& title, std::string* error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, std::string* error, WindowOptions options) {
+  // Headless rendering: SDL's offscreen driver gives an EGL context with no display server.
+  if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL may still start a driver that shows nothing (offscreen, dummy): that is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (!options.offscreen && (name == "offscreen" || name == "dummy" || name == "evdev")) {
+    if (error) *error = "SDL's only video driver here is \"" + name + "\", which shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   std::unique_ptr<Window> w(new Window());
   w->impl_ = std::make_unique<Impl>();
-  w->impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  w->impl_->offscreen = options.offscreen;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
   if (!w->impl_->window) {
     if (error) *error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -32,9 +60,16 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string* erro
   w->impl_->context = SDL_GL_CreateContext(w->impl_->window);
   if (!w->impl_->context) {
     if (error) *error = SDL_GetError();
+    SDL_DestroyWindow(w->impl_->window);
+    w->impl_->window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(1);
+  SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
+  // Vsync where the display has it; the offscreen surface has none and the call may fail harmlessly.
+  if (!options.offscreen && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  w->impl_->fullscreen = options.fullscreen;
+  SDL_SetWindowMinimumSize(w->impl_->window, 320, 180);
   return w;
 }
 
@@ -47,27 +82,79 @@ Window::~Window() {
 
 bool Window::PumpEvents() {
   SDL_Event e;
+  bool open = true;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) return false;
+    if (e.type == SDL_QUIT) open = false;
     if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) impl_->minimised = true;
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED) impl_->minimised = false;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          if (!impl_->offscreen) impl_->minimised = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+          if (impl_->minimised) impl_->restored = true;
+          impl_->minimised = false;
+          break;
+        default:
+          break;
+      }
     }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) SetFullscreen(!impl_->fullscreen);
+    }
+    for (auto& l : impl_->listeners) l.fn(e);
   }
-  return true;
+  return open;
 }
 
 void Window::Present() {
   if (impl_->minimised) {
-    SDL_Delay(50);
+    SDL_Delay(50);  // nothing to show: do not spin
     return;
   }
+  SDL_GL_SwapWindow(impl_->window);
+}
+
+int Window::drawableWidth() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-  glViewport(0, 0, w, h);
-  glClearColor(0.53f, 0.72f, 0.90f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SDL_GL_SwapWindow(impl_->window);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  return h;
+}
+
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
+}
+
+bool Window::fullscreen() const { return impl_->fullscreen; }
+bool Window::minimised() const { return impl_->minimised; }
+
+bool Window::TakeRestored() {
+  bool r = impl_->restored;
+  impl_->restored = false;
+  return r;
+}
+
+int Window::AddListener(std::function<void(const SDL_Event&)> listener) {
+  int id = impl_->nextListener++;
+  impl_->listeners.push_back({id, std::move(listener)});
+  return id;
+}
+
+void Window::RemoveListener(int id) {
+  auto& l = impl_->listeners;
+  l.erase(std::remove_if(l.begin(), l.end(), [id](const Impl::Listener& x) { return x.id == id; }), l.end());
 }
 
 }  // namespace k9

@@ -1,19 +1,52 @@
-// The desktop window: SDL2 with an OpenGL ES 3 context. Until the renderer draws the world it clears to the
-// game's sky colour. Lives in the application, never in game code.
+// The desktop window: SDL2 with an OpenGL ES 3 context (vsync on), resizable, fullscreen with F11 and Alt+Enter.
+// Headless runs with --render open a hidden window on SDL's "offscreen" video driver (EGL, no X server) so that
+// the renderer has a context and screenshots work. Lives in the application, never in game code; the Renderer
+// made on its context must be destroyed before it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
+union SDL_Event;
+
 namespace k9 {
+
+struct WindowOptions {
+  int width = 1280;       // pixels
+  int height = 720;
+  bool offscreen = false; // SDL's offscreen driver, hidden: headless rendering
+  bool fullscreen = false;
+};
 
 class Window {
  public:
-  // Opens a resizable window with vsync; nullptr and `error` when there is no display.
-  static std::unique_ptr<Window> Open(const std::string& title, std::string* error);
+  // Opens the window and its GL context; nullptr and `error` when there is no display.
+  static std::unique_ptr<Window> Open(const std::string& title, std::string* error, WindowOptions options = {});
   ~Window();
-  // Handles window events; false when the player closed the window.
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Handles window events (resize, minimise, fullscreen keys) and hands every event to the listeners;
+  // false when the player closed the window.
   bool PumpEvents();
+  // Shows the frame drawn into the default framebuffer (swap); nothing while minimised.
   void Present();
+
+  // The drawable size in pixels (differs from the window size on high-density screens).
+  int drawableWidth() const;
+  int drawableHeight() const;
+  // Resizes the window (pixels); the drawable size follows at the next PumpEvents.
+  void SetSize(int width, int height);
+  void SetFullscreen(bool on);
+  bool fullscreen() const;
+  // True while minimised or hidden by the system: the application skips rendering.
+  bool minimised() const;
+  // True once after the window comes back from being minimised: the clock should forget the gap.
+  bool TakeRestored();
+
+  // Called with every SDL event PumpEvents reads (the input module). Returns an id for RemoveListener.
+  int AddListener(std::function<void(const SDL_Event&)> listener);
+  void RemoveListener(int id);
 
  private:
   Window() = default;

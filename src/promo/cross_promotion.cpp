@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/net/storage.h"
+#include "promo/cross_promo_area.h"
 
 #ifndef K9_PROMO_ASSET_DIR
 #define K9_PROMO_ASSET_DIR ""
@@ -58,19 +59,59 @@ void CrossPromotion::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+void CrossPromotion::AttachPlayer(Ref<VideoPlayer>& slot, VideoPlayer& player) {
+  slot = &player;
+  HookPlayer(player);
+}
+
+void CrossPromotion::HookPlayer(VideoPlayer& player) {
+  std::erase_if(hookedPlayers_, [](const Ref<VideoPlayer>& r) { return !r; });
+  for (const Ref<VideoPlayer>& r : hookedPlayers_)
+    if (r.get() == &player) return;
+  hookedPlayers_.emplace_back(&player);
+  player.loopPointReached.push_back([](VideoPlayer& v) {
+    v.Stop();
+    v.Prepare();
+  });
+  player.prepareCompleted.push_back([](VideoPlayer& v) { v.Play(); });
+}
+
+void CrossPromotion::RefreshAreas() {
+  PushHome();
+  PushLoading();
+}
+
+void CrossPromotion::PushHome() {
+  if (home.hidden) {
+    if (GameObject* a = HomeArea.get()) a->SetActive(false);
+    return;
+  }
+  if (Image* i = HomeImage.get()) i->texture = home.picture;
+  if (Text* t = HomeGameNameText.get()) t->text = home.title;
+}
+
+void CrossPromotion::PushLoading() {
+  if (loading.hidden) {
+    if (GameObject* a = LoadingArea.get()) a->SetActive(false);
+    return;
+  }
+  if (Image* i = LoadingImage.get()) i->texture = loading.picture;
+  if (Image* i = LoadingScreenIcon.get()) i->texture = loading.icon;
+  if (Text* t = LoadingGameNameText.get()) t->text = loading.title;
+  if (Text* t = LoadingAccountText.get()) {
+    t->text = loading.account;
+    t->gameObject()->SetActive(loading.accountTextShown);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Scene start: video loops, the account table, then the cached and downloaded descriptor.
 
 void CrossPromotion::Start() {
-  for (Ref<VideoPlayer>* player : {&HomeVideoPlayer, &LoadingVideoPlayer, &FullscreenVideoPlayer}) {
-    VideoPlayer* p = player->get();
-    if (!p) continue;
-    p->loopPointReached.push_back([](VideoPlayer& v) {
-      v.Stop();
-      v.Prepare();
-    });
-    p->prepareCompleted.push_back([](VideoPlayer& v) { v.Play(); });
-  }
+  // Areas placed by content link themselves here (unless the scene set the fields itself).
+  for (CrossPromoArea* area : FindObjectsOfType<CrossPromoArea>(true)) LinkCrossPromoArea(*this, *area);
+  for (Ref<VideoPlayer>* player : {&HomeVideoPlayer, &LoadingVideoPlayer, &FullscreenVideoPlayer})
+    if (VideoPlayer* p = player->get()) HookPlayer(*p);
   int account = static_cast<int>(SelectGameStore);
   if (account >= 0 && account <= 9) {
     const auto& table = Settings::Current().GetJson("crossPromoAccounts");
@@ -353,6 +394,7 @@ void CrossPromotion::ShowHomeWithMedia(bool video) {
   home.item = r;
   home.title = item.AppTitle;
   SetClick(HomeButton, homeClickListener_, home, StoreAddressFor(item.Id));
+  PushHome();
 }
 
 void CrossPromotion::ShowHomeAccount() {
@@ -366,6 +408,7 @@ void CrossPromotion::ShowHomeAccount() {
   home.picture = AccountIcon;
   home.title = AccountName;
   SetClick(HomeButton, homeClickListener_, home, PlayAccountUrl);
+  PushHome();
 }
 
 void CrossPromotion::ShowLoadingCrossPromotion() {
@@ -400,6 +443,7 @@ void CrossPromotion::ShowLoadingCrossPromotion() {
   loading.title = item.AppTitle;
   loading.account = item.AccountName;
   SetClick(LoadingButton, loadingClickListener_, loading, StoreAddressFor(item.Id));
+  PushLoading();
 }
 
 void CrossPromotion::ShowLoadingAccount() {
@@ -428,8 +472,8 @@ void CrossPromotion::ShowLoadingAccount() {
   loading.icon = AccountIcon;
   loading.title = AccountName;
   loading.accountTextShown = false;
-  if (Text* t = LoadingAccountText.get()) t->gameObject()->SetActive(false);
   SetClick(LoadingButton, loadingClickListener_, loading, PlayAccountUrl);
+  PushLoading();
 }
 
 void CrossPromotion::UseBundledAccountMedia() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -72,9 +73,9 @@ class CrossPromotion : public Component {
   bool isPromoAvailable = false;
   bool isIconAvailable = false;
 
-  // What the areas show now. Pushed into the UI elements above when they are set: the button's click action,
-  // the account label's object. TODO: titles into the labels, and pictures into the images, once platform/ui
-  // links its labels and the renderer can draw a runtime texture in an Image.
+  // What the areas show now. Pushed into the UI elements above when they are set, at each filling: the titles
+  // and the account name into the labels, the pictures into the images' `texture` (a video's target texture
+  // keeps changing under the same pointer), the button's click action, the account label's object.
   struct AreaView {
     int item = -2;                            // item index shown; -1: the account; -2: never filled
     std::shared_ptr<RgbaImage> picture;       // HomeImage / LoadingImage (a PNG, or a video's target texture)
@@ -98,6 +99,11 @@ class CrossPromotion : public Component {
   void ClickLoading();
   // The account media drawn at build time (tools/promo_media): icon, promotional image and video clip.
   void UseBundledAccountMedia();
+  // Puts `player` in `slot` and loops it (stop and prepare again at its end; play once prepared). Each player
+  // is hooked once, however often it is attached.
+  void AttachPlayer(Ref<VideoPlayer>& slot, VideoPlayer& player);
+  // Writes both areas' views into their linked elements (see AreaView); a hidden area is deactivated.
+  void RefreshAreas();
   // The store's app-details address for a game's Id (the Id URL-encoded).
   static std::string StoreAddressFor(const std::string& id);
 
@@ -126,6 +132,11 @@ class CrossPromotion : public Component {
   void SetClick(Ref<Button>& button, int& listener, AreaView& view, std::string url);
   void Hide(Ref<GameObject>& area, AreaView& view);
 
+  void HookPlayer(VideoPlayer& player);
+  void PushHome();
+  void PushLoading();
+
+  std::vector<Ref<VideoPlayer>> hookedPlayers_;
   int homeClickListener_ = 0;
   int loadingClickListener_ = 0;
 };

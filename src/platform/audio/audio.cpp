@@ -190,15 +190,15 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     LogWarning("audio clip \"" + name + "\": " + file.string() + " can only be read with a sound device open");
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) {
+  if (!SDL_LoadWAV(file.c_str(), &wavFormat, &data, &bytes)) {
     LogWarning("audio clip \"" + name + "\": " + file.string() + " is not a readable WAV file: " + SDL_GetError());
     return nullptr;
   }
   SDL_FreeWAV(data);
-  float bytesPerSecond = static_cast<float>(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8.0f);
+  float bytesPerSecond = static_cast<float>(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8.0f);
   return std::make_shared<AudioClip>(name, bytesPerSecond > 0 ? static_cast<float>(bytes) / bytesPerSecond : 0,
                                      nullptr);
 }

@@ -3,6 +3,7 @@
 // draws images and labels from their public fields; the widgets react to the pointer through PointerHandler.
 // All state lives in the components; everything runs on the main thread.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@
 #include "platform/ui/events.h"
 
 namespace k9 {
+
+struct RgbaImage;  // platform/media/image.h: decoded pixels shared with their producer
 
 // One pointer (the mouse is 0, touches 1 and up, scripted input -1) in canvas units.
 struct PointerEvent {
@@ -38,9 +41,14 @@ class PointerHandler {
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // A sprite or a plain coloured rectangle (a panel); with a fill method, only `fillAmount` of it is drawn.
+// A runtime picture (`texture`: a downloaded PNG, a video's frames) takes the place of the sprite while set.
 class Image : public Component {
  public:
   std::string sprite;                 // the sprite's name (content/ui/sprites); empty: a plain rectangle
+  // A picture made at run time, drawn instead of `sprite` while non-null. Shared with its producer (a video
+  // player keeps writing frames into it and bumps RgbaImage::version); the renderer uploads it again whenever
+  // the pointer or the version differs from what it uploaded last. Never read by the UI module itself.
+  std::shared_ptr<const RgbaImage> texture;
   Color color = Color::White();       // multiplies the sprite
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1;               // 0..1 of the rectangle drawn (left to right, bottom to top, clockwise from top)

@@ -1,0 +1,46 @@
+// The four playable dogs, built from smooth primitives under a rig of named parts that DogRig poses:
+//   <root> / "Model" / "Body" (pivot at the withers), "Neck" / "Head" / "Jaw", "Tail", "LegFL" "LegFR" "LegBL"
+//   "LegBR" (pivots at the shoulders and hips), and "Mouth" (an empty under "Jaw" where a carried bag sits).
+// Dog 1 a tan-and-black shepherd-like all-rounder, dog 2 a lean dark-masked fawn Malinois-like, dog 3 a big
+// black-and-rust, dog 4 a large grey-and-white husky-like (the dearer dogs bigger and longer-legged).
+// The model faces +Z with its paws at y = 0.
+#pragma once
+#include <string_view>
+
+#include "platform/core/component.h"
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+
+namespace k9::art {
+
+// The dog model of catalogue dog `dogId` (1..4; others clamp) as a new object under `parent`, with a DogRig.
+GameObject* BuildDog(int dogId, Transform* parent, std::string_view name);
+
+// Poses a dog model every LateUpdate from its flags: run cycle from the speed, "Bark" (jaw open, head up),
+// "Attack" (lunge), "PickBag" (head down, bag held in the mouth). When the object (or a parent) has an
+// Animator its Pose drives the rig (speed, gait phase, bark/attack/pick amounts); otherwise the public fields.
+class DogRig : public Component {
+ public:
+  float speed = 0;          // m/s; measured from the movement of the rig's root when `measureSpeed`
+  bool measureSpeed = true;
+  float runSpeed = 7.0f;    // m/s at which the cycle is a full gallop
+  bool bark = false;
+  bool attack = false;
+  bool pickBag = false;
+  float poseTime = -1;      // >= 0: freeze the cycles at this phase time (the showcase)
+  Ref<GameObject> carried;  // an object held in the mouth while pickBag (reparented to "Mouth")
+
+  void Start() override;
+  void LateUpdate() override;
+
+ private:
+  void Apply(float dt, const Pose* pose);
+  Transform *body_ = nullptr, *neck_ = nullptr, *head_ = nullptr, *jaw_ = nullptr, *tail_ = nullptr;
+  Transform* legs_[4] = {};
+  Transform* model_ = nullptr;
+  Vec3 lastPos_{0};
+  bool hasLast_ = false;
+  float phase_ = 0, barkT_ = 0, attackT_ = 0, pickT_ = 0, smoothSpeed_ = 0, time_ = 0;
+};
+
+}  // namespace k9::art

@@ -1,0 +1,26 @@
+// Private to src/art: helpers shared by the model builders (parts with meshes, colour blends, matrices).
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "platform/core/game_object.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace k9::art {
+
+// A child object `name` at `localPosition` under `parent` showing `mesh` (may be null: an empty pivot).
+GameObject* Part(Transform* parent, std::string_view name, Vec3 localPosition, std::shared_ptr<const Mesh> mesh,
+                 const Material& material);
+// The plain material of characters and props: white (vertex colours carry the look), a little sheen.
+Material Matte(float smoothness = 0.15f);
+inline Vec4 Mix(Vec4 a, Vec4 b, float t) { return a + (b - a) * t; }
+inline Vec4 Shade(Vec4 c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+inline float Smooth(float e0, float e1, float x) {
+  float t = (x - e0) / (e1 - e0);
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return t * t * (3 - 2 * t);
+}
+Mat4 Trs(Vec3 t, Vec3 eulerDegrees = {0, 0, 0}, Vec3 s = {1, 1, 1});
+
+}  // namespace k9::art

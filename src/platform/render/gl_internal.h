@@ -1,0 +1,44 @@
+// Private to platform/render: GL error checks, shader building and the context generation that tells GPU
+// objects whether their ids still belong to the live context.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+namespace k9::gl {
+
+// The generation of the live GL context (0: no renderer). GPU ids made under another generation are stale.
+unsigned Generation();
+void BeginGeneration();
+void EndGeneration();
+
+// Logs every pending GL error naming `call` and `what` (the mesh, pass or target); true when there was one.
+bool Check(const char* call, std::string_view what);
+
+#ifdef NDEBUG
+inline constexpr bool kCheckEveryDraw = false;
+#else
+inline constexpr bool kCheckEveryDraw = true;
+#endif
+// After a draw: checked in debug builds; release builds check once a frame.
+inline void CheckDraw(const char* call, std::string_view what) {
+  if constexpr (kCheckEveryDraw) Check(call, what);
+}
+
+// Compiles and links a program; 0 and a log line naming `name` on failure.
+GLuint BuildProgram(const char* name, const char* vertex, const char* fragment);
+
+// Removes `value` from `list` by swapping with the last element (registries of components).
+template <class T>
+void EraseUnordered(std::vector<T*>& list, T* value) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == value) {
+      list[i] = list.back();
+      list.pop_back();
+      return;
+    }
+}
+
+}  // namespace k9::gl

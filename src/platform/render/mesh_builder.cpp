@@ -1,0 +1,269 @@
+#include "platform/render/mesh_builder.h"
+
+#include <cmath>
+
+namespace k9 {
+namespace {
+constexpr float kPi = 3.14159265358979f;
+}
+
+MeshBuilder& MeshBuilder::SetTransform(const Mat4& m) {
+  m_ = m;
+  n_ = glm::transpose(glm::inverse(glm::mat3(m)));
+  return *this;
+}
+
+uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv) {
+  Vertex v;
+  v.position = Vec3(m_ * Vec4(p, 1));
+  Vec3 wn = n_ * n;
+  float len = glm::length(wn);
+  v.normal = len > 1e-8f ? wn / len : Vec3(0, 1, 0);
+  v.color = c;
+  v.uv = uv;
+  data_.vertices.push_back(v);
+  return static_cast<uint32_t>(data_.vertices.size() - 1);
+}
+
+void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
+  data_.indices.push_back(a);
+  data_.indices.push_back(b);
+  data_.indices.push_back(c);
+}
+
+MeshBuilder& MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
+  Vec3 n = glm::cross(b - a, c - a);
+  float len = glm::length(n);
+  n = len > 1e-9f ? n / len : Vec3(0, 1, 0);
+  uint32_t i0 = Add(a, n, color, {0, 0}), i1 = Add(b, n, color, {1, 0}), i2 = Add(c, n, color, {1, 1}),
+           i3 = Add(d, n, color, {0, 1});
+  Tri(i0, i1, i2);
+  Tri(i0, i2, i3);
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, Vec4 color) {
+  Vec3 h = s * 0.5f;
+  Vec3 p[8] = {c + Vec3(-h.x, -h.y, -h.z), c + Vec3(h.x, -h.y, -h.z), c + Vec3(h.x, h.y, -h.z),
+               c + Vec3(-h.x, h.y, -h.z), c + Vec3(-h.x, -h.y, h.z), c + Vec3(h.x, -h.y, h.z),
+               c + Vec3(h.x, h.y, h.z),   c + Vec3(-h.x, h.y, h.z)};
+  Quad(p[4], p[5], p[6], p[7], color);  // +z
+  Quad(p[1], p[0], p[3], p[2], color);  // -z
+  Quad(p[5], p[1], p[2], p[6], color);  // +x
+  Quad(p[0], p[4], p[7], p[3], color);  // -x
+  Quad(p[7], p[6], p[2], p[3], color);  // +y
+  Quad(p[0], p[1], p[5], p[4], color);  // -y
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::BeveledBox(Vec3 c, Vec3 s, float bevel, Vec4 color) {
+  bevel = std::min(bevel, std::min(s.x, std::min(s.y, s.z)) * 0.45f);
+  if (bevel <= 0.0005f) return Box(c, s, color);
+  // A box whose 8 corners are cut: 6 inset faces, 12 edge chamfers and 8 corner triangles.
+  Vec3 h = s * 0.5f, i = h - Vec3(bevel);
+  auto P = [&](float x, float y, float z) { return c + Vec3(x, y, z); };
+  // Each quad is turned to face away from the box's centre.
+  auto Out = [&](Vec3 a, Vec3 b, Vec3 e, Vec3 d) {
+    Vec3 n = glm::cross(b - a, e - a);
+    if (glm::dot(n, (a + e) * 0.5f - c) < 0) Quad(a, d, e, b, color); else Quad(a, b, e, d, color);
+  };
+  // Faces.
+  Out(P(-i.x, -i.y, h.z), P(i.x, -i.y, h.z), P(i.x, i.y, h.z), P(-i.x, i.y, h.z));
+  Out(P(i.x, -i.y, -h.z), P(-i.x, -i.y, -h.z), P(-i.x, i.y, -h.z), P(i.x, i.y, -h.z));
+  Out(P(h.x, -i.y, i.z), P(h.x, -i.y, -i.z), P(h.x, i.y, -i.z), P(h.x, i.y, i.z));
+  Out(P(-h.x, -i.y, -i.z), P(-h.x, -i.y, i.z), P(-h.x, i.y, i.z), P(-h.x, i.y, -i.z));
+  Out(P(-i.x, h.y, i.z), P(i.x, h.y, i.z), P(i.x, h.y, -i.z), P(-i.x, h.y, -i.z));
+  Out(P(-i.x, -h.y, -i.z), P(i.x, -h.y, -i.z), P(i.x, -h.y, i.z), P(-i.x, -h.y, i.z));
+  // Edges along x.
+  for (float sy : {-1.f, 1.f})
+    for (float sz : {-1.f, 1.f}) {
+      Vec3 a = P(-i.x, sy * h.y, sz * i.z), b = P(i.x, sy * h.y, sz * i.z);
+      Vec3 d = P(-i.x, sy * i.y, sz * h.z), e = P(i.x, sy * i.y, sz * h.z);
+      Out(a, b, e, d);
+    }
+  // Edges along y.
+  for (float sx : {-1.f, 1.f})
+    for (float sz : {-1.f, 1.f}) {
+      Vec3 a = P(sx * h.x, -i.y, sz * i.z), b = P(sx * h.x, i.y, sz * i.z);
+      Vec3 d = P(sx * i.x, -i.y, sz * h.z), e = P(sx * i.x, i.y, sz * h.z);
+      Out(a, b, e, d);
+    }
+  // Edges along z.
+  for (float sx : {-1.f, 1.f})
+    for (float sy : {-1.f, 1.f}) {
+      Vec3 a = P(sx * h.x, sy * i.y, -i.z), b = P(sx * h.x, sy * i.y, i.z);
+      Vec3 d = P(sx * i.x, sy * h.y, -i.z), e = P(sx * i.x, sy * h.y, i.z);
+      Out(a, b, e, d);
+    }
+  // Corners.
+  for (float sx : {-1.f, 1.f})
+    for (float sy : {-1.f, 1.f})
+      for (float sz : {-1.f, 1.f}) {
+        Vec3 a = P(sx * h.x, sy * i.y, sz * i.z), b = P(sx * i.x, sy * h.y, sz * i.z),
+             d = P(sx * i.x, sy * i.y, sz * h.z);
+        Vec3 n = glm::normalize(Vec3(sx, sy, sz));
+        uint32_t ia = Add(a, n, color), ib = Add(b, n, color), id = Add(d, n, color);
+        if (glm::dot(glm::cross(b - a, d - a), n) > 0) Tri(ia, ib, id); else Tri(ia, id, ib);
+      }
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, Vec4 color, int seg) {
+  return Ellipsoid(c, r, [color](Vec3, Vec3) { return color; }, seg);
+}
+
+MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int seg) {
+  seg = std::max(seg, 6);
+  const int rings = seg / 2 + 1;
+  auto base = static_cast<uint32_t>(data_.vertices.size());
+  for (int y = 0; y <= rings; ++y) {
+    float v = static_cast<float>(y) / static_cast<float>(rings);
+    float phi = v * kPi;
+    for (int x = 0; x <= seg; ++x) {
+      float u = static_cast<float>(x) / static_cast<float>(seg);
+      float th = u * 2 * kPi;
+      Vec3 unit(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
+      Vec3 n = glm::normalize(unit / r);
+      Add(c + unit * r, n, color(unit, n), {u, v});
+    }
+  }
+  const auto row = static_cast<uint32_t>(seg + 1);
+  for (int y = 0; y < rings; ++y)
+    for (int x = 0; x < seg; ++x) {
+      uint32_t a = base + static_cast<uint32_t>(y) * row + static_cast<uint32_t>(x);
+      uint32_t b = a + row;
+      Tri(a, b, a + 1);
+      Tri(a + 1, b, b + 1);
+    }
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Capsule(Vec3 a, Vec3 b, float radius, Vec4 color, int seg) {
+  seg = std::max(seg, 6);
+  Vec3 axis = b - a;
+  float len = glm::length(axis);
+  Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
+  Vec3 side = std::abs(dir.y) < 0.95f ? glm::normalize(glm::cross(dir, Vec3(0, 1, 0)))
+                                      : glm::normalize(glm::cross(dir, Vec3(1, 0, 0)));
+  Vec3 up = glm::cross(side, dir);
+  const int half = seg / 2;
+  auto base = static_cast<uint32_t>(data_.vertices.size());
+  // Rings from the a-end pole to the b-end pole: a hemisphere, then a hemisphere.
+  int ringCount = 0;
+  for (int end = 0; end < 2; ++end)
+    for (int k = 0; k <= half; ++k) {
+      float t = static_cast<float>(k) / static_cast<float>(half);
+      float ang = end == 0 ? (-kPi / 2 + t * kPi / 2) : (t * kPi / 2);
+      Vec3 center = end == 0 ? a : b;
+      float ringR = std::cos(ang) * radius;
+      float off = std::sin(ang) * radius;
+      for (int x = 0; x <= seg; ++x) {
+        float th = static_cast<float>(x) / static_cast<float>(seg) * 2 * kPi;
+        Vec3 radial = side * std::cos(th) + up * std::sin(th);
+        Vec3 n = glm::normalize(radial * std::cos(ang) + dir * std::sin(ang));
+        Add(center + radial * ringR + dir * off, n, color);
+      }
+      ++ringCount;
+    }
+  const auto row = static_cast<uint32_t>(seg + 1);
+  for (int y = 0; y < ringCount - 1; ++y)
+    for (int x = 0; x < seg; ++x) {
+      uint32_t i0 = base + static_cast<uint32_t>(y) * row + static_cast<uint32_t>(x);
+      uint32_t i1 = i0 + row;
+      Tri(i0, i1, i0 + 1);
+      Tri(i0 + 1, i1, i1 + 1);
+    }
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 color, int seg, bool caps) {
+  return Cylinder(a, b, ra, rb, [color](Vec3, Vec3) { return color; }, seg, caps);
+}
+
+MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int seg, bool caps) {
+  seg = std::max(seg, 3);
+  Vec3 axis = b - a;
+  float len = glm::length(axis);
+  Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
+  Vec3 side = std::abs(dir.y) < 0.95f ? glm::normalize(glm::cross(dir, Vec3(0, 1, 0)))
+                                      : glm::normalize(glm::cross(dir, Vec3(1, 0, 0)));
+  Vec3 up = glm::cross(side, dir);
+  float slope = (ra - rb) / std::max(len, 1e-6f);
+  auto base = static_cast<uint32_t>(data_.vertices.size());
+  for (int end = 0; end < 2; ++end)
+    for (int x = 0; x <= seg; ++x) {
+      float th = static_cast<float>(x) / static_cast<float>(seg) * 2 * kPi;
+      Vec3 radial = side * std::cos(th) + up * std::sin(th);
+      Vec3 n = glm::normalize(radial + dir * slope);
+      Vec3 unit(std::cos(th), end == 0 ? -1.f : 1.f, std::sin(th));
+      Add((end == 0 ? a : b) + radial * (end == 0 ? ra : rb), n, color(unit, n),
+          {static_cast<float>(x) / static_cast<float>(seg), static_cast<float>(end)});
+    }
+  const auto row = static_cast<uint32_t>(seg + 1);
+  for (int x = 0; x < seg; ++x) {
+    uint32_t i0 = base + static_cast<uint32_t>(x);
+    Tri(i0, i0 + row, i0 + 1);
+    Tri(i0 + 1, i0 + row, i0 + row + 1);
+  }
+  if (caps)
+    for (int end = 0; end < 2; ++end) {
+      float r = end == 0 ? ra : rb;
+      if (r <= 1e-5f) continue;
+      Vec3 center = end == 0 ? a : b;
+      Vec3 n = end == 0 ? -dir : dir;
+      Vec4 cc = color(Vec3(0, end == 0 ? -1.f : 1.f, 0), n);
+      uint32_t ic = Add(center, n, cc);
+      auto first = static_cast<uint32_t>(data_.vertices.size());
+      for (int x = 0; x <= seg; ++x) {
+        float th = static_cast<float>(x) / static_cast<float>(seg) * 2 * kPi;
+        Add(center + (side * std::cos(th) + up * std::sin(th)) * r, n, cc);
+      }
+      for (int x = 0; x < seg; ++x) {
+        uint32_t i0 = first + static_cast<uint32_t>(x);
+        if (end == 0) Tri(ic, i0, i0 + 1); else Tri(ic, i0 + 1, i0);
+      }
+    }
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Plane(Vec3 c, Vec2 s, Vec4 color, Vec2 uvScale) {
+  Vec3 h(s.x * 0.5f, 0, s.y * 0.5f);
+  Vec3 n(0, 1, 0);
+  uint32_t i0 = Add(c + Vec3(-h.x, 0, h.z), n, color, {0, 0});
+  uint32_t i1 = Add(c + Vec3(h.x, 0, h.z), n, color, {uvScale.x, 0});
+  uint32_t i2 = Add(c + Vec3(h.x, 0, -h.z), n, color, {uvScale.x, uvScale.y});
+  uint32_t i3 = Add(c + Vec3(-h.x, 0, -h.z), n, color, {0, uvScale.y});
+  Tri(i0, i1, i2);
+  Tri(i0, i2, i3);
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Extrude(const std::vector<Vec2>& outline, float depth, Vec3 offset, Vec4 color) {
+  const size_t n = outline.size();
+  if (n < 3) return *this;
+  float z0 = offset.z - depth * 0.5f, z1 = offset.z + depth * 0.5f;
+  auto P = [&](Vec2 p, float z) { return Vec3(p.x + offset.x, p.y + offset.y, z); };
+  // Caps as fans (the outline is convex).
+  auto front = static_cast<uint32_t>(data_.vertices.size());
+  for (Vec2 p : outline) Add(P(p, z1), {0, 0, 1}, color);
+  for (size_t i = 1; i + 1 < n; ++i)
+    Tri(front, front + static_cast<uint32_t>(i), front + static_cast<uint32_t>(i + 1));
+  auto back = static_cast<uint32_t>(data_.vertices.size());
+  for (Vec2 p : outline) Add(P(p, z0), {0, 0, -1}, color);
+  for (size_t i = 1; i + 1 < n; ++i)
+    Tri(back, back + static_cast<uint32_t>(i + 1), back + static_cast<uint32_t>(i));
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 a = outline[i], b = outline[(i + 1) % n];
+    Quad(P(a, z1), P(a, z0), P(b, z0), P(b, z1), color);
+  }
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Append(const MeshData& other) {
+  auto base = static_cast<uint32_t>(data_.vertices.size());
+  for (const Vertex& v : other.vertices) Add(v.position, v.normal, v.color, v.uv);
+  for (uint32_t i : other.indices) data_.indices.push_back(base + i);
+  return *this;
+}
+
+}  // namespace k9

@@ -1,0 +1,42 @@
+// MeshRenderer: draws a mesh with a material at its object's Transform::localToWorldMatrix(). The renderer finds
+// every enabled MeshRenderer whose object is active; nothing else needs registering. Repeated props (seat rows,
+// desks) that share a mesh and a material are drawn with one instanced call.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace k9 {
+
+// Layers a camera can include or leave out (Camera::cullingMask).
+inline constexpr uint32_t kLayerDefault = 1u << 0;
+inline constexpr uint32_t kLayerMinimapOnly = 1u << 1;  // drawn only by the minimap's camera (area shapes)
+inline constexpr uint32_t kLayerNoMinimap = 1u << 2;    // left out of the minimap (roofs, ceilings)
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(std::shared_ptr<const Mesh> m, Material mat) : mesh(std::move(m)), material(std::move(mat)) {}
+
+  std::shared_ptr<const Mesh> mesh;
+  Material material;
+  Vec4 tint{1, 1, 1, 1};  // per-object colour multiplier that keeps batching (travellers' clothes)
+  bool castShadows = true;
+  uint32_t layer = kLayerDefault;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~MeshRenderer() override;
+
+  // Renderer use: every live MeshRenderer, in no particular order. Valid until a renderer is enabled or disabled.
+  static const std::vector<MeshRenderer*>& All();
+
+ private:
+  size_t index_ = SIZE_MAX;
+};
+
+}  // namespace k9

@@ -1,0 +1,74 @@
+#include "platform/render/minimap.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
+
+namespace k9 {
+namespace {
+MinimapCamera* gInstance = nullptr;
+
+// The player's flattened facing (the map's up), +Z when it has none.
+Vec3 Facing(const Transform& t, bool rotate) {
+  Vec3 f = t.forward();
+  f.y = 0;
+  if (!rotate || glm::length(f) < 1e-4f) return kForward;
+  return glm::normalize(f);
+}
+}  // namespace
+
+MinimapCamera* MinimapCamera::Instance() { return gInstance; }
+
+Transform* MinimapCamera::player() const { return player_ ? &player_->transform() : nullptr; }
+
+void MinimapCamera::SetPlayer(Transform* player) { player_ = player ? player->gameObject() : nullptr; }
+
+void MinimapCamera::Awake() {
+  gInstance = this;
+  texture_ = RenderTexture::Create(textureSize, textureSize, "minimap");
+  GameObject* camObject = GameObject::Create("MinimapView", transform());
+  camera_ = camObject->AddComponent<Camera>();
+  camera_->projection = Camera::Projection::Orthographic;
+  camera_->nearClip = 1.0f;
+  camera_->farClip = viewHeight + 60.0f;
+  camera_->drawSky = false;
+  camera_->shadows = false;
+  camera_->clearColor = {0.36f, 0.42f, 0.38f, 1};
+  camera_->cullingMask = ~kLayerNoMinimap;
+  camera_->targetTexture = texture_;
+  camera_->SetEnabled(false);
+}
+
+void MinimapCamera::OnDisable() {
+  if (camera_) camera_->SetEnabled(false);
+}
+
+void MinimapCamera::OnDestroy() {
+  if (gInstance == this) gInstance = nullptr;
+}
+
+void MinimapCamera::LateUpdate() {
+  Transform* p = player();
+  const bool draw = p && Renderer::Current() && (frame_++ % std::max(refreshFrames, 1)) == 0;
+  if (camera_->enabled() != draw) camera_->SetEnabled(draw);
+  const bool show = p && Renderer::Current();
+  if (!show) return;
+  Transform& ct = *camera_->transform();
+  ct.SetPosition(p->position() + Vec3(0, viewHeight, 0));
+  ct.SetRotation(LookRotation(Vec3(0, -1, 0), Facing(*p, rotateWithPlayer)));
+  camera_->orthographicSize = worldRadius;
+}
+
+Vec2 MinimapCamera::Project(Vec3 world) const {
+  Transform* p = player();
+  if (!p) return {0, 0};
+  const Vec3 fwd = Facing(*p, rotateWithPlayer);
+  const Vec3 right(fwd.z, 0, -fwd.x);
+  const Vec3 rel = world - p->position();
+  return Vec2(glm::dot(rel, right), glm::dot(rel, fwd)) / worldRadius;
+}
+
+}  // namespace k9

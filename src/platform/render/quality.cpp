@@ -1,0 +1,39 @@
+#include "platform/render/quality.h"
+
+#include <algorithm>
+
+namespace k9 {
+
+QualitySettings QualitySettings::ForLevel(int level) {
+  QualitySettings q;
+  q.level = std::clamp(level, 0, 2);
+  switch (q.level) {
+    case 0:  // low: a smaller world pass, no shadows, a short view
+      q.resolutionScale = 0.6f;
+      q.shadows = false;
+      q.shadowMapSize = 0;
+      q.shadowDistance = 0;
+      q.drawDistance = 140.0f;
+      q.msaaSamples = 0;
+      break;
+    case 1:  // medium: full resolution, one soft shadow map
+      q.resolutionScale = 1.0f;
+      q.shadows = true;
+      q.shadowMapSize = 1024;
+      q.shadowDistance = 45.0f;
+      q.drawDistance = 300.0f;
+      q.msaaSamples = 0;
+      break;
+    default:  // high: sharper shadows over a wider area, multisampled edges, the whole airport
+      q.resolutionScale = 1.0f;
+      q.shadows = true;
+      q.shadowMapSize = 2048;
+      q.shadowDistance = 70.0f;
+      q.drawDistance = 600.0f;
+      q.msaaSamples = 4;
+      break;
+  }
+  return q;
+}
+
+}  // namespace k9

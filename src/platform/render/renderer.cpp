@@ -1,0 +1,733 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_internal.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shaders.h"
+#include "platform/render/ui_draw.h"
+#include "platform/render/ui_painter_gl.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace k9 {
+namespace {
+
+Renderer* gCurrent = nullptr;
+
+struct Instance {
+  Mat4 model;
+  Vec4 tint;
+};
+
+struct DrawItem {
+  const Mesh* mesh;
+  const Material* material;
+  uint64_t materialKey;
+  Mat4 world;
+  Vec4 tint;
+  Vec3 center;
+  float radius;
+  uint32_t layer;
+  bool castShadows;
+  bool transparent;
+  float sortDistance;
+};
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+uint64_t MaterialKey(const Material& m) {
+  uint64_t h = 1469598103934665603ull;
+  h = Fnv(h, &m.color, sizeof m.color);
+  h = Fnv(h, &m.color2, sizeof m.color2);
+  int flags[5] = {static_cast<int>(m.pattern), m.unlit, m.transparent, m.doubleSided, 0};
+  h = Fnv(h, flags, sizeof flags);
+  float f[3] = {m.patternScale, m.smoothness, m.emission};
+  h = Fnv(h, f, sizeof f);
+  const Texture* t = m.texture.get();
+  h = Fnv(h, &t, sizeof t);
+  return h;
+}
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// The six planes of a view-projection matrix, normals pointing inwards.
+void FrustumPlanes(const Mat4& m, Plane out[6]) {
+  const Mat4 t = glm::transpose(m);
+  const Vec4 rows[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (int i = 0; i < 6; ++i) {
+    float len = glm::length(Vec3(rows[i]));
+    out[i] = {Vec3(rows[i]) / len, rows[i].w / len};
+  }
+}
+
+bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
+  for (int i = 0; i < 6; ++i)
+    if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
+  return true;
+}
+
+struct LitUniforms {
+  GLint viewProj, lightViewProj, color, color2, pattern, patternScale, smooth, emission, unlit, useTex, tex, shadow,
+      shadows, shadowTexel, sunDir, sunColor, skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  Engine* engine = nullptr;
+  int hook = 0;
+  int width = 1280, height = 720;
+  CanvasTransform canvas = CanvasTransform::ForWindow(1280, 720);
+  QualitySettings quality = QualitySettings::ForLevel(1);
+  Environment env;
+  bool suspended = false;
+  bool haveFrame = false;
+  unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
+  RenderStats stats;
+  int maxSamples = 0;
+
+  GLuint lit = 0, depth = 0, sky = 0;
+  LitUniforms u{};
+  GLint depthViewProj = -1, skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1,
+        skySunColor = -1;
+  GLuint emptyVao = 0;
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
+
+  // The frame as shown: colour + depth at window size.
+  GLuint finalFbo = 0, finalColor = 0, finalDepth = 0;
+  // The world pass when it differs from the frame (scaled or multisampled).
+  GLuint worldFbo = 0, worldColor = 0, worldDepth = 0;
+  int worldW = 0, worldH = 0, worldSamples = 0;
+  bool worldSeparate = false;
+  // The sun's shadow map.
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+
+  std::vector<DrawItem> items;
+  std::vector<uint32_t> visible;
+  std::vector<Instance> instances;
+  std::vector<Camera*> cameras;
+  struct Overlay {
+    int id;
+    int order;
+    std::function<void(UiPainter&)> draw;
+  };
+  std::vector<Overlay> overlays;
+  int nextOverlay = 1;
+  std::unique_ptr<GlPainter> painter;
+  std::vector<uint8_t> readback;
+
+  bool Init(std::string* error);
+  void Destroy();
+  void MakeTargets();
+  void FreeTargets();
+  void Gather();
+  void RenderCamera(Camera& cam, GLuint fbo, int w, int h);
+  Mat4 ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane);
+  void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
+  void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
+  void SetMaterial(const Material& m);
+  void UploadInstances();
+  void DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo);
+  void Frame();
+};
+
+bool Renderer::Impl::Init(std::string* error) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version || epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+    if (error) *error = std::string("an OpenGL ES 3 context is needed, got ") + (version ? version : "none");
+    return false;
+  }
+  gl::BeginGeneration();
+  lit = gl::BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+  depth = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
+  sky = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  if (!lit || !depth || !sky) {
+    if (error) *error = "the renderer's shaders do not build (see the log)";
+    return false;
+  }
+  u.viewProj = glGetUniformLocation(lit, "uViewProj");
+  u.lightViewProj = glGetUniformLocation(lit, "uLightViewProj");
+  u.color = glGetUniformLocation(lit, "uColor");
+  u.color2 = glGetUniformLocation(lit, "uColor2");
+  u.pattern = glGetUniformLocation(lit, "uPattern");
+  u.patternScale = glGetUniformLocation(lit, "uPatternScale");
+  u.smooth = glGetUniformLocation(lit, "uSmooth");
+  u.emission = glGetUniformLocation(lit, "uEmission");
+  u.unlit = glGetUniformLocation(lit, "uUnlit");
+  u.useTex = glGetUniformLocation(lit, "uUseTex");
+  u.tex = glGetUniformLocation(lit, "uTex");
+  u.shadow = glGetUniformLocation(lit, "uShadow");
+  u.shadows = glGetUniformLocation(lit, "uShadows");
+  u.shadowTexel = glGetUniformLocation(lit, "uShadowTexel");
+  u.sunDir = glGetUniformLocation(lit, "uSunDir");
+  u.sunColor = glGetUniformLocation(lit, "uSunColor");
+  u.skyTop = glGetUniformLocation(lit, "uSkyTop");
+  u.skyHorizon = glGetUniformLocation(lit, "uSkyHorizon");
+  u.ground = glGetUniformLocation(lit, "uGround");
+  u.ambient = glGetUniformLocation(lit, "uAmbient");
+  u.fogColor = glGetUniformLocation(lit, "uFogColor");
+  u.fog = glGetUniformLocation(lit, "uFog");
+  u.camPos = glGetUniformLocation(lit, "uCamPos");
+  u.exposure = glGetUniformLocation(lit, "uExposure");
+  depthViewProj = glGetUniformLocation(depth, "uViewProj");
+  skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
+  skyTop = glGetUniformLocation(sky, "uSkyTop");
+  skyHorizon = glGetUniformLocation(sky, "uSkyHorizon");
+  skyGround = glGetUniformLocation(sky, "uGround");
+  skySun = glGetUniformLocation(sky, "uSunDir");
+  skySunColor = glGetUniformLocation(sky, "uSunColor");
+  glGenVertexArrays(1, &emptyVao);
+  glGenBuffers(1, &instanceVbo);
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  painter = std::make_unique<GlPainter>();
+  if (!painter->ok()) {
+    if (error) *error = "the interface shaders do not build (see the log)";
+    return false;
+  }
+  items.reserve(4096);
+  visible.reserve(4096);
+  instances.reserve(4096);
+  MakeTargets();
+  gl::Check("renderer set-up", "Renderer::Create");
+  return true;
+}
+
+void Renderer::Impl::FreeTargets() {
+  GLuint fbos[] = {finalFbo, worldFbo, shadowFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
+  glDeleteRenderbuffers(4, rbs);
+  glDeleteTextures(1, &shadowTex);
+  finalFbo = worldFbo = shadowFbo = finalColor = finalDepth = worldColor = worldDepth = shadowTex = 0;
+  haveFrame = false;
+}
+
+void Renderer::Impl::MakeTargets() {
+  FreeTargets();
+  auto MakeFbo = [](GLuint& fbo, GLuint& color, GLuint& depthRb, int w, int h, int samples, const char* what) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glGenRenderbuffers(1, &depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      LogError(std::string("render: the ") + what + " framebuffer is incomplete");
+  };
+  MakeFbo(finalFbo, finalColor, finalDepth, width, height, 0, "frame");
+  worldSamples = std::min(quality.msaaSamples, maxSamples);
+  worldW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolutionScale)));
+  worldH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolutionScale)));
+  // Multisampling resolves only between equal sizes: a scaled world pass is not multisampled.
+  if (worldW != width || worldH != height) worldSamples = 0;
+  worldSeparate = worldSamples > 0 || worldW != width || worldH != height;
+  if (worldSeparate) MakeFbo(worldFbo, worldColor, worldDepth, worldW, worldH, worldSamples, "world");
+  shadowSize = quality.shadows ? quality.shadowMapSize : 0;
+  if (shadowSize > 0) {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      LogError("render: the shadow map framebuffer is incomplete");
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Check("render target set-up", "quality level " + std::to_string(quality.level));
+}
+
+void Renderer::Impl::Destroy() {
+  if (gl::Generation() == 0) return;
+  FreeTargets();
+  painter.reset();
+  glDeleteProgram(lit);
+  glDeleteProgram(depth);
+  glDeleteProgram(sky);
+  glDeleteVertexArrays(1, &emptyVao);
+  glDeleteBuffers(1, &instanceVbo);
+  gl::EndGeneration();
+}
+
+void Renderer::Impl::Gather() {
+  items.clear();
+  for (MeshRenderer* r : MeshRenderer::All()) {
+    const Mesh* mesh = r->mesh.get();
+    if (!mesh || mesh->triangleCount() == 0) continue;
+    DrawItem d;
+    d.mesh = mesh;
+    d.material = &r->material;
+    d.materialKey = MaterialKey(r->material);
+    d.world = r->transform()->localToWorldMatrix();
+    d.tint = r->tint;
+    Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    float lr = glm::length(mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
+    float sc = std::max(glm::length(Vec3(d.world[0])), std::max(glm::length(Vec3(d.world[1])),
+                                                                glm::length(Vec3(d.world[2]))));
+    d.center = Vec3(d.world * Vec4(lc, 1));
+    d.radius = lr * sc;
+    d.layer = r->layer;
+    d.castShadows = r->castShadows && !r->material.transparent;
+    d.transparent = r->material.transparent;
+    d.sortDistance = 0;
+    items.push_back(d);
+  }
+}
+
+void Renderer::Impl::UploadInstances() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  size_t bytes = instances.size() * sizeof(Instance);
+  if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void Renderer::Impl::SetMaterial(const Material& m) {
+  glUniform4fv(u.color, 1, &m.color.x);
+  glUniform4fv(u.color2, 1, &m.color2.x);
+  glUniform1i(u.pattern, static_cast<int>(m.pattern));
+  glUniform1f(u.patternScale, std::max(m.patternScale, 0.01f));
+  glUniform1f(u.smooth, m.smoothness);
+  glUniform1f(u.emission, m.emission);
+  glUniform1i(u.unlit, m.unlit ? 1 : 0);
+  if (m.texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.texture->Id());
+    glUniform1i(u.useTex, 1);
+  } else {
+    glUniform1i(u.useTex, 0);
+  }
+  if (m.doubleSided) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly) {
+  glBindVertexArray(first.mesh->VertexArray());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const auto base = static_cast<uintptr_t>(firstInstance) * sizeof(Instance);
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(4 + i);
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+    glVertexAttribDivisor(4 + i, 1);
+  }
+  if (!depthOnly) SetMaterial(*first.material);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(first.mesh->data().indices.size()), GL_UNSIGNED_INT,
+                          nullptr, count);
+  gl::CheckDraw("glDrawElementsInstanced", first.mesh->name());
+  stats.drawCalls++;
+  stats.triangles += static_cast<int>(first.mesh->triangleCount()) * count;
+}
+
+// Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
+void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_view) {
+  if (visible.empty()) return;
+  if (transparent) {
+    std::sort(visible.begin(), visible.end(),
+              [&](uint32_t a, uint32_t b) { return items[a].sortDistance > items[b].sortDistance; });
+  } else {
+    std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
+      const DrawItem &x = items[a], &y = items[b];
+      if (x.mesh != y.mesh) return x.mesh < y.mesh;
+      return x.materialKey < y.materialKey;
+    });
+  }
+  instances.clear();
+  for (uint32_t i : visible) instances.push_back({items[i].world, items[i].tint});
+  UploadInstances();
+  size_t start = 0;
+  for (size_t i = 1; i <= visible.size(); ++i) {
+    bool split = i == visible.size();
+    if (!split) {
+      const DrawItem &a = items[visible[start]], &b = items[visible[i]];
+      split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
+    }
+    if (split) {
+      DrawBatch(items[visible[start]], static_cast<int>(start), static_cast<int>(i - start), depthOnly);
+      start = i;
+    }
+  }
+}
+
+Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) {
+  const float reach = std::min(quality.shadowDistance, farPlane);
+  const float radius = reach * 0.6f;
+  Vec3 eye = cam.transform()->position();
+  Vec3 fwd = cam.transform()->forward();
+  fwd.y = 0;
+  if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
+  Vec3 center = eye + fwd * (reach * 0.4f);
+  center.y = 0;
+  Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 view = glm::lookAt(Vec3(0), sunDir, up);
+  // Snap the centre to whole shadow texels so that the shadows do not crawl as the camera moves.
+  Vec3 lc = Vec3(view * Vec4(center, 1));
+  float texel = 2 * radius / static_cast<float>(shadowSize);
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  const float depthRange = 300.0f;
+  Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
+                         -lc.z + depthRange);
+  Mat4 lightViewProj = proj * view;
+
+  visible.clear();
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    if (!d.castShadows || !(d.layer & cam.cullingMask)) continue;
+    Vec3 p = Vec3(view * Vec4(d.center, 1));
+    if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
+    visible.push_back(i);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(depth);
+  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  DrawVisible(false, true, "shadow");
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return lightViewProj;
+}
+
+void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo) {
+  Mat4 view = viewProj;
+  (void)eye;
+  Mat4 inv = glm::inverse(view);
+  glUseProgram(sky);
+  glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+  glUniform3fv(skyTop, 1, &env.skyTop.x);
+  glUniform3fv(skyHorizon, 1, &env.skyHorizon.x);
+  glUniform3fv(skyGround, 1, &env.ground.x);
+  glUniform3fv(skySun, 1, &sunTo.x);
+  Vec3 sc(1.0f, 0.95f, 0.85f);
+  glUniform3fv(skySunColor, 1, &sc.x);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl::CheckDraw("glDrawArrays", "sky");
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
+  const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+  const float farPlane = std::min(cam.farClip, quality.drawDistance);
+  const Mat4 view = cam.ViewMatrix();
+  const Mat4 proj = cam.ProjectionMatrix(aspect, farPlane);
+  const Mat4 viewProj = proj * view;
+  const Vec3 eye = cam.transform()->position();
+
+  const DirectionalLight* light = DirectionalLight::Active();
+  Vec3 sunDir = light ? light->transform()->forward() : env.defaultSunDirection;
+  if (glm::length(sunDir) < 1e-4f) sunDir = env.defaultSunDirection;
+  sunDir = glm::normalize(sunDir);
+  const Vec3 sunTo = -sunDir;
+  const Vec3 sunColor = light ? light->color * light->intensity : Vec3(1.0f, 0.96f, 0.88f);
+  const bool shadows = shadowSize > 0 && cam.shadows && (!light || light->shadows);
+
+  Mat4 lightViewProj(1);
+  if (shadows) lightViewProj = ShadowPass(cam, sunDir, farPlane);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (cam.drawSky) DrawSky(viewProj, eye, sunTo);
+
+  glUseProgram(lit);
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glUniform3fv(u.sunDir, 1, &sunTo.x);
+  glUniform3fv(u.sunColor, 1, &sunColor.x);
+  glUniform3fv(u.skyTop, 1, &env.skyTop.x);
+  glUniform3fv(u.skyHorizon, 1, &env.skyHorizon.x);
+  glUniform3fv(u.ground, 1, &env.ground.x);
+  glUniform1f(u.ambient, env.ambient);
+  glUniform3fv(u.fogColor, 1, &env.fogColor.x);
+  // Fog always closes in before the draw distance, so that nothing pops out of view.
+  float fogEnd = std::min(env.fogEnd, farPlane * 0.98f);
+  float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
+  if (cam.projection == Camera::Projection::Orthographic) fogStart = fogEnd = 1e6f;
+  glUniform2f(u.fog, fogStart, fogEnd);
+  glUniform3fv(u.camPos, 1, &eye.x);
+  glUniform1f(u.exposure, env.exposure);
+  glUniform1i(u.tex, 0);
+  glUniform1i(u.shadow, 1);
+  glUniform1i(u.shadows, shadows ? 1 : 0);
+  glUniform1f(u.shadowTexel, shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view is mirrored (see Camera::ViewMatrix)
+
+  Plane planes[6];
+  FrustumPlanes(viewProj, planes);
+  const bool mainPass = !cam.targetTexture;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool transparent = pass == 1;
+    visible.clear();
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      DrawItem& d = items[i];
+      if (d.transparent != transparent || !(d.layer & cam.cullingMask)) continue;
+      if (!SphereVisible(planes, d.center, d.radius)) {
+        if (mainPass) stats.culled++;
+        continue;
+      }
+      d.sortDistance = glm::length(d.center - eye);
+      visible.push_back(i);
+    }
+    if (mainPass) stats.objects += static_cast<int>(visible.size());
+    if (transparent) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    DrawVisible(transparent, false, "world");
+    if (transparent) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+  }
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::Frame() {
+  stats = {};
+  Gather();
+  // Cameras into textures first (the minimap), then the screen cameras in ascending depth.
+  cameras.assign(Camera::All().begin(), Camera::All().end());
+  std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  const GLuint worldTarget = worldSeparate ? worldFbo : finalFbo;
+  bool clearedScreen = false;
+  for (Camera* cam : cameras) {
+    if (cam->targetTexture) {
+      RenderCamera(*cam, cam->targetTexture->Framebuffer(), cam->targetTexture->width(),
+                   cam->targetTexture->height());
+      continue;
+    }
+    RenderCamera(*cam, worldTarget, worldW, worldH);
+    clearedScreen = true;
+  }
+  if (!clearedScreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, worldTarget);
+    glViewport(0, 0, worldW, worldH);
+    glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (worldSeparate) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, worldFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo);
+    glBlitFramebuffer(0, 0, worldW, worldH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      worldW == width ? GL_NEAREST : GL_LINEAR);
+    gl::CheckDraw("glBlitFramebuffer", "world to frame");
+  }
+  // The interface, at full resolution over the world.
+  glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+  painter->Begin(width, height, canvas);
+  for (auto& o : overlays) o.draw(*painter);
+  painter->End();
+  // Show it: the default framebuffer gets a copy, the frame stays for screenshots.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Check("frame", "end of frame");
+  haveFrame = true;
+}
+
+// ---- Renderer ----
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<Renderer> Renderer::Create(Engine* engine, int width, int height, std::string* error) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  r->impl_->width = std::max(width, 1);
+  r->impl_->height = std::max(height, 1);
+  r->impl_->canvas = CanvasTransform::ForWindow(r->impl_->width, r->impl_->height);
+  if (!r->impl_->Init(error)) {
+    r->impl_->Destroy();
+    return nullptr;
+  }
+  gCurrent = r.get();
+  // The interface model of platform/ui is the first overlay; the quality level follows the device setting.
+  r->AddOverlay([](UiPainter& p) { DrawUserInterface(p); }, 0);
+  r->impl_->qualityGeneration = Device::qualityGeneration();
+  r->SetQualityLevel(Device::qualityLevel());
+  if (engine) {
+    r->impl_->engine = engine;
+    Renderer* self = r.get();
+    r->impl_->hook = engine->AddHook(Stage::Render, [self](float) { self->RenderFrame(); });
+  }
+  return r;
+}
+
+Renderer::~Renderer() {
+  if (impl_->engine && impl_->hook) impl_->engine->RemoveHook(impl_->hook);
+  impl_->Destroy();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Renderer* Renderer::Current() { return gCurrent; }
+
+void Renderer::SetSurfaceSize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == impl_->width && height == impl_->height) return;
+  impl_->width = width;
+  impl_->height = height;
+  impl_->canvas = CanvasTransform::ForWindow(width, height);
+  impl_->MakeTargets();
+}
+
+int Renderer::width() const { return impl_->width; }
+int Renderer::height() const { return impl_->height; }
+const CanvasTransform& Renderer::canvas() const { return impl_->canvas; }
+
+void Renderer::SetQualityLevel(int level) {
+  QualitySettings q = QualitySettings::ForLevel(level);
+  if (q.level == impl_->quality.level && impl_->finalFbo) return;
+  impl_->quality = q;
+  impl_->MakeTargets();
+}
+int Renderer::qualityLevel() const { return impl_->quality.level; }
+const QualitySettings& Renderer::quality() const { return impl_->quality; }
+Environment& Renderer::environment() { return impl_->env; }
+void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
+bool Renderer::suspended() const { return impl_->suspended; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::SetFonts(std::filesystem::path regular, std::filesystem::path bold) {
+  impl_->painter->SetFonts(std::move(regular), std::move(bold));
+}
+
+void Renderer::RenderFrame() {
+  if (unsigned g = Device::qualityGeneration(); g != impl_->qualityGeneration) {
+    impl_->qualityGeneration = g;
+    SetQualityLevel(Device::qualityLevel());
+  }
+  if (impl_->suspended) return;
+  impl_->Frame();
+}
+
+int Renderer::AddOverlay(std::function<void(UiPainter&)> draw, int order) {
+  int id = impl_->nextOverlay++;
+  auto& list = impl_->overlays;
+  auto at = std::find_if(list.begin(), list.end(), [order](const Impl::Overlay& o) { return o.order > order; });
+  list.insert(at, Impl::Overlay{id, order, std::move(draw)});
+  return id;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  auto& list = impl_->overlays;
+  list.erase(std::remove_if(list.begin(), list.end(), [id](const Impl::Overlay& o) { return o.id == id; }),
+             list.end());
+}
+
+void Renderer::RenderCameraToTexture(Camera& camera) {
+  if (!camera.targetTexture) return;
+  impl_->Gather();
+  impl_->RenderCamera(camera, camera.targetTexture->Framebuffer(), camera.targetTexture->width(),
+                      camera.targetTexture->height());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!impl_->haveFrame) return false;
+  width = impl_->width;
+  height = impl_->height;
+  const size_t row = static_cast<size_t>(width) * 4;
+  impl_->readback.resize(row * static_cast<size_t>(height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->finalFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, impl_->readback.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl::Check("glReadPixels", "screenshot");
+  rgba.resize(impl_->readback.size());
+  // GL rows start at the bottom; images start at the top.
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * row], &impl_->readback[static_cast<size_t>(height - 1 - y) * row],
+                row);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+std::optional<std::string> Renderer::WriteScreenshot(const std::filesystem::path& file) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!ReadPixels(px, w, h)) return std::string("no frame has been drawn yet");
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (!stbi_write_png(file.string().c_str(), w, h, 4, px.data(), w * 4))
+    return "the screenshot " + file.string() + " cannot be written";
+  LogInfo("render: screenshot " + file.string() + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+  return std::nullopt;
+}
+
+CanvasTransform CanvasTransform::ForWindow(int width, int height) {
+  CanvasTransform t;
+  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  t.scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
+  t.size = Vec2(w, h) / t.scale;
+  t.offset = Vec2((w - kReferenceWidth * t.scale) * 0.5f, (h - kReferenceHeight * t.scale) * 0.5f);
+  return t;
+}
+
+}  // namespace k9

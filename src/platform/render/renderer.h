@@ -1,0 +1,82 @@
+// Renderer: draws the frame into the current GL context (OpenGL ES 3.0): per screen camera the sun's shadow map,
+// the sky, opaque meshes (instanced by mesh and material), transparent meshes, fog; then the interface overlays.
+// The frame is kept in an offscreen buffer the size of the window, so a screenshot can be taken between frames.
+// One Renderer is current at a time (Renderer::Current()); the application owns it and must destroy it before
+// the GL context. It draws in the engine's Stage::Render hook; game code never calls it directly.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/light.h"
+#include "platform/render/quality.h"
+#include "platform/render/ui_painter.h"
+
+namespace k9 {
+
+class Engine;
+class Camera;
+
+struct RenderStats {
+  int drawCalls = 0;     // instanced calls of the last frame, all passes
+  int objects = 0;       // mesh renderers drawn in the main pass
+  int culled = 0;        // mesh renderers skipped (outside the view or the draw distance)
+  int triangles = 0;
+};
+
+class Renderer {
+ public:
+  // Makes the renderer on the current GL context and hooks it to `engine`'s Render stage (`engine` may be
+  // nullptr: then RenderFrame is called by hand). nullptr and `error` when the context lacks GLES 3.
+  static std::unique_ptr<Renderer> Create(Engine* engine, int width, int height, std::string* error);
+  static Renderer* Current();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // The window's drawable size in pixels; takes effect from the next frame.
+  void SetSurfaceSize(int width, int height);
+  int width() const;
+  int height() const;
+  const CanvasTransform& canvas() const;
+
+  // Applies a quality level (0..2, clamped) at once: render targets and the shadow map are remade. The renderer
+  // also follows Device::SetQualityLevel (checked at the start of every frame); this call is for tests and tools.
+  void SetQualityLevel(int level);
+  int qualityLevel() const;
+  const QualitySettings& quality() const;
+
+  Environment& environment();
+  // While suspended (a minimised window) frames are not drawn.
+  void SetSuspended(bool suspended);
+  bool suspended() const;
+
+  // Draws one frame into the offscreen buffer and copies it to the default framebuffer (the caller swaps).
+  void RenderFrame();
+  // Interface drawing after the world, in ascending `order`. Returns an id for RemoveOverlay.
+  int AddOverlay(std::function<void(UiPainter&)> draw, int order = 0);
+  void RemoveOverlay(int id);
+
+  // Writes the last drawn frame as a PNG; the error text when it cannot (no frame yet, unwritable path).
+  std::optional<std::string> WriteScreenshot(const std::filesystem::path& file);
+  // The last drawn frame, RGBA8, top row first; false before the first frame.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  const RenderStats& stats() const;
+  // The interface fonts (TrueType files); default DejaVu Sans and Sans Bold from the system's font folder.
+  // A file that cannot be opened logs its path and text falls back to a built-in bitmap font.
+  void SetFonts(std::filesystem::path regular, std::filesystem::path bold);
+
+  // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
+  void RenderCameraToTexture(Camera& camera);
+
+ private:
+  Renderer();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace k9

@@ -1,0 +1,201 @@
+// Private to platform/render: the GLSL ES 3.00 sources of the renderer's programs.
+#pragma once
+
+namespace k9::shaders {
+
+// Meshes: per-vertex position, normal, colour, uv; per-instance model matrix and tint.
+inline constexpr const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iTint;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(m) * aNormal;
+  vColor = aColor * iTint;
+  vUv = aUv;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform vec4 uColor2;
+uniform int uPattern;
+uniform float uPatternScale;
+uniform float uSmooth;
+uniform float uEmission;
+uniform int uUnlit;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uGround;
+uniform float uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+uniform float uExposure;
+out vec4 fragColor;
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
+float Lines(vec2 p, float halfWidth) {
+  vec2 f = fract(p);
+  vec2 d = min(f, 1.0 - f);
+  vec2 w = fwidth(p) * 0.75;
+  vec2 l = 1.0 - smoothstep(vec2(halfWidth), vec2(halfWidth) + w, d);
+  return max(l.x, l.y);
+}
+float ShadowAt(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float ndl = max(dot(n, uSunDir), 0.0);
+  float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
+  float z = p.z - bias;
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, z));
+  s /= 9.0;
+  // Fade out toward the map's rim so that its edge never shows.
+  vec2 e = min(p.xy, 1.0 - p.xy);
+  float rim = smoothstep(0.0, 0.08, min(e.x, e.y));
+  return mix(1.0, s, rim);
+}
+void main() {
+  vec4 base = vColor * uColor;
+  if (uUseTex == 1) base *= texture(uTex, vUv);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  if (uPattern != 0) {
+    vec2 p = abs(n.y) > 0.7 ? vWorld.xz : (abs(n.x) > abs(n.z) ? vWorld.zy : vWorld.xy);
+    p /= uPatternScale;
+    float k = 0.0;
+    if (uPattern == 1) {
+      k = Lines(p, 0.02);
+      base.rgb *= 0.97 + 0.06 * Hash(floor(p));
+    } else if (uPattern == 2) {
+      k = mod(floor(p.x) + floor(p.y), 2.0);
+    } else if (uPattern == 3) {
+      k = step(0.5, fract(p.x));
+    } else if (uPattern == 4) {
+      k = Noise(p) * 0.6 + Noise(p * 3.7) * 0.3 + Noise(p * 11.0) * 0.1;
+    } else if (uPattern == 5) {
+      k = Lines(p, 0.012);
+    }
+    base.rgb = mix(base.rgb, uColor2.rgb * vColor.rgb, k);
+  }
+  float dist = length(uCamPos - vWorld);
+  float fog = smoothstep(uFog.x, uFog.y, dist);
+  vec3 fogLin = uFogColor * uFogColor;
+  if (uUnlit == 1) {
+    vec3 c = base.rgb * base.rgb;
+    fragColor = vec4(sqrt(mix(c, fogLin, fog)), base.a);
+    return;
+  }
+  vec3 albedo = base.rgb * base.rgb;
+  float ndl = dot(n, uSunDir);
+  float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+  float sh = ShadowAt(n);
+  vec3 sunLin = uSunColor * uSunColor;
+  vec3 skyLin = mix(uSkyHorizon * uSkyHorizon, uSkyTop * uSkyTop, 0.5);
+  vec3 groundLin = uGround * uGround;
+  vec3 ambient = mix(groundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(uSunDir + v);
+  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
+  c = mix(c, albedo, uEmission);
+  c *= uExposure;
+  c = mix(c, fogLin, fog);
+  // A soft shoulder so that bright sunlit white does not clip.
+  c = c / (1.0 + max(c - 0.8, 0.0));
+  fragColor = vec4(sqrt(c), base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+out vec2 vNdc;
+void main() {
+  vNdc = kCorners[gl_VertexID];
+  gl_Position = vec4(vNdc, 0.9999, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = d.y;
+  vec3 c;
+  if (up >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
+  else c = mix(uSkyHorizon, uGround, smoothstep(0.0, 0.12, -up));
+  float s = max(dot(d, uSunDir), 0.0);
+  c += uSunColor * (pow(s, 900.0) * 1.2 + pow(s, 12.0) * 0.18);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace k9::shaders

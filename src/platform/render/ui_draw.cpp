@@ -1,0 +1,188 @@
+#include "platform/render/ui_draw.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/minimap.h"
+#include "platform/render/ui_style.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/ui.h"
+
+namespace k9 {
+namespace {
+
+namespace st = ui_style;
+
+struct Named {
+  const char* name;
+  Icon icon;
+};
+constexpr Named kIcons[] = {
+    {"icon_bark", Icon::Bark},       {"icon_attack", Icon::Attack}, {"icon_pickbag", Icon::PickBag},
+    {"icon_pause", Icon::Pause},     {"icon_play", Icon::Play},     {"icon_home", Icon::Home},
+    {"icon_restart", Icon::Restart}, {"icon_next", Icon::Next},     {"icon_back", Icon::Back},
+    {"icon_close", Icon::Close},     {"icon_settings", Icon::Settings}, {"icon_sound", Icon::Sound},
+    {"icon_music", Icon::Music},     {"icon_lock", Icon::Lock},     {"icon_coin", Icon::Coin},
+    {"icon_star", Icon::Star},       {"icon_check", Icon::Check},   {"icon_timer", Icon::Timer},
+    {"icon_shop", Icon::Shop},       {"icon_video", Icon::Video},   {"icon_paw", Icon::Paw},
+    {"icon_dog", Icon::Dog},         {"icon_person", Icon::Person}, {"icon_bag", Icon::Bag},
+    {"icon_flag", Icon::Flag},       {"icon_arrow", Icon::Arrow},   {"icon_info", Icon::Info},
+    {"minimap_player", Icon::Arrow}, {"minimap_target", Icon::Star}};
+
+const Icon* IconFor(const std::string& sprite) {
+  if (sprite.size() < 5) return nullptr;
+  for (const Named& n : kIcons)
+    if (sprite == n.name) return &n.icon;
+  return nullptr;
+}
+
+// Sprite files, loaded once by name (a missing one is logged once and kept as the checker).
+const Texture& SpriteTexture(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) it = cache.emplace(name, Texture::Load(Content::Dir() / "ui" / "sprites" / (name + ".png"))).first;
+  return *it->second;
+}
+
+Vec4 V(Color c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// UI canvas rectangles (bottom-left origin, y up, over the whole window) to painter rectangles (top-left of
+// the reference area, y down).
+struct Mapper {
+  float height;  // canvas height in canvas units
+  Vec2 origin;   // painter coordinates of the window's top-left corner
+  UiRect operator()(const Rect& r) const {
+    return {origin.x + r.x, origin.y + (height - r.y - r.height), r.width, r.height};
+  }
+};
+
+HAlign H(TextAlign a) {
+  switch (a) {
+    case TextAlign::UpperLeft: case TextAlign::MiddleLeft: case TextAlign::LowerLeft: return HAlign::Left;
+    case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight: return HAlign::Right;
+    default: return HAlign::Center;
+  }
+}
+VAlign Vt(TextAlign a) {
+  switch (a) {
+    case TextAlign::UpperLeft: case TextAlign::UpperCenter: case TextAlign::UpperRight: return VAlign::Top;
+    case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight: return VAlign::Bottom;
+    default: return VAlign::Middle;
+  }
+}
+
+void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& map) {
+  const Image& img = *item.image;
+  const Vec4 color = Mul(img.color, item.tint);
+  const Button* button = item.element->GetComponent<Button>();
+  if (button || img.sprite == "button") {
+    st::State s = st::State::Normal;
+    if (button && !button->interactable) s = st::State::Disabled;
+    else if (button && button->pressed()) s = st::State::Pressed;
+    if (img.sprite == "round") {
+      // A round action button; its icon is a child Image drawn over it.
+      st::RoundButton(p, r.center(), std::min(r.w, r.h) * 0.5f, Icon::Paw, s, V(img.color), false);
+    } else {
+      st::Button(p, r, "", s, V(img.color));
+    }
+    return;
+  }
+  if (const Icon* icon = IconFor(img.sprite)) {
+    p.DrawIcon(*icon, r, color);
+    return;
+  }
+  const bool fill = img.fillMethod != FillMethod::None && img.fillAmount < 0.999f;
+  const FillShape shape = img.fillMethod == FillMethod::Vertical ? FillShape::Vertical
+                          : img.fillMethod == FillMethod::Radial360 ? FillShape::Radial : FillShape::Horizontal;
+  if (img.sprite.empty() || img.sprite == "panel" || img.sprite == "round" || img.sprite == "ring") {
+    const Vec2 canvas = p.canvas().size;
+    const bool fullScreen = r.w >= canvas.x - 1 && r.h >= canvas.y - 1;
+    float radius = fullScreen ? 0.0f : std::min(12.0f, std::min(r.w, r.h) * 0.25f);
+    if (img.sprite == "round" || img.sprite == "ring") radius = std::min(r.w, r.h) * 0.5f;
+    if (img.sprite == "ring") {
+      p.Circle(r.center(), radius, color, std::max(2.0f, radius * 0.12f));
+    } else if (img.sprite == "panel") {
+      st::Panel(p, r, 22);
+    } else if (fill) {
+      p.FilledImage(nullptr, r, color, img.fillAmount, shape, radius);
+    } else {
+      p.Rect(r, color, radius);
+    }
+    return;
+  }
+  const Texture& tex = SpriteTexture(img.sprite);
+  UiRect dst = r;
+  if (img.preserveAspect && tex.width() > 0 && tex.height() > 0) {
+    float aspect = static_cast<float>(tex.width()) / static_cast<float>(tex.height());
+    if (r.w / r.h > aspect) dst = {r.x + (r.w - r.h * aspect) * 0.5f, r.y, r.h * aspect, r.h};
+    else dst = {r.x, r.y + (r.h - r.w / aspect) * 0.5f, r.w, r.w / aspect};
+  }
+  if (fill) p.FilledImage(&tex, dst, color, img.fillAmount, shape, 0);
+  else p.Image(tex, dst, color);
+  (void)map;
+}
+
+void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
+  // The picture comes from the render side's MinimapCamera, kept on the model's player and radius.
+  MinimapCamera* camera = MinimapCamera::Instance();
+  if (!camera && minimap.player()) {
+    // First draw of a map with a player: its picture's camera is made beside the model, and lives with it.
+    GameObject* holder = GameObject::Create("MinimapPicture", const_cast<Transform*>(minimap.transform()));
+    camera = holder->AddComponent<MinimapCamera>();
+  }
+  if (camera) {
+    camera->SetPlayer(minimap.player());
+    camera->worldRadius = minimap.worldRadius;
+    camera->rotateWithPlayer = minimap.rotateWithPlayer;
+  }
+  const float side = std::min(r.w, r.h);
+  UiRect disc{r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side};
+  st::MinimapDisc(p, disc, camera && minimap.player() ? camera->texture().get() : nullptr);
+  if (!minimap.player()) return;
+  // Markers: Project gives canvas units from the map's centre (y up).
+  for (MinimapMarker* m : FindObjectsOfType<MinimapMarker>()) {
+    if (!m->shown()) continue;
+    Vec2 q = minimap.ProjectClamped(m->transform()->position());
+    const Icon* icon = IconFor(m->icon);
+    st::MinimapMarkerDot(p, disc.center() + Vec2(q.x, -q.y), V(m->color), icon ? *icon : Icon::Star);
+  }
+}
+
+}  // namespace
+
+void DrawUserInterface(UiPainter& p) {
+  const std::vector<UI::DrawItem>& items = UI::BuildDrawList();
+  if (items.empty()) return;
+  const CanvasTransform& t = p.canvas();
+  const Mapper map{t.size.y, t.ToCanvas({0, 0})};
+  bool clipping = false;
+  Rect clip;
+  for (const UI::DrawItem& item : items) {
+    if (item.clipped != clipping || (item.clipped && !(item.clip == clip))) {
+      if (clipping) p.PopClip();
+      clipping = item.clipped;
+      clip = item.clip;
+      if (clipping) p.PushClip(map(clip));
+    }
+    const UiRect r = map(item.rect);
+    if (item.minimap) {
+      DrawMinimap(p, *item.minimap, r);
+    } else if (item.image) {
+      DrawImage(p, item, r, map);
+    } else if (item.text) {
+      const Text& label = *item.text;
+      const FontStyle style = label.bold || label.font.find("Bold") != std::string::npos ? FontStyle::Bold
+                                                                                           : FontStyle::Regular;
+      p.Text(label.text.str(), r, static_cast<float>(label.fontSize) * item.scale.y, V(label.color), H(label.alignment),
+             Vt(label.alignment), style, true);
+    }
+  }
+  if (clipping) p.PopClip();
+}
+
+}  // namespace k9

@@ -1,0 +1,562 @@
+#include "platform/render/ui_painter_gl.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log/log.h"
+#include "platform/render/gl_internal.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_easy_font.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace k9 {
+namespace {
+
+constexpr const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aFrame;
+layout(location = 3) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vShape;
+void main() {
+  vUv = aPosUv.zw;
+  vColor = aColor;
+  vLocal = aFrame.xy;
+  vHalf = aFrame.zw;
+  vShape = aShape;
+  gl_Position = vec4(aPosUv.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosUv.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vShape;
+uniform sampler2D uTex;
+out vec4 fragColor;
+float RoundBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  float soft = max(vShape.z, 0.65);
+  float d = RoundBox(vLocal, vHalf, vShape.x);
+  float a = 1.0 - smoothstep(-soft, soft, d);
+  if (vShape.y > 0.0) a *= smoothstep(-soft, soft, d + vShape.y);
+  if (vShape.w < 1.0) {
+    float ang = atan(vLocal.x, -vLocal.y) / 6.2831853;
+    if (ang < 0.0) ang += 1.0;
+    a *= step(ang, vShape.w);
+  }
+  fragColor = vec4(c.rgb, c.a * a);
+}
+)";
+
+constexpr int kBuckets[] = {10, 12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 56, 64, 72, 80, 96};
+constexpr uint32_t kExtraGlyphs[] = {0x2026, 0x2019, 0x2018, 0x201C, 0x201D, 0x2013, 0x2014, 0x20AC, 0x2022, 0x00D7};
+
+// Decodes one UTF-8 sequence at `i`, advancing it; U+FFFD for a broken sequence.
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size()) return 0xFFFD;
+    auto n = static_cast<unsigned char>(s[i]);
+    if ((n & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (n & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
+}  // namespace
+
+const GlPainter::Glyph* GlPainter::Atlas::Find(uint32_t cp) const {
+  if (cp < 256) return latin[cp].present ? &latin[cp] : nullptr;
+  for (auto& [code, g] : extra)
+    if (code == cp) return &g;
+  return nullptr;
+}
+
+GlPainter::GlPainter() {
+  generation_ = gl::Generation();
+  program_ = gl::BuildProgram("interface", kVertex, kFragment);
+  if (!program_) return;
+  uScreen_ = glGetUniformLocation(program_, "uScreen");
+  uTex_ = glGetUniformLocation(program_, "uTex");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(Vtx));
+  for (int i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(static_cast<GLuint>(i));
+    glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(i * 16)));
+  }
+  glBindVertexArray(0);
+  vertices_.reserve(16384);
+  clips_.reserve(16);
+  ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
+  if (!ttfReady_) LogWarning(std::string("render: SDL2_ttf does not start (") + TTF_GetError() + "); using the built-in font");
+  SetFonts("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+}
+
+GlPainter::~GlPainter() {
+  if (generation_ == gl::Generation() && program_) {
+    glDeleteProgram(program_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+  }
+}
+
+void GlPainter::SetFonts(std::filesystem::path regular, std::filesystem::path bold) {
+  fontFiles_[0] = std::move(regular);
+  fontFiles_[1] = std::move(bold);
+  fontMissing_[0] = fontMissing_[1] = false;
+  atlases_.clear();
+}
+
+void GlPainter::Begin(int width, int height, const CanvasTransform& canvas) {
+  width_ = width;
+  height_ = height;
+  canvas_ = canvas;
+  vertices_.clear();
+  clips_.clear();
+  texture_ = 0;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(uTex_, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlPainter::End() {
+  Flush();
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+void GlPainter::SetTexture(unsigned id) {
+  if (id == texture_) return;
+  Flush();
+  texture_ = id;
+}
+
+void GlPainter::Flush() {
+  if (vertices_.empty()) return;
+  glUseProgram(program_);
+  glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : Texture::White()->Id());
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vtx)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  gl::CheckDraw("glDrawArrays", "interface");
+  glBindVertexArray(0);
+  vertices_.clear();
+}
+
+void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
+                      float soft, float fill, unsigned texture, Vec4 uv) {
+  SetTexture(texture);
+  // The quad reaches one pixel (or the softness) past the shape so that the antialiased edge is not cut.
+  float pad = std::max(1.5f, soft * 1.5f);
+  Vec2 e(half.x + pad, half.y + pad);
+  Vec2 du = Vec2(uv.z - uv.x, uv.w - uv.y) / (2.0f * glm::max(half, Vec2(1e-4f)));
+  Vec2 uvc((uv.x + uv.z) * 0.5f, (uv.y + uv.w) * 0.5f);
+  auto V = [&](float sx, float sy) {
+    Vtx v;
+    Vec2 local(sx * e.x, sy * e.y);
+    Vec2 p = c + ax * local.x + ay * local.y;
+    Vec4 col = sy < 0 ? top : bottom;
+    v.x = p.x;
+    v.y = p.y;
+    v.u = uvc.x + local.x * du.x;
+    v.v = uvc.y + local.y * du.y;
+    v.r = col.r;
+    v.g = col.g;
+    v.b = col.b;
+    v.a = col.a;
+    v.lx = local.x;
+    v.ly = local.y;
+    v.hx = half.x;
+    v.hy = half.y;
+    v.radius = std::min(radius, std::min(half.x, half.y));
+    v.ring = ring;
+    v.soft = soft;
+    v.fill = fill;
+    return v;
+  };
+  Vtx a = V(-1, -1), b = V(1, -1), d = V(1, 1), f = V(-1, 1);
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(d);
+  vertices_.push_back(a);
+  vertices_.push_back(d);
+  vertices_.push_back(f);
+}
+
+void GlPainter::Rect(UiRect r, Vec4 color, float radius) {
+  if (r.w <= 0 || r.h <= 0 || color.a <= 0) return;
+  Vec2 c = P(r.center());
+  Shape(c, Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, color, color, S(radius), 0, 0, 1, 0, {0, 0, 1, 1});
+}
+
+void GlPainter::Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border, float bw, float shadow) {
+  if (r.w <= 0 || r.h <= 0) return;
+  Vec2 c = P(r.center());
+  Vec2 half = Vec2(S(r.w), S(r.h)) * 0.5f;
+  if (shadow > 0) {
+    float s = S(shadow);
+    Vec4 sc(0.05f, 0.08f, 0.15f, 0.28f * std::min(top.a, 1.0f));
+    Shape(c + Vec2(0, s * 0.45f), half, {1, 0}, {0, 1}, sc, sc, S(radius) + s * 0.3f, 0, s, 1, 0, {0, 0, 1, 1});
+  }
+  float ib = 0;
+  if (bw > 0 && border.a > 0) {
+    Shape(c, half, {1, 0}, {0, 1}, border, border, S(radius), 0, 0, 1, 0, {0, 0, 1, 1});
+    ib = S(bw);
+  }
+  Shape(c, half - Vec2(ib), {1, 0}, {0, 1}, top, bottom, std::max(S(radius) - ib, 0.0f), 0, 0, 1, 0,
+        {0, 0, 1, 1});
+}
+
+void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
+  float r = S(radius);
+  Shape(P(center), {r, r}, {1, 0}, {0, 1}, color, color, r, S(ring), 0, 1, 0, {0, 0, 1, 1});
+}
+
+void GlPainter::Line(Vec2 a, Vec2 b, float width, Vec4 color) {
+  Vec2 pa = P(a), pb = P(b);
+  Vec2 d = pb - pa;
+  float len = glm::length(d);
+  Vec2 ax = len > 1e-4f ? d / len : Vec2(1, 0);
+  Vec2 ay(-ax.y, ax.x);
+  float w = std::max(S(width), 1.0f) * 0.5f;
+  Shape((pa + pb) * 0.5f, {len * 0.5f + w, w}, ax, ay, color, color, w, 0, 0, 1, 0, {0, 0, 1, 1});
+}
+
+void GlPainter::Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+  SetTexture(0);
+  // Solid triangles: the frame is far larger than the shape so the distance test keeps every pixel.
+  auto V = [&](Vec2 p) {
+    Vec2 q = P(p);
+    Vtx v{q.x, q.y, 0.5f, 0.5f, color.r, color.g, color.b, color.a, 0, 0, 1e5f, 1e5f, 0, 0, 0, 1};
+    return v;
+  };
+  vertices_.push_back(V(a));
+  vertices_.push_back(V(b));
+  vertices_.push_back(V(c));
+}
+
+void GlPainter::Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) {
+  if (r.w <= 0 || r.h <= 0) return;
+  Shape(P(r.center()), Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(radius), 0, 0, 1, texture.Id(),
+        uv);
+}
+
+void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
+                            float radius) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  if (amount <= 0 || r.w <= 0 || r.h <= 0) return;
+  unsigned id = texture ? texture->Id() : 0;
+  if (method == FillShape::Radial) {
+    Shape(P(r.center()), Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(radius), 0, 0, amount, id,
+          {0, 0, 1, 1});
+    return;
+  }
+  // Horizontal fills grow from the left, vertical ones from the bottom; the texture is cut, not squeezed.
+  UiRect f = r;
+  Vec4 uv{0, 0, 1, 1};
+  if (method == FillShape::Horizontal) {
+    f.w = r.w * amount;
+    uv.z = amount;
+  } else {
+    f.h = r.h * amount;
+    f.y = r.y + r.h - f.h;
+    uv.y = 1 - amount;
+  }
+  float rad = std::min(radius, std::min(f.w, f.h) * 0.5f);
+  Shape(P(f.center()), Vec2(S(f.w), S(f.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(rad), 0, 0, 1, id, uv);
+}
+
+void GlPainter::PushClip(UiRect r) {
+  Flush();
+  Vec2 a = P({r.x, r.y}), b = P({r.x + r.w, r.y + r.h});
+  Vec4 px(a.x, a.y, b.x - a.x, b.y - a.y);
+  if (!clips_.empty()) {
+    Vec4 o = clips_.back();
+    float x0 = std::max(px.x, o.x), y0 = std::max(px.y, o.y);
+    float x1 = std::min(px.x + px.z, o.x + o.z), y1 = std::min(px.y + px.w, o.y + o.w);
+    px = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+  }
+  clips_.push_back(px);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(px.x), static_cast<GLint>(static_cast<float>(height_) - px.y - px.w),
+            static_cast<GLsizei>(px.z), static_cast<GLsizei>(px.w));
+}
+
+void GlPainter::PopClip() {
+  Flush();
+  if (!clips_.empty()) clips_.pop_back();
+  if (clips_.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  Vec4 px = clips_.back();
+  glScissor(static_cast<GLint>(px.x), static_cast<GLint>(static_cast<float>(height_) - px.y - px.w),
+            static_cast<GLsizei>(px.z), static_cast<GLsizei>(px.w));
+}
+
+// ---- Text ----
+
+GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
+  const int si = style == FontStyle::Bold ? 1 : 0;
+  if (!ttfReady_ || fontMissing_[si]) return nullptr;
+  TTF_Font* font = TTF_OpenFont(fontFiles_[si].string().c_str(), pixelSize);
+  if (!font) {
+    fontMissing_[si] = true;
+    LogWarning("render: the font " + fontFiles_[si].string() + " cannot be opened (" + TTF_GetError() +
+               "); using the built-in font");
+    return nullptr;
+  }
+  auto atlas = std::make_unique<Atlas>();
+  atlas->pixelSize = pixelSize;
+  atlas->style = style;
+  atlas->lineHeight = static_cast<float>(TTF_FontHeight(font));
+  atlas->ascent = static_cast<float>(TTF_FontAscent(font));
+  std::vector<uint32_t> codes;
+  for (uint32_t c = 32; c < 127; ++c) codes.push_back(c);
+  for (uint32_t c = 160; c < 256; ++c) codes.push_back(c);
+  for (uint32_t c : kExtraGlyphs) codes.push_back(c);
+  // Render every glyph, then pack them in rows of a 1024-wide sheet.
+  struct Baked {
+    uint32_t code;
+    SDL_Surface* surface;
+    int advance;
+  };
+  std::vector<Baked> baked;
+  const SDL_Color white{255, 255, 255, 255};
+  for (uint32_t c : codes) {
+    if (!TTF_GlyphIsProvided32(font, c)) continue;
+    int minx, maxx, miny, maxy, adv;
+    if (TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
+    SDL_Surface* s = c == 32 || c == 160 ? nullptr : TTF_RenderGlyph32_Blended(font, c, white);
+    SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    baked.push_back({c, conv, adv});
+  }
+  TTF_CloseFont(font);
+  const int sheetW = 1024, pad = 2;
+  int x = pad, y = pad, rowH = 0;
+  std::vector<Vec4> places(baked.size());
+  for (size_t i = 0; i < baked.size(); ++i) {
+    int w = baked[i].surface ? baked[i].surface->w : 0, h = baked[i].surface ? baked[i].surface->h : 0;
+    if (x + w + pad > sheetW) {
+      x = pad;
+      y += rowH + pad;
+      rowH = 0;
+    }
+    places[i] = Vec4(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    x += w + pad;
+    rowH = std::max(rowH, h);
+  }
+  int sheetH = 1;
+  while (sheetH < y + rowH + pad) sheetH *= 2;
+  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH * 4), 0);
+  // White with the glyph coverage in alpha, so that the tint colours it.
+  for (size_t k = 0; k < px.size(); k += 4) px[k] = px[k + 1] = px[k + 2] = 255;
+  for (size_t i = 0; i < baked.size(); ++i) {
+    Glyph g;
+    g.present = true;
+    g.advance = static_cast<float>(baked[i].advance);
+    if (SDL_Surface* s = baked[i].surface) {
+      SDL_LockSurface(s);
+      const int gx = static_cast<int>(places[i].x), gy = static_cast<int>(places[i].y);
+      for (int row = 0; row < s->h; ++row) {
+        const auto* src = static_cast<const uint8_t*>(s->pixels) + row * s->pitch;
+        uint8_t* dst = &px[static_cast<size_t>(((gy + row) * sheetW + gx) * 4)];
+        for (int col = 0; col < s->w; ++col) dst[col * 4 + 3] = src[col * 4 + 3];
+      }
+      SDL_UnlockSurface(s);
+      g.w = static_cast<float>(s->w);
+      g.h = static_cast<float>(s->h);
+      g.u0 = places[i].x / sheetW;
+      g.v0 = places[i].y / static_cast<float>(sheetH);
+      g.u1 = (places[i].x + g.w) / sheetW;
+      g.v1 = (places[i].y + g.h) / static_cast<float>(sheetH);
+      SDL_FreeSurface(s);
+    }
+    if (baked[i].code < 256) atlas->latin[baked[i].code] = g;
+    else atlas->extra.emplace_back(baked[i].code, g);
+  }
+  atlas->texture = Texture::FromPixels(sheetW, sheetH, px,
+                                       "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
+  atlases_.push_back(std::move(atlas));
+  return atlases_.back().get();
+}
+
+GlPainter::Atlas* GlPainter::AtlasFor(float pixelSize, FontStyle style, float& quadScale) {
+  int bucket = kBuckets[std::size(kBuckets) - 1];
+  for (int b : kBuckets)
+    if (static_cast<float>(b) >= pixelSize * 0.97f) {
+      bucket = b;
+      break;
+    }
+  quadScale = pixelSize / static_cast<float>(bucket);
+  for (auto& a : atlases_)
+    if (a->pixelSize == bucket && a->style == style) return a.get();
+  return MakeAtlas(bucket, style);
+}
+
+float GlPainter::LineWidthPx(std::string_view text, Atlas* atlas, float quadScale, float fallbackPx) {
+  if (!atlas) {
+    std::string tmp(text);
+    return static_cast<float>(stb_easy_font_width(tmp.data())) * fallbackPx / 12.0f;
+  }
+  float w = 0;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = NextCodePoint(text, i);
+    const Glyph* g = atlas->Find(cp);
+    if (!g) g = atlas->Find('?');
+    if (g) w += g->advance * quadScale;
+  }
+  return w;
+}
+
+void GlPainter::DrawFallbackText(std::string_view text, Vec2 topLeft, float pixelSize, Vec4 color) {
+  // stb_easy_font: quads of a small built-in bitmap font (about 12 pixels a line), scaled to the size asked.
+  static char buffer[96000];
+  std::string tmp(text.substr(0, 400));
+  int quads = stb_easy_font_print(0, 0, tmp.data(), nullptr, buffer, sizeof buffer);
+  float k = pixelSize / 12.0f;
+  const auto* q = reinterpret_cast<const float*>(buffer);
+  for (int i = 0; i < quads; ++i) {
+    const float* v = q + i * 16;  // 4 vertices of x, y, z, colour
+    Vec2 a(v[0], v[1]), c(v[8], v[9]);
+    Vec2 center = topLeft + (a + c) * 0.5f * k + Vec2(0, pixelSize * 0.15f);
+    Vec2 half = glm::abs(c - a) * 0.5f * k;
+    Shape(center, half, {1, 0}, {0, 1}, color, color, 0, 0, 0.3f, 1, 0, {0, 0, 1, 1});
+  }
+}
+
+void GlPainter::DrawLinePx(std::string_view text, Vec2 topLeft, Atlas* atlas, float quadScale, float fallbackPx,
+                           Vec4 color) {
+  if (!atlas) {
+    DrawFallbackText(text, topLeft, fallbackPx, color);
+    return;
+  }
+  unsigned id = atlas->texture->Id();
+  float x = topLeft.x;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = NextCodePoint(text, i);
+    const Glyph* g = atlas->Find(cp);
+    if (!g) g = atlas->Find('?');
+    if (!g) continue;
+    if (g->w > 0) {
+      Vec2 half(g->w * quadScale * 0.5f, g->h * quadScale * 0.5f);
+      // Glyph quads carry no distance shape: the frame is made larger than the quad.
+      SetTexture(id);
+      Vec2 c(x + half.x, topLeft.y + half.y);
+      auto V = [&](float sx, float sy, float u, float v) {
+        return Vtx{c.x + sx * half.x, c.y + sy * half.y, u, v, color.r, color.g, color.b, color.a,
+                   0, 0, 1e5f, 1e5f, 0, 0, 0, 1};
+      };
+      Vtx a = V(-1, -1, g->u0, g->v0), b = V(1, -1, g->u1, g->v0), d = V(1, 1, g->u1, g->v1),
+          f = V(-1, 1, g->u0, g->v1);
+      vertices_.push_back(a);
+      vertices_.push_back(b);
+      vertices_.push_back(d);
+      vertices_.push_back(a);
+      vertices_.push_back(d);
+      vertices_.push_back(f);
+    }
+    x += g->advance * quadScale;
+  }
+}
+
+Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) {
+  float px = S(size), qs = 1;
+  Atlas* atlas = AtlasFor(px, style, qs);
+  float lineH = atlas ? atlas->lineHeight * qs : px * 1.2f;
+  return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
+}
+
+void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align,
+                     VAlign valign, FontStyle style, bool wrap) {
+  if (text.empty() || color.a <= 0 || size <= 0) return;
+  float px = S(size), qs = 1;
+  Atlas* atlas = AtlasFor(px, style, qs);
+  float lineH = atlas ? atlas->lineHeight * qs : px * 1.2f;
+  Vec2 origin = P({box.x, box.y});
+  float boxW = S(box.w), boxH = S(box.h);
+  // Lines: split at '\n', and when wrapping at the last space that fits. Views into `text`, no copies.
+  std::string_view lines[32];
+  int count = 0;
+  size_t start = 0;
+  while (start <= text.size() && count < 32) {
+    size_t nl = text.find('\n', start);
+    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    while (wrap && !para.empty() && LineWidthPx(para, atlas, qs, px) > boxW && count < 31) {
+      size_t cut = para.size();
+      while (cut > 0) {
+        size_t sp = para.rfind(' ', cut - 1);
+        if (sp == std::string_view::npos || sp == 0) {
+          cut = 0;
+          break;
+        }
+        cut = sp;
+        if (LineWidthPx(para.substr(0, cut), atlas, qs, px) <= boxW) break;
+      }
+      if (cut == 0) break;
+      lines[count++] = para.substr(0, cut);
+      para = para.substr(cut + 1);
+    }
+    lines[count++] = para;
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  float totalH = lineH * static_cast<float>(count);
+  float y = origin.y;
+  if (valign == VAlign::Middle) y += (boxH - totalH) * 0.5f;
+  else if (valign == VAlign::Bottom) y += boxH - totalH;
+  for (int i = 0; i < count; ++i) {
+    float w = LineWidthPx(lines[i], atlas, qs, px);
+    float x = origin.x;
+    if (align == HAlign::Center) x += (boxW - w) * 0.5f;
+    else if (align == HAlign::Right) x += boxW - w;
+    DrawLinePx(lines[i], {std::round(x), std::round(y)}, atlas, qs, px, color);
+    y += lineH;
+  }
+}
+
+}  // namespace k9

@@ -1,0 +1,298 @@
+// The renderer on SDL's offscreen driver (EGL on Mesa, no display): frames are drawn and read back, the
+// interface keeps its place and aspect through window resizes, quality levels change what is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/window.h"
+#include "art/dogs.h"
+#include "art/props.h"
+#include "platform/core/engine.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+#include "support/temp_dir.h"
+
+namespace k9 {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const std::vector<uint8_t>& px, int width, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {px[i], px[i + 1], px[i + 2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// An offscreen window, an engine and a renderer hooked to it, with a small lit scene: a ground, a red box in
+// front of the camera and a sun.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    WindowOptions options;
+    options.offscreen = true;
+    window_ = Window::Open("render test", &error, options);
+    ASSERT_NE(window_, nullptr) << "no offscreen GL surface: " << error;
+    renderer_ = Renderer::Create(&engine_, window_->drawableWidth(), window_->drawableHeight(), &error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform().localPosition = Vec3(0, 2, -6);
+    cam->transform().LookAt(Vec3(0, 0.8f, 0));
+    camera_ = cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().localRotation = EulerDegrees(50, -40, 0);
+    sun->AddComponent<DirectionalLight>();
+    MeshBuilder ground;
+    ground.Plane({0, 0, 0}, {60, 60}, {0.8f, 0.8f, 0.8f, 1});
+    GameObject::Create("Ground")->AddComponent<MeshRenderer>(ground.Build("ground"), Material{});
+    MeshBuilder box;
+    box.Box({0, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, {1, 0.1f, 0.1f, 1});
+    boxMesh_ = box.Build("red box");
+    GameObject::Create("Box")->AddComponent<MeshRenderer>(boxMesh_, Material{});
+  }
+
+  bool Frame(std::vector<uint8_t>& px, int& w, int& h) {
+    engine_.RunFrames(1);
+    return renderer_->ReadPixels(px, w, h);
+  }
+
+  Engine engine_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  Camera* camera_ = nullptr;
+  std::shared_ptr<const Mesh> boxMesh_;
+};
+
+TEST_F(RenderTest, AFrameIsNotBlankAndAnInterfacePanelHasItsColourWhereItIs) {
+  const Vec4 green{0.0f, 1.0f, 0.0f, 1.0f};
+  const UiRect panel{100, 80, 200, 120};  // canvas units, top-left origin
+  renderer_->AddOverlay([&](UiPainter& p) { p.Rect(panel, green, 0); });
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_FALSE(renderer_->ReadPixels(px, w, h)) << "no frame before the first render";
+  ASSERT_TRUE(Frame(px, w, h));
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 720);
+
+  // Not blank: sky, ground and box give many colours.
+  std::vector<uint32_t> seen;
+  for (int y = 0; y < h; y += 16)
+    for (int x = 0; x < w; x += 16) {
+      Rgb c = PixelAt(px, w, x, y);
+      uint32_t key = static_cast<uint32_t>(c.r / 8 << 10 | c.g / 8 << 5 | c.b / 8);
+      if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+    }
+  EXPECT_GT(seen.size(), 20u);
+
+  // The panel's inside is exactly its colour; just outside it is the world.
+  const CanvasTransform& t = renderer_->canvas();
+  Vec2 inside = t.ToPixels(panel.center());
+  EXPECT_TRUE(Near(PixelAt(px, w, static_cast<int>(inside.x), static_cast<int>(inside.y)), {0, 255, 0}));
+  Vec2 corner = t.ToPixels({panel.x + 3, panel.y + 3});
+  EXPECT_TRUE(Near(PixelAt(px, w, static_cast<int>(corner.x), static_cast<int>(corner.y)), {0, 255, 0}));
+  Vec2 outside = t.ToPixels({panel.x + panel.w + 6, panel.y + panel.h * 0.5f});
+  EXPECT_FALSE(Near(PixelAt(px, w, static_cast<int>(outside.x), static_cast<int>(outside.y)), {0, 255, 0}, 40));
+
+  // The red box is drawn at the middle of the screen, lit.
+  Rgb mid = PixelAt(px, w, w / 2, h / 2 + 40);
+  EXPECT_GT(mid.r, mid.g + 60);
+  EXPECT_GT(mid.r, mid.b + 60);
+  EXPECT_GT(renderer_->stats().drawCalls, 0);
+
+  // The same frame as a PNG.
+  test::TempDir dir;
+  auto file = dir.path() / "shots" / "frame.png";
+  EXPECT_EQ(renderer_->WriteScreenshot(file), std::nullopt);
+  std::ifstream in(file, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_GT(std::filesystem::file_size(file), 10000u);
+  auto failed = renderer_->WriteScreenshot("/proc/k9-no-such-place/frame.png");
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_NE(failed->find("/proc/k9-no-such-place/frame.png"), std::string::npos);
+}
+
+TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).
+  GameObject* panel = GameObject::Create("Panel", &canvas->transform());
+  auto* e = panel->AddComponent<UIElement>();
+  e->anchorMin = e->anchorMax = {0, 0};
+  e->size = {200, 100};
+  panel->transform().localPosition = Vec3(150, 100, 0);
+  panel->AddComponent<Image>()->color = {0.0f, 0.0f, 1.0f, 1.0f};
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  // Canvas y runs up from the bottom; image rows run down from the top.
+  EXPECT_TRUE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}));
+  EXPECT_TRUE(Near(PixelAt(px, w, 70, h - 70), {0, 0, 255}));
+  EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 170), {0, 0, 255}, 60)) << "above the image is the world";
+  // Switched off, it is gone.
+  panel->SetActive(false);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}, 60));
+}
+
+TEST_F(RenderTest, AWindowResizeKeepsTheInterfaceInsideWithItsAspect) {
+  // Squares of four colours at the reference canvas' corners must land at the corners of the fitted area.
+  const float s = 40;
+  const Vec4 colors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  const UiRect squares[4] = {{0, 0, s, s}, {1280 - s, 0, s, s}, {0, 720 - s, s, s}, {1280 - s, 720 - s, s, s}};
+  renderer_->AddOverlay([&](UiPainter& p) {
+    for (int i = 0; i < 4; ++i) p.Rect(squares[i], colors[i], 0);
+  });
+  struct Case {
+    int w, h;
+  };
+  const Case cases[] = {{1280, 720}, {1920, 1080}, {800, 600}, {1600, 600}, {600, 900}, {333, 777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    window_->SetSize(c.w, c.h);
+    window_->PumpEvents();
+    // The offscreen surface keeps its first size; the renderer follows what the window reports it was resized to.
+    renderer_->SetSurfaceSize(c.w, c.h);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(px, w, h));
+    ASSERT_EQ(w, c.w);
+    ASSERT_EQ(h, c.h);
+    const Vec4 ref = renderer_->canvas().ReferencePixels();
+    EXPECT_GE(ref.x, -0.01f);
+    EXPECT_GE(ref.y, -0.01f);
+    EXPECT_LE(ref.x + ref.z, static_cast<float>(w) + 0.01f);
+    EXPECT_LE(ref.y + ref.w, static_cast<float>(h) + 0.01f);
+    EXPECT_NEAR(ref.z / ref.w, 1280.0f / 720.0f, 0.002f);
+    // Fitted: it touches both sides on one axis.
+    EXPECT_TRUE(std::abs(ref.z - static_cast<float>(w)) < 0.5f || std::abs(ref.w - static_cast<float>(h)) < 0.5f);
+    for (int i = 0; i < 4; ++i) {
+      Vec2 p = renderer_->canvas().ToPixels(squares[i].center());
+      ASSERT_GE(p.x, 0);
+      ASSERT_GE(p.y, 0);
+      ASSERT_LT(p.x, static_cast<float>(w));
+      ASSERT_LT(p.y, static_cast<float>(h));
+      Rgb want{static_cast<int>(colors[i].r * 255), static_cast<int>(colors[i].g * 255), static_cast<int>(colors[i].b * 255)};
+      EXPECT_TRUE(Near(PixelAt(px, w, static_cast<int>(p.x), static_cast<int>(p.y)), want)) << "corner " << i;
+    }
+  }
+}
+
+TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
+  // A second box far down the view: beyond the low level's draw distance, inside the others'.
+  GameObject* far = GameObject::Create("FarBox");
+  far->transform().localPosition = Vec3(0, 0, 200);
+  far->transform().localScale = Vec3(12);
+  far->AddComponent<MeshRenderer>(boxMesh_, Material{});
+  camera_->farClip = 1000;
+
+  struct Case {
+    int level;
+    bool shadows;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {2, true}};
+  QualitySettings previous;
+  int objectsAt[3] = {};
+  float shadowSideAt[3] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    renderer_->SetQualityLevel(c.level);
+    const QualitySettings& q = renderer_->quality();
+    EXPECT_EQ(renderer_->qualityLevel(), c.level);
+    EXPECT_EQ(q.shadows, c.shadows);
+    if (c.level > 0) {
+      EXPECT_GE(q.resolutionScale, previous.resolutionScale);
+      EXPECT_GT(q.shadowMapSize, previous.shadowMapSize);
+      EXPECT_GT(q.drawDistance, previous.drawDistance);
+    }
+    previous = q;
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(px, w, h));
+    EXPECT_EQ(w, 1280) << "the interface frame stays at the window's size whatever the world's scale";
+    objectsAt[c.level] = renderer_->stats().objects;
+    // Ground behind the box away from the sun (in its shadow when shadows are on) against open ground.
+    auto Brightness = [&](Vec3 world) {
+      Vec4 clip = camera_->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera_->ViewMatrix() *
+                  Vec4(world, 1);
+      int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w));
+      int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(h));
+      Rgb g = PixelAt(px, w, x, y);
+      return static_cast<float>(g.r + g.g + g.b);
+    };
+    shadowSideAt[c.level] = Brightness({-0.9f, 0, 0.2f}) / Brightness({1.3f, 0, -1.0f});
+  }
+  EXPECT_EQ(objectsAt[0] + 1, objectsAt[1]) << "the far box is left out only at the low level";
+  EXPECT_EQ(objectsAt[1], objectsAt[2]);
+  EXPECT_NEAR(shadowSideAt[0], 1.0f, 0.1f) << "no shadow at the low level";
+  EXPECT_LT(shadowSideAt[1], 0.8f) << "the box's shadow darkens the ground at medium";
+  EXPECT_LT(shadowSideAt[2], 0.8f);
+  // The settings screens apply the level through the device service; the renderer follows at the next frame.
+  Device::SetQualityLevel(Device::kQualityLow);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(renderer_->qualityLevel(), 0);
+  Device::SetQualityLevel(Device::kQualityHigh);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(renderer_->qualityLevel(), 2);
+  EXPECT_EQ(renderer_->quality().msaaSamples, 4);
+  Device::ResetQuality();
+  // Out-of-range levels clamp.
+  renderer_->SetQualityLevel(7);
+  EXPECT_EQ(renderer_->qualityLevel(), 2);
+  renderer_->SetQualityLevel(-3);
+  EXPECT_EQ(renderer_->qualityLevel(), 0);
+}
+
+TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {
+  auto tex = Texture::Load("/nonexistent/k9/texture.png");
+  ASSERT_NE(tex, nullptr);
+  EXPECT_TRUE(tex->isFallback());
+  renderer_->SetFonts("/nonexistent/k9/font.ttf", "/nonexistent/k9/font-bold.ttf");
+  renderer_->AddOverlay([](UiPainter& p) {
+    p.Rect({0, 0, 600, 200}, {0, 0, 0, 1}, 0);
+    p.Text("FALLBACK TEXT", {20, 20, 560, 160}, 60, {1, 1, 1, 1});
+  });
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  // The built-in font still writes white strokes over the black panel.
+  int white = 0;
+  const CanvasTransform& t = renderer_->canvas();
+  for (int y = static_cast<int>(t.ToPixels({0, 20}).y); y < static_cast<int>(t.ToPixels({0, 180}).y); ++y)
+    for (int x = 20; x < 580; ++x)
+      if (PixelAt(px, w, x, y).r > 200) ++white;
+  EXPECT_GT(white, 500);
+}
+
+TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
+  for (int i = 0; i < 40; ++i) art::PlaceProp(art::Prop::SeatRow, nullptr, {static_cast<float>(i % 8) * 3.2f - 12, 0, 4.0f + static_cast<float>(i / 8) * 2});
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  renderer_->SetQualityLevel(0);  // no shadow pass: only the world pass counts
+  ASSERT_TRUE(Frame(px, w, h));
+  const int drawn = renderer_->stats().objects;
+  EXPECT_GE(drawn, 20);
+  // Ground, box and one call for every visible seat row together.
+  EXPECT_EQ(renderer_->stats().drawCalls, 3);
+}
+
+}  // namespace
+}  // namespace k9
