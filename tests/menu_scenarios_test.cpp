@@ -3,6 +3,7 @@
 // same scenario run twice writes the same trace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -100,6 +101,35 @@ TEST(MenuScenarios, PurchaseWithExactlyThePriceSurvivesARestart) {
   ASSERT_EQ(bought.exitCode, 0) << ErrorsOf(bought);
   GameRun after = RunScenario(dir, "menu_after_purchase.k9");
   ASSERT_EQ(after.exitCode, 0) << ErrorsOf(after);
+}
+
+// A picture of every menu screen and pop-up, rendered offscreen: the scenario reaches each of them through the
+// pointer path, and each picture is a real PNG of the reference size.
+TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {
+  test::TempDir dir;
+  std::string cmd = "cd '" + dir.path().string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                    K9_BINARY + "' --headless --render --data-dir data --script '" +
+                    Scenario("menu_screenshots.k9") + "' --trace trace.jsonl > output.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir.path() / "output.txt").rdbuf();
+  const char* shots[] = {"menu_dog_selection", "menu_dog_locked", "menu_no_cash",  "menu_watch_video",
+                         "menu_settings",      "menu_missions",   "menu_main",     "menu_privacy",
+                         "menu_rate_us",       "menu_controls",   "menu_mission_list", "menu_quit",
+                         "menu_press_again",   "menu_loading"};
+  for (const char* name : shots) {
+    std::ifstream png(dir.path() / (std::string(name) + ".png"), std::ios::binary);
+    ASSERT_TRUE(png) << name;
+    char head[24] = {};
+    png.read(head, sizeof head);
+    EXPECT_EQ(std::string(head + 1, 3), "PNG") << name;
+    auto be32 = [&](int at) {
+      auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(head[at + i])); };
+      return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    };
+    EXPECT_EQ(be32(16), 1280u) << name;
+    EXPECT_EQ(be32(20), 720u) << name;
+  }
 }
 
 TEST(MenuScenarios, SameScriptSameTrace) {

@@ -84,8 +84,8 @@ class MainView : public Component {
   std::vector<Button*> Levels;              // one per mission, each with a direct child "Lock"
   std::vector<GameObject*> LevelButtonGlow; // one highlight per mission
   std::vector<Text*> LevelText;             // one state label per mission, inside an element with an image
-  std::string newsprite = "label_new";
-  std::string locksprite = "label_locked";
+  std::string newsprite = "panel";  // the renderer's raised panel
+  std::string locksprite;  // empty: a plain rectangle in the label's colour
   Text* LevelsDescriptionText = nullptr;
 
   // --- Settings pop-up (scene data).
