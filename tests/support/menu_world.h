@@ -35,16 +35,6 @@
 
 namespace k9::test {
 
-// The application's script host, plus `expect active` (whether the named object is active in the hierarchy).
-class MenuScriptHost : public GameScriptHost {
- public:
-  std::optional<bool> ActiveOf(const std::string& name) override {
-    GameObject* go = GameObject::FindIncludingInactive(name);
-    if (!go) return std::nullopt;
-    return go->activeInHierarchy();
-  }
-};
-
 class MenuWorld {
  public:
   explicit MenuWorld(const std::filesystem::path& dataDir) {
@@ -103,7 +93,7 @@ class MenuWorld {
     auto script = Script::Parse(text, "inline.k9", &error);
     EXPECT_TRUE(script) << error;
     if (!script) return 2;
-    MenuScriptHost host;
+    GameScriptHost host;
     ScriptRunner runner(std::move(*script), host);
     for (int guard = 0; guard < 60 * 600 && !engine->quitRequested(); ++guard) {
       runner.Advance();
