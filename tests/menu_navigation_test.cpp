@@ -28,6 +28,33 @@ class MenuNavigationTest : public ::testing::Test {
   test::TempDir dir;
 };
 
+// The scene start: time scale 1, the menu music on and the mission music off, the stored cash on the three
+// labels, the dog panel sliding in over the main-menu panel, the dog camera, the garage visit reported.
+TEST_F(MenuNavigationTest, SceneStart) {
+  MenuWorld w(dir.path());
+  Prefs::SetInt(PrefKeys::FreeCash, 4321);
+  w.Boot();
+  MainView& v = w.view();
+  EXPECT_EQ(static_cast<float>(Time::timeScale), 1.0f);
+  EXPECT_EQ(w.Count("sound", "loop", "menu_music"), 1u);
+  for (Text* t : {v.CashTextMainMenu, v.CashTextBoatPanel, v.CashTextLevelsPanel}) EXPECT_EQ(t->text.str(), "4321");
+  auto slides = w.Events("panel");
+  ASSERT_EQ(slides.size(), 1u);
+  EXPECT_EQ(slides[0]["in"], "DogPanel");
+  EXPECT_EQ(slides[0]["out"], "MainMenuPanel");
+  EXPECT_NEAR(v.DogPanel->transform().localPosition.y, 0, 1e-3);
+  EXPECT_TRUE(v.IsDogSelectionOn);
+  EXPECT_FALSE(v.IsLevelSelectionOn);
+  EXPECT_TRUE(v.DogAndCamera->GetBool("DogCamera"));
+  EXPECT_EQ(w.Count("analytics", "progression1", "OpenGarageDogGame"), 1u);
+  // A back-button argument outside 0..2 only clicks.
+  w.trace.clear();
+  v.OnBackClicked(7);
+  EXPECT_EQ(w.Clicks(), 1u);
+  EXPECT_EQ(w.Count("popup") + w.Count("panel"), 0u);
+  EXPECT_TRUE(v.IsDogSelectionOn);
+}
+
 // Right after start: quit pop-up, closed, press-again message, its 3-s window closing by itself, opened again,
 // and a press inside it quitting. The same script runs the shipped game (see menu_scenarios_test.cpp).
 TEST_F(MenuNavigationTest, BackKeyTwoStepQuit) {
