@@ -48,6 +48,8 @@ struct ListCase {
   int unlocked;  // missions 1..unlocked are open
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuLevelsList : public MenuLevelsTest, public ::testing::WithParamInterface<ListCase> {};
 
 // Missions before the newest unlocked read "Completed" (black, open sprite), the newest "New", the rest "Locked"

@@ -37,6 +37,8 @@ struct QualityCase {
   int hover;            // 0 low, 1 medium, 2 high
 };
 
+void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsQualityAtStart : public SettingsTest, public ::testing::WithParamInterface<QualityCase> {};
 
 TEST_P(SettingsQualityAtStart, AppliedAndShownWhenTheMenuOpens) {
