@@ -4,7 +4,11 @@
 // free cash without network, and a paused mission left through home.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/pref_keys.h"
+#include "platform/core/content.h"
 #include "menu/main_view.h"
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
@@ -256,6 +260,32 @@ TEST_F(MenuNavigationTest, PausedMissionLeftThroughHomeRunsTheMenuAtTimeScaleOne
   w.engine->RunFor(3);
   EXPECT_FALSE(v.CanQuitGame);
   EXPECT_NEAR(v.QuitPopUp->transform().localScale.x, 0, 1e-4);
+}
+
+// Bad scene data: a field of the wrong type is logged with its key and the default is used; the menu still runs.
+TEST_F(MenuNavigationTest, BadSceneFieldsFallBackToDefaults) {
+  auto content = dir.path() / "content";
+  std::filesystem::copy(Content::Dir(), content, std::filesystem::copy_options::recursive);
+  auto file = content / "scenes" / "mainmenu.json";
+  nlohmann::json scene = nlohmann::json::parse(std::ifstream(file));
+  for (auto& o : scene["objects"])
+    if (o["name"] == "MainView") o["components"][0]["EaseTime"] = "slow", o["components"][0]["Middle"] = 5;
+  std::ofstream(file) << scene.dump();
+  auto saved = Content::Dir();
+  Content::SetDir(content);
+  {
+    MenuWorld w(dir.path());
+    w.Boot();
+    EXPECT_FLOAT_EQ(w.view().EaseTime, 0.4f);
+    EXPECT_EQ(w.view().Middle, nullptr);
+    bool logged = false;
+    for (const auto& e : w.Events("log"))
+      logged = logged || e.value("text", "").find("\"EaseTime\" must be a number") != std::string::npos;
+    EXPECT_TRUE(logged);
+    Press("OnRightArrowButtonClicked");  // the carousel copes without its middle point
+    EXPECT_EQ(w.view().selectedIndex(), 1);
+  }
+  Content::SetDir(saved);
 }
 
 }  // namespace

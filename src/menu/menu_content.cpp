@@ -75,9 +75,38 @@ void ListField(const Json& f, ContentContext& ctx, const char* key, std::vector<
   }
 }
 
+// A string field; `fallback` (and a warning naming the key) when it holds something else.
+std::string Str(const Json& f, const char* key, std::string fallback, ContentContext& ctx) {
+  auto it = f.find(key);
+  if (it == f.end()) return fallback;
+  if (!it->is_string()) {
+    ctx.Warn(std::string("\"") + key + "\" must be a string");
+    return fallback;
+  }
+  return it->get<std::string>();
+}
+
+// A number field, as Str.
+float Num(const Json& f, const char* key, float fallback, ContentContext& ctx) {
+  auto it = f.find(key);
+  if (it == f.end()) return fallback;
+  if (!it->is_number()) {
+    ctx.Warn(std::string("\"") + key + "\" must be a number");
+    return fallback;
+  }
+  return it->get<float>();
+}
+
+// A transform field: the object at the path, as a point of the scene.
+void PointField(const Json& f, ContentContext& ctx, const char* key, Transform*& out) {
+  std::string path = Str(f, key, "", ctx);
+  if (path.empty()) return;
+  ctx.Resolve(path, [&out](GameObject* o) { out = o ? &o->transform() : nullptr; });
+}
+
 EaseType Ease(const Json& f, const char* key, EaseType fallback, ContentContext& ctx) {
   if (!f.contains(key)) return fallback;
-  std::string name = f.value(key, "");
+  std::string name = Str(f, key, "", ctx);
   if (auto e = EaseFromName(name)) return *e;
   ctx.Warn(std::string("unknown easing \"") + name + "\" for \"" + key + "\"");
   return fallback;
@@ -111,12 +140,13 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
   Field(f, ctx, "BgMusicVolume", v->BgMusicVolume);
   Field(f, ctx, "SoundVolume", v->SoundVolume);
   Field(f, ctx, "DogAndCamera", v->DogAndCamera);
-  ctx.Resolve(f.value("Middle", ""), [v](GameObject* o) { v->Middle = o ? &o->transform() : nullptr; });
-  ctx.Resolve(f.value("Left", ""), [v](GameObject* o) { v->Left = o ? &o->transform() : nullptr; });
-  ctx.Resolve(f.value("Right", ""), [v](GameObject* o) { v->Right = o ? &o->transform() : nullptr; });
+  PointField(f, ctx, "Middle", v->Middle);
+  PointField(f, ctx, "Left", v->Left);
+  PointField(f, ctx, "Right", v->Right);
   ListField(f, ctx, "Dogs", v->Dogs);
   // Each carousel dog walks with the platform's walk-to-target controller; the scene may leave it out.
-  for (const auto& path : f.value("Dogs", Json::array()))
+  const Json& dogPaths = f.contains("Dogs") && f["Dogs"].is_array() ? f["Dogs"] : Json::array();
+  for (const auto& path : dogPaths)
     if (path.is_string())
       ctx.Resolve(path.get<std::string>(), [](GameObject* o) {
         if (o && !o->GetComponent<WalkToTarget>()) o->AddComponent<WalkToTarget>();
@@ -124,11 +154,11 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
   ListField(f, ctx, "Levels", v->Levels);
   ListField(f, ctx, "LevelButtonGlow", v->LevelButtonGlow);
   ListField(f, ctx, "LevelText", v->LevelText);
-  v->newsprite = f.value("newsprite", v->newsprite);
-  v->locksprite = f.value("locksprite", v->locksprite);
+  v->newsprite = Str(f, "newsprite", v->newsprite, ctx);
+  v->locksprite = Str(f, "locksprite", v->locksprite, ctx);
   v->EaseIn = Ease(f, "EaseIn", v->EaseIn, ctx);
   v->EaseOut = Ease(f, "EaseOut", v->EaseOut, ctx);
-  v->EaseTime = f.value("EaseTime", v->EaseTime);
+  v->EaseTime = Num(f, "EaseTime", v->EaseTime, ctx);
   v->DeveloperPageUrl = Settings::Current().GetString("developerPageUrl", kDefaultDeveloperPage);
   v->PrivacyPolicyUrl = Settings::Current().GetString("privacyPolicyUrl", kDefaultPrivacyPolicy);
 }
@@ -151,7 +181,7 @@ void BuildLevelSelection(GameObject& go, const Json& f, ContentContext& ctx) {
   ListField(f, ctx, "LevelButtonGlow", v->LevelButtonGlow);
   // Resolutions run in order: this last one runs once every field above is set, still while the scene is built.
   Ref<LevelSelection> ref(v);
-  ctx.Resolve(f.value("CurrencyText", ""), [ref](GameObject*) {
+  ctx.Resolve(Str(f, "CurrencyText", "", ctx), [ref](GameObject*) {
     if (ref) ref->Prepare();
   });
 }
@@ -163,14 +193,14 @@ void ExpandIncludes(Json& list, int depth) {
   Json out = Json::array();
   for (auto& entry : list) {
     if (entry.is_object() && entry.contains("include")) {
-      std::string file = entry.value("include", "");
+      std::string file = entry["include"].is_string() ? entry["include"].get<std::string>() : "";
       std::string error;
       auto inc = depth < 8 ? Content::LoadJson(file, &error) : std::nullopt;
       if (!inc) {
         LogError(std::string(kSceneFile) + ": cannot include \"" + file + "\"" + (error.empty() ? "" : ": " + error));
         continue;
       }
-      Json objects = inc->value("objects", Json::array());
+      Json objects = inc->is_object() && inc->contains("objects") ? (*inc)["objects"] : Json::array();
       ExpandIncludes(objects, depth + 1);
       for (auto& o : objects) out.push_back(std::move(o));
       continue;
@@ -186,9 +216,11 @@ void BuildNavigation(const Json& scene, const Scene* owner) {
   NavBuildInput in;
   in.name = "MainMenu floor";
   in.scene = owner;
-  const Json& nav = scene.contains("navigation") ? scene["navigation"] : Json();
-  Vec3 center = Content::ReadVec3(nav.value("floorCenter", Json()), Vec3{0, -0.1f, 0});
-  Vec3 size = Content::ReadVec3(nav.value("floorSize", Json()), Vec3{20, 0.2f, 8});
+  static const Json kNone;
+  const Json& nav = scene.contains("navigation") && scene["navigation"].is_object() ? scene["navigation"] : kNone;
+  auto at = [&nav](const char* key) -> const Json& { return nav.is_object() && nav.contains(key) ? nav[key] : kNone; };
+  Vec3 center = Content::ReadVec3(at("floorCenter"), Vec3{0, -0.1f, 0});
+  Vec3 size = Content::ReadVec3(at("floorSize"), Vec3{20, 0.2f, 8});
   in.AddWalkableBox(center, size);
   NavMesh::Build(in);
 }
@@ -210,7 +242,11 @@ void RegisterMainMenuScene(Engine& engine) {
       LogError(error);
       return;
     }
-    Json objects = scene->value("objects", Json::array());
+    if (!scene->is_object() || !(*scene)["objects"].is_array()) {
+      LogError(std::string(kSceneFile) + ": the scene must be an object with an \"objects\" array");
+      return;
+    }
+    Json objects = (*scene)["objects"];
     ExpandIncludes(objects, 0);
     ContentContext ctx((Content::Dir() / kSceneFile).string());
     auto roots = Content::BuildObjects(objects, nullptr, ctx);
