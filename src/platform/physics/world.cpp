@@ -24,7 +24,32 @@ btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(glm::normalize(q)), T
 bool Near(Vec3 a, Vec3 b) { return glm::dot(a - b, a - b) < 1e-8f; }
 bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 
-Vec3 AbsScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+// Remembers the local values of `t`'s chain (see ChainLink); chains deeper than the entry holds are not kept.
+void Remember(Entry& e, const Transform& t) {
+  int n = 0;
+  for (const Transform* p = &t; p; p = p->parent()) {
+    if (n == Entry::kChainDepth) {
+      e.chainDepth = 0;
+      return;
+    }
+    e.chain[n++] = ChainLink{p, p->localPosition, p->localRotation, p->localScale};
+  }
+  e.chainDepth = n;
+}
+
+// True when `t`'s chain is the remembered one, level by level, with the same local values (so the same world
+// pose, bit for bit: the pose is a function of those values only).
+bool ChainUnchanged(const Entry& e, const Transform& t) {
+  if (e.chainDepth == 0) return false;
+  const Transform* p = &t;
+  for (int i = 0; i < e.chainDepth; ++i, p = p->parent()) {
+    const ChainLink& l = e.chain[i];
+    if (p != l.transform || p->localPosition != l.position || p->localRotation != l.rotation ||
+        p->localScale != l.scale)
+      return false;
+  }
+  return p == nullptr;
+}
 
 ShapeKey MakeKey(const Collider& c, Vec3 scale) {
   ShapeKey k;
@@ -183,7 +208,11 @@ Role World::DesiredRole(const Entry& e, RigidBody** body) const {
 void World::Build(Entry& e) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
-  Vec3 scale = AbsScale(t);
+  Vec3 p, scale;
+  Quat q;
+  t.GetWorldPose(p, q, scale);
+  scale = glm::abs(scale);
+  Remember(e, t);
   e.key = MakeKey(c, scale);
   e.primitive = MakePrimitive(c, scale, e.triangles);
   if (!e.primitive) return;
@@ -196,8 +225,6 @@ void World::Build(Entry& e) {
   RigidBody* rb = nullptr;
   e.role = DesiredRole(e, &rb);
   e.body = rb;
-  Vec3 p = t.position();
-  Quat q = t.rotation();
   e.lastPosition = p;
   e.lastRotation = q;
   if (e.role == Role::Static) {
@@ -321,17 +348,27 @@ void World::SyncEntry(Entry& e, bool stepping) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
   bool roleStale = e.body && e.body->isKinematic != (e.role == Role::Kinematic);
-  if (roleStale || !(MakeKey(c, AbsScale(t)) == e.key)) {
+  // A static collider whose chain holds the values its pose and scale came from: only its own fields can differ.
+  bool still = e.role == Role::Static && ChainUnchanged(e, t);
+  Vec3 p, scale;
+  Quat q;
+  if (still) {
+    scale = e.key.scale;
+  } else {
+    t.GetWorldPose(p, q, scale);
+    scale = glm::abs(scale);
+  }
+  if (roleStale || !(MakeKey(c, scale) == e.key)) {
     Unlink(e);
     Build(e);
     RefreshObject(*c.gameObject());
     return;
   }
+  if (e.role == Role::Static && !still) Remember(e, t);
   if (!e.object) return;
   e.object->setFriction(c.friction);
   e.object->setRestitution(c.bounciness);
-  Vec3 p = t.position();
-  Quat q = t.rotation();
+  if (still) return;
   RigidBody* rb = e.body;
   switch (e.role) {
     case Role::Static:
@@ -406,21 +443,38 @@ void World::WriteBack() {
       const btTransform& tr = body->getWorldTransform();
       t.SetPosition(FromBt(tr.getOrigin()));
       t.SetRotation(FromBt(tr.getRotation()));
+      moved_.push_back(&t);
     } else {
       if (rb->hasMovePosition_) t.SetPosition(rb->movePosition_);
       if (rb->hasMoveRotation_) t.SetRotation(rb->moveRotation_);
+      if (rb->hasMovePosition_ || rb->hasMoveRotation_) moved_.push_back(&t);
       rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
     }
-    e.lastPosition = t.position();
-    e.lastRotation = t.rotation();
+    Vec3 scale;
+    t.GetWorldPose(e.lastPosition, e.lastRotation, scale);
+  }
+}
+
+void World::SyncMoved() {
+  // Between the first sync and here only WriteBack has written transforms (no game code runs inside the step),
+  // so every other entry would find nothing to do.
+  if (moved_.empty()) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = *entries_[i];
+    for (const Transform* p = &e.collider->gameObject()->transform(); p; p = p->parent())
+      if (std::find(moved_.begin(), moved_.end(), p) != moved_.end()) {
+        SyncEntry(e, false);
+        break;
+      }
   }
 }
 
 void World::Step(float dt) {
   SyncAll(true);
   world_->stepSimulation(dt, 0);
+  moved_.clear();
   WriteBack();
-  SyncAll(false);  // colliders that follow a body's object (its triggers) catch up before the reports
+  SyncMoved();  // colliders that follow a body's object (its triggers) catch up before the reports
   ReportTriggers();
 }
 
