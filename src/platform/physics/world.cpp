@@ -116,17 +116,59 @@ std::unique_ptr<btCollisionShape> MakePrimitive(const Collider& c, Vec3 scale, s
   return nullptr;
 }
 
-// Collects the entries that a trigger's shape overlaps.
-struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* self = nullptr;
+// Whether a pair's contact test found a point at or inside the surface (the test's result callback skips
+// points with a positive distance).
+struct TouchResult final : btManifoldResult {
+  TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (!(depth > 0)) touching = true;
+  }
+  bool touching = false;
+};
+
+// The filter of Bullet's default contact-test callback: the trigger tests against what its default groups let it.
+bool PassesDefaultFilter(const btBroadphaseProxy* proxy) {
+  return (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
+         (btBroadphaseProxy::DefaultFilter & proxy->m_collisionFilterMask) != 0;
+}
+
+// Bullet's single-object contact test (broadphase box query, then one fresh closest-point algorithm per
+// candidate), with the narrow phase skipped for a static partner whose pose stamp and the trigger's are those of
+// the last test: the same shapes at the same poses give the same answer.
+struct TriggerQuery final : btBroadphaseAabbCallback {
+  btCollisionWorld* world = nullptr;
+  Entry* self = nullptr;
   std::vector<Entry*>* out = nullptr;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                           const btCollisionObjectWrapper* w1, int, int) override {
-    if (cp.getDistance() > 0) return 0;
-    const btCollisionObject* other =
-        w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-    if (auto* e = static_cast<Entry*>(other->getUserPointer())) out->push_back(e);
-    return 0;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (obj == self->object.get() || !PassesDefaultFilter(obj->getBroadphaseHandle())) return true;
+    auto* other = static_cast<Entry*>(obj->getUserPointer());
+    bool memo = other && other->role == Role::Static;
+    if (memo)
+      for (const TouchMemo& m : self->touches)
+        if (m.seq == other->seq) {
+          if (m.stamp == other->stamp && m.selfStamp == self->stamp) {
+            self->touchesNext.push_back(m);
+            if (m.touching) out->push_back(other);
+            return true;
+          }
+          break;
+        }
+    bool touching = Test(*self->object, *obj);
+    if (touching && other) out->push_back(other);
+    if (memo) self->touchesNext.push_back({other->seq, other->stamp, self->stamp, touching});
+    return true;
+  }
+  bool Test(btCollisionObject& a, btCollisionObject& b) const {
+    btCollisionObjectWrapper wa(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wb(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
+    btCollisionAlgorithm* algorithm = world->getDispatcher()->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return false;
+    TouchResult result(&wa, &wb);
+    algorithm->processCollision(&wa, &wb, world->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    world->getDispatcher()->freeCollisionAlgorithm(algorithm);
+    return result.touching;
   }
 };
 
@@ -215,6 +257,7 @@ void World::Build(Entry& e) {
   Remember(e, t);
   e.key = MakeKey(c, scale);
   e.primitive = MakePrimitive(c, scale, e.triangles);
+  e.stamp = nextStamp_++;
   if (!e.primitive) return;
   btCollisionShape* shape = e.primitive.get();
   if (c.center != Vec3{0, 0, 0}) {
@@ -376,6 +419,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
       e.object->setWorldTransform(Pose(p, q));
       e.lastPosition = p;
       e.lastRotation = q;
+      e.stamp = nextStamp_++;
       world_->updateSingleAabb(e.object.get());
       return;
     case Role::Kinematic:
@@ -484,10 +528,7 @@ void World::ReportTriggers() {
     Entry& e = *owned;
     if (!e.key.trigger || !e.object) continue;
     gOverlaps.clear();
-    OverlapCallback cb;
-    cb.self = e.object.get();
-    cb.out = &gOverlaps;
-    world_->contactTest(e.object.get(), cb);
+    Overlaps(e, gOverlaps);
     for (Entry* other : gOverlaps) {
       if (other == &e || other->collider->gameObject() == e.collider->gameObject()) continue;
       scratch_.push_back(Pair{std::min(e.seq, other->seq), std::max(e.seq, other->seq)});
@@ -523,6 +564,18 @@ void World::ReportTriggers() {
   dispatching_ = false;
   events_.clear();
   FlushDepartures();
+}
+
+void World::Overlaps(Entry& trigger, std::vector<Entry*>& out) {
+  btVector3 lo, hi;
+  trigger.object->getCollisionShape()->getAabb(trigger.object->getWorldTransform(), lo, hi);
+  TriggerQuery query;
+  query.world = world_.get();
+  query.self = &trigger;
+  query.out = &out;
+  trigger.touchesNext.clear();
+  broadphase_->aabbTest(lo, hi, query);
+  trigger.touches.swap(trigger.touchesNext);
 }
 
 void World::Notify(Entry& target, Collider& other, Kind kind) {

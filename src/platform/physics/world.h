@@ -40,6 +40,14 @@ struct ChainLink {
   Vec3 scale{1, 1, 1};
 };
 
+// What a trigger's last overlap test found against one static partner, and the poses both had then.
+struct TouchMemo {
+  uint64_t seq = 0;        // the partner's entry
+  uint64_t stamp = 0;      // the partner's pose stamp then
+  uint64_t selfStamp = 0;  // the trigger's pose stamp then
+  bool touching = false;
+};
+
 struct Entry {
   static constexpr int kChainDepth = 4;  // deeper chains are not remembered and always recomputed
   Collider* collider = nullptr;
@@ -56,6 +64,10 @@ struct Entry {
   Quat lastRotation{1, 0, 0, 0};
   ChainLink chain[kChainDepth];
   int chainDepth = 0;  // 0: nothing remembered
+  // Changes whenever a static object's Bullet pose or shape may have changed (new object, moved): two static
+  // objects with the stamps of an earlier overlap test overlap as they did then.
+  uint64_t stamp = 0;
+  std::vector<TouchMemo> touches, touchesNext;  // a trigger's memo of static partners, kept to avoid allocation
   btRigidBody* rigid() const { return role == Role::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
 };
 
@@ -106,6 +118,7 @@ class World {
   void SyncMoved();  // after WriteBack: only the entries whose transform chain holds a transform it moved
   void WriteBack();
   void ReportTriggers();
+  void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
   void Notify(Entry& target, Collider& other, Kind kind);
   void FlushDepartures();
 
@@ -123,7 +136,8 @@ class World {
   size_t dispatchIndex_ = 0;
   bool dispatching_ = false;
   std::vector<Departure> departures_;
-  std::vector<const Transform*> moved_;  // transforms WriteBack wrote this step
+  std::vector<const Transform*> moved_;
+  uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
 };
 
 }  // namespace physics_detail
