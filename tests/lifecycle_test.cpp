@@ -1,6 +1,7 @@
 // The component lifecycle and the frame order, as written in platform/core/component.h and engine.h.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,36 @@ TEST_F(LifecycleTest, ObjectsAreFoundByNameTypeAndChildPath) {
   EXPECT_EQ(FindObjectOfType<Recorder>(true), nose->GetComponent<Recorder>());
   EXPECT_EQ(GameObject::Find("Nose"), nullptr);
   EXPECT_EQ(GameObject::FindIncludingInactive("Nose"), nose);
+}
+
+// GetWorldPose must give exactly the numbers of the single accessors (physics compares poses bit for bit), at
+// depths the one-pass walk holds and beyond; the local matrix must be translate * rotate * scale.
+TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
+  Engine engine;
+  for (int depth : {1, 2, 5, 40}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    Transform* t = nullptr;
+    for (int i = 0; i < depth; ++i) {
+      GameObject* go = GameObject::Create("n" + std::to_string(i), t);
+      t = &go->transform();
+      float f = static_cast<float>(i);
+      t->localPosition = {1.5f + f, -0.25f * f, 2 - f};
+      t->localRotation = EulerDegrees(10 + 7 * f, 33 - 5 * f, 3 * f);
+      t->localScale = {1 + 0.1f * f, 0.9f, i % 2 ? 1.3f : 0.7f};  // non-uniform, so the order of products shows
+    }
+    Vec3 p, s;
+    Quat q;
+    t->GetWorldPose(p, q, s);
+    EXPECT_EQ(p, t->position());
+    EXPECT_EQ(q, t->rotation());
+    EXPECT_EQ(s, t->lossyScale());
+    Mat4 reference = glm::translate(Mat4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
+                     glm::scale(Mat4(1), t->localScale);
+    if (t->parent()) reference = t->parent()->localToWorldMatrix() * reference;
+    Mat4 m = t->localToWorldMatrix();
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) EXPECT_NEAR(m[c][r], reference[c][r], 1e-4f * (1 + std::abs(reference[c][r])));
+  }
 }
 
 TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {

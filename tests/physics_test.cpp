@@ -1,6 +1,7 @@
 // Physics: ray casts, trigger contacts and their order, disabled and departing colliders, rigid-body constraints.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,46 @@ TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
   dog->transform()->localPosition = {5, 0, 0};
   Steps(2);
   EXPECT_EQ(log, (std::vector<std::string>{"area.Exit:Dog", "dog.Exit:CriminalArea"}));
+}
+
+// Static colliders keep their last pose and overlap answers while nothing changes; each kind of change must
+// still reach the trigger reports: a parent moved, the partner's own shape resized, the trigger moved.
+TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
+  BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "Zone");
+  area->gameObject()->AddComponent<ContactLog>(&log);
+  GameObject* holder = GameObject::Create("holder");
+  holder->transform().localPosition = {6, 0, 0};
+  BoxCollider* crate = Box("crate", {0, 0, 0}, {1, 1, 1}, false, "Crate");
+  crate->transform()->SetParent(&holder->transform(), false);
+  Steps(2);
+  EXPECT_TRUE(log.empty()) << "apart: nothing";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* expected;  // the area's first report after the change
+  };
+  crate->size = {0.4f, 0.4f, 0.4f};
+  std::vector<Case> cases = {
+      {"the crate's parent moves onto the area's corner", [&] { holder->transform().localPosition = {1.1f, 0, 1.1f}; },
+       "area.Enter:Crate"},
+      {"nothing changes", [] {}, "area.Stay:Crate"},
+      // Turned, the area's bounding box still holds the crate but its box no longer touches it.
+      {"the area turns 45 degrees", [&] { area->transform()->localRotation = EulerDegrees(0, 45, 0); },
+       "area.Exit:Crate"},
+      {"the area turns back", [&] { area->transform()->localRotation = Quat{1, 0, 0, 0}; }, "area.Enter:Crate"},
+      {"the parent shrinks, the crate with it", [&] { holder->transform().localScale = {0.1f, 0.1f, 0.1f}; },
+       "area.Exit:Crate"},
+      {"the crate's own box grows back into the area", [&] { crate->size = {10, 10, 10}; }, "area.Enter:Crate"},
+      {"the area moves away", [&] { area->transform()->localPosition = {-20, 0, 0}; }, "area.Exit:Crate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    c.change();
+    Steps(1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), c.expected);
+  }
 }
 
 TEST_F(PhysicsTest, ADisabledColliderFiresNothingAndALeavingOneGivesItsPartnerAnExit) {

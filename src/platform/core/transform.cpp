@@ -53,9 +53,60 @@ Transform* Transform::FindDeep(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// translate(p) * mat4_cast(q) * scale(s), written out: the products with identity and zero terms are exact, so
+// this gives the same numbers without two 4x4 products.
+Mat4 LocalMatrix(Vec3 p, Quat q, Vec3 s) {
+  Mat4 m = glm::mat4_cast(q);
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = Vec4(p, 1);
+  return m;
+}
+
+// Scenes are shallow; deeper chains fall back to recursion.
+constexpr int kMaxWalk = 32;
+
+}  // namespace
+
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+  Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
   return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+void Transform::GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& worldScale) const {
+  if (!parent_) {
+    worldPosition = localPosition;
+    worldRotation = localRotation;
+    worldScale = localScale;
+    return;
+  }
+  // Ancestors from this transform's parent up to the root; folded from the root down, in the order the
+  // recursive accessors multiply, so the results match them exactly.
+  const Transform* chain[kMaxWalk];
+  int n = 0;
+  for (const Transform* p = parent_; p && n < kMaxWalk; p = p->parent_) chain[n++] = p;
+  if (chain[n - 1]->parent_) {  // deeper than the walk holds
+    worldPosition = position();
+    worldRotation = rotation();
+    worldScale = lossyScale();
+    return;
+  }
+  const Transform* root = chain[n - 1];
+  Mat4 m = LocalMatrix(root->localPosition, root->localRotation, root->localScale);
+  Quat q = root->localRotation;
+  Vec3 s = root->localScale;
+  for (int i = n - 2; i >= 0; --i) {
+    const Transform* t = chain[i];
+    m = m * LocalMatrix(t->localPosition, t->localRotation, t->localScale);
+    q = q * t->localRotation;
+    s = s * t->localScale;
+  }
+  worldPosition = Vec3(m * Vec4(localPosition, 1));
+  worldRotation = q * localRotation;
+  worldScale = s * localScale;
 }
 
 Vec3 Transform::position() const {

@@ -34,6 +34,9 @@ class Transform {
   Transform* FindDeep(std::string_view name) const;
 
   Mat4 localToWorldMatrix() const;
+  // World position, rotation and lossy scale in one walk of the parent chain; the same values as position(),
+  // rotation() and lossyScale(), for callers that need all three (physics sync, rendering).
+  void GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& worldScale) const;
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Quat rotation() const;

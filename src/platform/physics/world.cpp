@@ -24,7 +24,32 @@ btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(glm::normalize(q)), T
 bool Near(Vec3 a, Vec3 b) { return glm::dot(a - b, a - b) < 1e-8f; }
 bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 
-Vec3 AbsScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+// Remembers the local values of `t`'s chain (see ChainLink); chains deeper than the entry holds are not kept.
+void Remember(Entry& e, const Transform& t) {
+  int n = 0;
+  for (const Transform* p = &t; p; p = p->parent()) {
+    if (n == Entry::kChainDepth) {
+      e.chainDepth = 0;
+      return;
+    }
+    e.chain[n++] = ChainLink{p, p->localPosition, p->localRotation, p->localScale};
+  }
+  e.chainDepth = n;
+}
+
+// True when `t`'s chain is the remembered one, level by level, with the same local values (so the same world
+// pose, bit for bit: the pose is a function of those values only).
+bool ChainUnchanged(const Entry& e, const Transform& t) {
+  if (e.chainDepth == 0) return false;
+  const Transform* p = &t;
+  for (int i = 0; i < e.chainDepth; ++i, p = p->parent()) {
+    const ChainLink& l = e.chain[i];
+    if (p != l.transform || p->localPosition != l.position || p->localRotation != l.rotation ||
+        p->localScale != l.scale)
+      return false;
+  }
+  return p == nullptr;
+}
 
 ShapeKey MakeKey(const Collider& c, Vec3 scale) {
   ShapeKey k;
@@ -91,17 +116,59 @@ std::unique_ptr<btCollisionShape> MakePrimitive(const Collider& c, Vec3 scale, s
   return nullptr;
 }
 
-// Collects the entries that a trigger's shape overlaps.
-struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* self = nullptr;
+// Whether a pair's contact test found a point at or inside the surface (the test's result callback skips
+// points with a positive distance).
+struct TouchResult final : btManifoldResult {
+  TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (!(depth > 0)) touching = true;
+  }
+  bool touching = false;
+};
+
+// The filter of Bullet's default contact-test callback: the trigger tests against what its default groups let it.
+bool PassesDefaultFilter(const btBroadphaseProxy* proxy) {
+  return (proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) != 0 &&
+         (btBroadphaseProxy::DefaultFilter & proxy->m_collisionFilterMask) != 0;
+}
+
+// Bullet's single-object contact test (broadphase box query, then one fresh closest-point algorithm per
+// candidate), with the narrow phase skipped for a static partner whose pose stamp and the trigger's are those of
+// the last test: the same shapes at the same poses give the same answer.
+struct TriggerQuery final : btBroadphaseAabbCallback {
+  btCollisionWorld* world = nullptr;
+  Entry* self = nullptr;
   std::vector<Entry*>* out = nullptr;
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                           const btCollisionObjectWrapper* w1, int, int) override {
-    if (cp.getDistance() > 0) return 0;
-    const btCollisionObject* other =
-        w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-    if (auto* e = static_cast<Entry*>(other->getUserPointer())) out->push_back(e);
-    return 0;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (obj == self->object.get() || !PassesDefaultFilter(obj->getBroadphaseHandle())) return true;
+    auto* other = static_cast<Entry*>(obj->getUserPointer());
+    bool memo = other && other->role == Role::Static;
+    if (memo)
+      for (const TouchMemo& m : self->touches)
+        if (m.seq == other->seq) {
+          if (m.stamp == other->stamp && m.selfStamp == self->stamp) {
+            self->touchesNext.push_back(m);
+            if (m.touching) out->push_back(other);
+            return true;
+          }
+          break;
+        }
+    bool touching = Test(*self->object, *obj);
+    if (touching && other) out->push_back(other);
+    if (memo) self->touchesNext.push_back({other->seq, other->stamp, self->stamp, touching});
+    return true;
+  }
+  bool Test(btCollisionObject& a, btCollisionObject& b) const {
+    btCollisionObjectWrapper wa(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wb(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
+    btCollisionAlgorithm* algorithm = world->getDispatcher()->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return false;
+    TouchResult result(&wa, &wb);
+    algorithm->processCollision(&wa, &wb, world->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    world->getDispatcher()->freeCollisionAlgorithm(algorithm);
+    return result.touching;
   }
 };
 
@@ -183,9 +250,14 @@ Role World::DesiredRole(const Entry& e, RigidBody** body) const {
 void World::Build(Entry& e) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
-  Vec3 scale = AbsScale(t);
+  Vec3 p, scale;
+  Quat q;
+  t.GetWorldPose(p, q, scale);
+  scale = glm::abs(scale);
+  Remember(e, t);
   e.key = MakeKey(c, scale);
   e.primitive = MakePrimitive(c, scale, e.triangles);
+  e.stamp = nextStamp_++;
   if (!e.primitive) return;
   btCollisionShape* shape = e.primitive.get();
   if (c.center != Vec3{0, 0, 0}) {
@@ -196,8 +268,6 @@ void World::Build(Entry& e) {
   RigidBody* rb = nullptr;
   e.role = DesiredRole(e, &rb);
   e.body = rb;
-  Vec3 p = t.position();
-  Quat q = t.rotation();
   e.lastPosition = p;
   e.lastRotation = q;
   if (e.role == Role::Static) {
@@ -321,17 +391,27 @@ void World::SyncEntry(Entry& e, bool stepping) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
   bool roleStale = e.body && e.body->isKinematic != (e.role == Role::Kinematic);
-  if (roleStale || !(MakeKey(c, AbsScale(t)) == e.key)) {
+  // A static collider whose chain holds the values its pose and scale came from: only its own fields can differ.
+  bool still = e.role == Role::Static && ChainUnchanged(e, t);
+  Vec3 p, scale;
+  Quat q;
+  if (still) {
+    scale = e.key.scale;
+  } else {
+    t.GetWorldPose(p, q, scale);
+    scale = glm::abs(scale);
+  }
+  if (roleStale || !(MakeKey(c, scale) == e.key)) {
     Unlink(e);
     Build(e);
     RefreshObject(*c.gameObject());
     return;
   }
+  if (e.role == Role::Static && !still) Remember(e, t);
   if (!e.object) return;
   e.object->setFriction(c.friction);
   e.object->setRestitution(c.bounciness);
-  Vec3 p = t.position();
-  Quat q = t.rotation();
+  if (still) return;
   RigidBody* rb = e.body;
   switch (e.role) {
     case Role::Static:
@@ -339,6 +419,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
       e.object->setWorldTransform(Pose(p, q));
       e.lastPosition = p;
       e.lastRotation = q;
+      e.stamp = nextStamp_++;
       world_->updateSingleAabb(e.object.get());
       return;
     case Role::Kinematic:
@@ -406,21 +487,38 @@ void World::WriteBack() {
       const btTransform& tr = body->getWorldTransform();
       t.SetPosition(FromBt(tr.getOrigin()));
       t.SetRotation(FromBt(tr.getRotation()));
+      moved_.push_back(&t);
     } else {
       if (rb->hasMovePosition_) t.SetPosition(rb->movePosition_);
       if (rb->hasMoveRotation_) t.SetRotation(rb->moveRotation_);
+      if (rb->hasMovePosition_ || rb->hasMoveRotation_) moved_.push_back(&t);
       rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
     }
-    e.lastPosition = t.position();
-    e.lastRotation = t.rotation();
+    Vec3 scale;
+    t.GetWorldPose(e.lastPosition, e.lastRotation, scale);
+  }
+}
+
+void World::SyncMoved() {
+  // Between the first sync and here only WriteBack has written transforms (no game code runs inside the step),
+  // so every other entry would find nothing to do.
+  if (moved_.empty()) return;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = *entries_[i];
+    for (const Transform* p = &e.collider->gameObject()->transform(); p; p = p->parent())
+      if (std::find(moved_.begin(), moved_.end(), p) != moved_.end()) {
+        SyncEntry(e, false);
+        break;
+      }
   }
 }
 
 void World::Step(float dt) {
   SyncAll(true);
   world_->stepSimulation(dt, 0);
+  moved_.clear();
   WriteBack();
-  SyncAll(false);  // colliders that follow a body's object (its triggers) catch up before the reports
+  SyncMoved();  // colliders that follow a body's object (its triggers) catch up before the reports
   ReportTriggers();
 }
 
@@ -430,10 +528,7 @@ void World::ReportTriggers() {
     Entry& e = *owned;
     if (!e.key.trigger || !e.object) continue;
     gOverlaps.clear();
-    OverlapCallback cb;
-    cb.self = e.object.get();
-    cb.out = &gOverlaps;
-    world_->contactTest(e.object.get(), cb);
+    Overlaps(e, gOverlaps);
     for (Entry* other : gOverlaps) {
       if (other == &e || other->collider->gameObject() == e.collider->gameObject()) continue;
       scratch_.push_back(Pair{std::min(e.seq, other->seq), std::max(e.seq, other->seq)});
@@ -469,6 +564,18 @@ void World::ReportTriggers() {
   dispatching_ = false;
   events_.clear();
   FlushDepartures();
+}
+
+void World::Overlaps(Entry& trigger, std::vector<Entry*>& out) {
+  btVector3 lo, hi;
+  trigger.object->getCollisionShape()->getAabb(trigger.object->getWorldTransform(), lo, hi);
+  TriggerQuery query;
+  query.world = world_.get();
+  query.self = &trigger;
+  query.out = &out;
+  trigger.touchesNext.clear();
+  broadphase_->aabbTest(lo, hi, query);
+  trigger.touches.swap(trigger.touchesNext);
 }
 
 void World::Notify(Entry& target, Collider& other, Kind kind) {

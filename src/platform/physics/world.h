@@ -31,7 +31,25 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
+// One level of a static collider's transform chain as it was when its Bullet pose was last computed: while every
+// level still holds these local values, the world pose is the same and need not be computed again.
+struct ChainLink {
+  const Transform* transform = nullptr;
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1, 1, 1};
+};
+
+// What a trigger's last overlap test found against one static partner, and the poses both had then.
+struct TouchMemo {
+  uint64_t seq = 0;        // the partner's entry
+  uint64_t stamp = 0;      // the partner's pose stamp then
+  uint64_t selfStamp = 0;  // the trigger's pose stamp then
+  bool touching = false;
+};
+
 struct Entry {
+  static constexpr int kChainDepth = 4;  // deeper chains are not remembered and always recomputed
   Collider* collider = nullptr;
   uint64_t seq = 0;  // entry order; pairs are keyed by it
   ShapeKey key;
@@ -44,6 +62,12 @@ struct Entry {
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kinematic and Dynamic
   Vec3 lastPosition{0, 0, 0};                 // the Transform pose the Bullet object was last given or wrote
   Quat lastRotation{1, 0, 0, 0};
+  ChainLink chain[kChainDepth];
+  int chainDepth = 0;  // 0: nothing remembered
+  // Changes whenever a static object's Bullet pose or shape may have changed (new object, moved): two static
+  // objects with the stamps of an earlier overlap test overlap as they did then.
+  uint64_t stamp = 0;
+  std::vector<TouchMemo> touches, touchesNext;  // a trigger's memo of static partners, kept to avoid allocation
   btRigidBody* rigid() const { return role == Role::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
 };
 
@@ -91,8 +115,10 @@ class World {
   Role DesiredRole(const Entry& e, RigidBody** body) const;
   void SyncEntry(Entry& e, bool stepping);
   void SyncAll(bool stepping);
+  void SyncMoved();  // after WriteBack: only the entries whose transform chain holds a transform it moved
   void WriteBack();
   void ReportTriggers();
+  void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
   void Notify(Entry& target, Collider& other, Kind kind);
   void FlushDepartures();
 
@@ -110,6 +136,8 @@ class World {
   size_t dispatchIndex_ = 0;
   bool dispatching_ = false;
   std::vector<Departure> departures_;
+  std::vector<const Transform*> moved_;
+  uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
 };
 
 }  // namespace physics_detail

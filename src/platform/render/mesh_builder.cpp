@@ -108,12 +108,27 @@ MeshBuilder& MeshBuilder::BeveledBox(Vec3 c, Vec3 s, float bevel, Vec4 color) {
   return *this;
 }
 
+namespace {
+
+// Segments round a curved part, by its radius in metres: a part a few centimetres across covers a handful of
+// pixels at the game's camera distances, so more facets only cost vertices (llvmpipe shades vertices on one
+// thread). Large parts keep what the art asked for.
+int SegmentsFor(float radius, int asked) {
+  radius = std::abs(radius);
+  if (radius < 0.03f) return std::min(asked, 6);
+  if (radius < 0.08f) return std::min(asked, 8);
+  if (radius < 0.2f) return std::min(asked, 10);
+  return asked;
+}
+
+}  // namespace
+
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, Vec4 color, int seg) {
   return Ellipsoid(c, r, [color](Vec3, Vec3) { return color; }, seg);
 }
 
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int seg) {
-  seg = std::max(seg, 6);
+  seg = std::max(SegmentsFor(std::max(r.x, std::max(r.y, r.z)), seg), 6);
   const int rings = seg / 2 + 1;
   auto base = static_cast<uint32_t>(data_.vertices.size());
   for (int y = 0; y <= rings; ++y) {
@@ -139,7 +154,7 @@ MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int se
 }
 
 MeshBuilder& MeshBuilder::Capsule(Vec3 a, Vec3 b, float radius, Vec4 color, int seg) {
-  seg = std::max(seg, 6);
+  seg = std::max(SegmentsFor(radius, seg), 6);
   Vec3 axis = b - a;
   float len = glm::length(axis);
   Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
@@ -181,7 +196,7 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 colo
 }
 
 MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int seg, bool caps) {
-  seg = std::max(seg, 3);
+  seg = std::max(SegmentsFor(std::max(std::abs(ra), std::abs(rb)), seg), 3);
   Vec3 axis = b - a;
   float len = glm::length(axis);
   Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
