@@ -137,7 +137,7 @@ def dog(name, i, camera, airplane):
          "PickBagButton": f"{CONTROLS}/PickBagButton", "Bag": f"Dogs/{name}/CarriedBag"}],
         "children": [
             {"name": "CarriedBag", "active": False, "position": [0, 0.45, 0.75], "components": [vis("Bag", [0.45, 0.3, 0.25], BAG_COLOR)]},
-            {"name": "OfficerPoint", "position": [0, 0, -2.5]}]}
+            {"name": "OfficerPoint", "position": [1.8, 0, -1.4]}]}
     return o
 
 def dogs():
@@ -248,11 +248,15 @@ def opening_camera(root, start, yaw, wide, airplane):
         dist, height = 3.4, 1.55
         mid = [start[0] + 1.5, 5.0, start[1] - f[1] * 8]
     else:
+        # Ground missions: from high behind the dog and off to one side, a descending push-in along its heading,
+        # so the shot never passes over the dog (which would look straight down).
         dist, height = 6.0, 3.0
-        mid = [start[0] - f[0] * 14 + (wide[0] - start[0]) * 0.3, 9.0, start[1] - f[1] * 14 + (wide[2] - start[1]) * 0.3]
+        wide = [start[0] - f[0] * 30 + f[1] * 12, 24.0, start[1] - f[1] * 32 - f[0] * 12]
+        mid = [start[0] - f[0] * 14 + f[1] * 4, 12.0, start[1] - f[1] * 14 - f[0] * 4]
     end = [start[0] - f[0] * dist, height, start[1] - f[1] * dist]
     points = [list(wide), mid, end]
-    return {"name": "StartCamera", "position": list(wide), "components": [
+    wide = [round(v, 2) for v in wide]
+    return {"name": "StartCamera", "position": wide, "components": [
         {"type": "Camera", "fieldOfView": 55 if not airplane else 62, "nearClip": 0.15},
         {"type": "PathCamera", "points": [[round(v, 2) for v in p] for p in points], "duration": 3.0,
          "lookAt": f"{root}/DogStart"}]}

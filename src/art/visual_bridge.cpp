@@ -91,19 +91,22 @@ enum class Fit {
 // Places `prop` into the box of full `size` centred at `center` (parent space): turned a quarter when its long
 // side lies across the box's, then fitted. `tint` multiplies the prop's vertex colours.
 void FitProp(Transform* parent, Prop prop, Vec3 center, Vec3 size, Fit fit, Vec4 tint = {1, 1, 1, 1},
-             float yawExtra = 0) {
+             int meshLongAxis = -1) {
   auto mesh = PropMesh(prop);
   if (!mesh) return;
   const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
   const Vec3 nat = glm::max(hi - lo, Vec3(0.01f));
   const Vec3 natCenter = (lo + hi) * 0.5f;
-  const bool turn = (nat.x > nat.z * 1.15f && size.z > size.x * 1.15f) || (nat.z > nat.x * 1.15f && size.x > size.z * 1.15f);
-  const float yaw = (turn ? 90.0f : 0.0f) + yawExtra;
-  const bool swapped = turn != (std::fmod(std::abs(yawExtra), 180.0f) > 45.0f);
+  // Long horizontal axes (0 x, 2 z, -1 about square): the prop's own (or the one given) and the box's.
+  auto longOf = [](Vec3 v) { return v.x > v.z * 1.15f ? 0 : (v.z > v.x * 1.15f ? 2 : -1); };
+  const int natLong = meshLongAxis >= 0 ? meshLongAxis : longOf(nat);
+  const int boxLong = longOf(size);
+  const bool swapped = natLong >= 0 && boxLong >= 0 && natLong != boxLong;
+  const float yaw = swapped ? 90.0f : 0.0f;
   const int axis = LongAxis(size);
   int count = 1;
   if (fit == Fit::Tile) {
-    const float natAlong = (axis == 0) != swapped ? nat.x : nat.z;
+    const float natAlong = swapped ? nat[2 - axis] : nat[axis];
     count = std::clamp(static_cast<int>(std::lround(size[axis] / natAlong)), 1, 64);
   }
   Vec3 cell = size;
@@ -112,8 +115,8 @@ void FitProp(Transform* parent, Prop prop, Vec3 center, Vec3 size, Fit fit, Vec4
   const Vec3 target = swapped ? Vec3(cell.z, cell.y, cell.x) : cell;
   Vec3 s = target / nat;
   if (fit == Fit::Uniform) {
-    const int meshLong = nat.z > nat.x ? 2 : 0;
-    s = Vec3(target[meshLong] / nat[meshLong]);
+    const int meshAxis = swapped ? 2 - axis : axis;
+    s = Vec3(target[meshAxis] / nat[meshAxis]);
   }
   const Quat rot = EulerDegrees(0, yaw, 0);
   const Material material = PropMaterial(prop);
@@ -208,6 +211,7 @@ struct PropKind {
   std::string_view kind;
   Prop prop;
   Fit fit;
+  int longAxis = -1;  // the mesh's length axis when its bounds do not tell (the airliner's wings are nearly as wide)
 };
 
 constexpr PropKind kProps[] = {
@@ -215,7 +219,7 @@ constexpr PropKind kProps[] = {
     {"Pillar", Prop::Pillar, Fit::Stretch},         {"Bench", Prop::Bench, Fit::Tile},
     {"BeltScanner", Prop::BeltScanner, Fit::Stretch}, {"MetalDetectorGate", Prop::MetalDetector, Fit::Stretch},
     {"MetalDetector", Prop::MetalDetector, Fit::Stretch}, {"SeatRow", Prop::SeatRow, Fit::Tile},
-    {"Carousel", Prop::Carousel, Fit::Stretch},     {"Airliner", Prop::Airliner, Fit::Uniform},
+    {"Carousel", Prop::Carousel, Fit::Stretch},     {"Airliner", Prop::Airliner, Fit::Uniform, 2},
     {"Stairs", Prop::AirStairs, Fit::Uniform},      {"BaggageCart", Prop::BaggageCart, Fit::Stretch},
     {"CargoLoader", Prop::CargoLoader, Fit::Uniform}, {"CockpitDoor", Prop::CockpitDoor, Fit::Tile},
     {"Lavatory", Prop::Lavatory, Fit::Stretch},     {"Galley", Prop::Galley, Fit::Stretch},
@@ -266,7 +270,7 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
   } else if (IsPerson(kind)) {
     BuildPerson(PersonKindOf(kind), PersonVariant(owner.name), p, "Model");
   } else if (const PropKind* k = FindProp(kind)) {
-    FitProp(p, k->prop, {0, 0, 0}, size, k->fit);
+    FitProp(p, k->prop, {0, 0, 0}, size, k->fit, {1, 1, 1, 1}, k->longAxis);
   } else if (EndsWith(kind, "Floor")) {
     Floor(p, kind, size, color);
   } else if (kind == "Wall") {
@@ -289,6 +293,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     m.emission = 0.35f;
     GameObject* a = GameObject::Create("ArrowModel", p);
     a->transform().localScale = size;
+    // Nose up a little, so that the follow camera (above and behind) sees its face rather than its edge.
+    a->transform().localRotation = EulerDegrees(-28, 0, 0);
     a->AddComponent<MeshRenderer>(ArrowMesh(), m)->castShadows = false;
   } else {
     static std::set<std::string, std::less<>> warned;
