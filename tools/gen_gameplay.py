@@ -105,17 +105,17 @@ def airport():
     kids.append(box("Cafe", [0, 0.6, 28], [8, 1.2, 4], "Cafe", "#7a5a3a"))
     # Dressing, kept off the walking lines (doors, lanes, the gaps between desk islands and seat rows).
     for i, (x, z) in enumerate([(-57, -37), (57, -37), (-57, 2), (57, 2), (-30, 2), (30, 2)]):
-        kids.append(box(f"HallPlanter{i}", [x, 0.5, z], [1.2, 1.0, 1.2], "Planter", "#4f7a3a"))
+        kids.append(box(f"HallPlanter{i}", [x, 1.0, z], [1.2, 2.0, 1.2], "Planter", "#4f7a3a"))
     for i, (x, z) in enumerate([(-57, 8), (57, 8), (-30, 48), (30, 48), (-10, 8), (10, 8)]):
-        kids.append(box(f"LoungePlanter{i}", [x, 0.5, z], [1.2, 1.0, 1.2], "Planter", "#4f7a3a"))
+        kids.append(box(f"LoungePlanter{i}", [x, 1.0, z], [1.2, 2.0, 1.2], "Planter", "#4f7a3a"))
     for i, (x, z) in enumerate([(-10, -34), (10, -34)]):
         kids.append(box(f"HallBench{i}", [x, 0.25, z], [4, 0.5, 0.8], "Bench", "#5e6b78"))
     for i, (x, z) in enumerate([(-48, 12), (48, 12)]):
         kids.append(box(f"LoungeBench{i}", [x, 0.25, z], [4, 0.5, 0.8], "Bench", "#5e6b78"))
-    kids.append(box("HallBoard", [0, 2.5, -9], [5, 1.6, 0.3], "DepartureBoard", "#20242a", solid=False))
-    kids.append(box("LoungeBoard", [0, 2.5, 37], [5, 1.6, 0.3], "DepartureBoard", "#20242a", solid=False))
+    kids.append(box("HallBoard", [0, 3.2, -24], [5, 6.4, 0.3], "DepartureBoard", "#20242a"))
+    kids.append(box("LoungeBoard", [0, 3.2, 37], [5, 6.4, 0.3], "DepartureBoard", "#20242a"))
     for i, (x, z) in enumerate([(-54, -30), (54, -30), (-52, -20)]):
-        kids.append(box(f"HallTrolley{i}", [x, 0.5, z], [0.7, 1.0, 1.4], "Trolley", "#8a9099"))
+        kids.append(box(f"HallTrolley{i}", [x, 0.7, z], [0.7, 1.4, 1.4], "Trolley", "#8a9099"))
     for i, x in enumerate(GATES):
         kids.append(box(f"GateDesk{i}", [x + 5, 0.55, 46], [2.4, 1.1, 0.8], "GateDesk", "#6a5a4a"))
     # Baggage hall: two carousels.
@@ -349,7 +349,7 @@ CL = CABIN_LEN
 # farther away, in another area, and put the exit closer behind what the chase needs.
 MISSIONS = [
     # 1 check-in hall: tutorial chase; he waits for the skip, then runs (3 m/s) round the hall to the taxi rank.
-    chase(1, "running", (-50, -34), 90, (-6, -8), 3.2,
+    chase(1, "running", (-50, -31), 90, (-6, -8), 3.2,
           [(24, -8), (50, -8), (50, -30), (20, -34), (-20, -34), (-52, -30), (-40, -37), (-40, -46)],
           (-40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -24), look=True), traveller("Traveller1", (30, -2))]),
     # 2 departure lounge: a man leaves a bag by the seats and walks between the gates; no exit on his loop.
