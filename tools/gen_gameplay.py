@@ -54,6 +54,8 @@ LANES = [-15.0, -5.0, 5.0, 15.0]         # security lanes (x), the wall at z = 5
 GATES = [-50.0, -30.0, -10.0, 10.0, 30.0, 50.0]  # gate doors A1..A6 (x), the glass wall at z = 50
 STREET_DOORS = [-40.0, 40.0]             # taxi rank, car park (x), the south wall at z = -40
 CABIN_X = 300.0                          # the cabin's aisle runs along z at this x
+CABIN_LEN = 60.0                         # a long-haul cabin, back wall (z = 0) to cockpit door
+CABIN_DOG_SPEED = 3.2                    # m/s: in the 2.6 m aisle between seat rows the dogs trot
 CONTROLS = "PlayCanvas/DogControls"      # the on-screen controls in content/ui/play_ui.json
 BAG_COLOR = "#d2452c"                    # the wanted bag: a red duffel that reads against every floor
 
@@ -101,6 +103,21 @@ def airport():
     kids.append(box("Shop0", [-54, 2, 15], [10, 4, 8], "Shop", "#c7a46a", yaw=90))
     kids.append(box("Shop1", [54, 2, 32], [10, 4, 8], "Shop", "#c76a6a", yaw=-90))
     kids.append(box("Cafe", [0, 0.6, 28], [8, 1.2, 4], "Cafe", "#7a5a3a"))
+    # Dressing, kept off the walking lines (doors, lanes, the gaps between desk islands and seat rows).
+    for i, (x, z) in enumerate([(-57, -37), (57, -37), (-57, 2), (57, 2), (-30, 2), (30, 2)]):
+        kids.append(box(f"HallPlanter{i}", [x, 1.0, z], [1.2, 2.0, 1.2], "Planter", "#4f7a3a"))
+    for i, (x, z) in enumerate([(-57, 8), (57, 8), (-30, 48), (30, 48), (-10, 8), (10, 8)]):
+        kids.append(box(f"LoungePlanter{i}", [x, 1.0, z], [1.2, 2.0, 1.2], "Planter", "#4f7a3a"))
+    for i, (x, z) in enumerate([(-10, -34), (10, -34)]):
+        kids.append(box(f"HallBench{i}", [x, 0.25, z], [4, 0.5, 0.8], "Bench", "#5e6b78"))
+    for i, (x, z) in enumerate([(-48, 12), (48, 12)]):
+        kids.append(box(f"LoungeBench{i}", [x, 0.25, z], [4, 0.5, 0.8], "Bench", "#5e6b78"))
+    kids.append(box("HallBoard", [0, 3.2, -24], [5, 6.4, 0.3], "DepartureBoard", "#20242a"))
+    kids.append(box("LoungeBoard", [0, 3.2, 37], [5, 6.4, 0.3], "DepartureBoard", "#20242a"))
+    for i, (x, z) in enumerate([(-54, -30), (54, -30), (-52, -20)]):
+        kids.append(box(f"HallTrolley{i}", [x, 0.7, z], [0.7, 1.4, 1.4], "Trolley", "#8a9099"))
+    for i, x in enumerate(GATES):
+        kids.append(box(f"GateDesk{i}", [x + 5, 0.55, 46], [2.4, 1.1, 0.8], "GateDesk", "#6a5a4a"))
     # Baggage hall: two carousels.
     kids.append(box("Carousel0", [82, 0.5, 18], [14, 1.0, 3], "Carousel", "#4a4a4a"))
     kids.append(box("Carousel1", [82, 0.5, 36], [14, 1.0, 3], "Carousel", "#4a4a4a"))
@@ -113,15 +130,20 @@ def airport():
     return {"name": "Airport", "children": kids}
 
 def cabin():
-    kids = [floor("CabinFloor", CABIN_X - 4, CABIN_X + 4, 0, 40, "CabinFloor", "#6a6f8a")]
-    kids += wall_z("CabinWallL", CABIN_X - 4, 0, 40, [], h=2.6, kind="CabinWall", color="#e8e8ee")
-    kids += wall_z("CabinWallR", CABIN_X + 4, 0, 40, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    L = CABIN_LEN
+    kids = [floor("CabinFloor", CABIN_X - 4, CABIN_X + 4, 0, L, "CabinFloor", "#6a6f8a")]
+    kids += wall_z("CabinWallL", CABIN_X - 4, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids += wall_z("CabinWallR", CABIN_X + 4, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
     kids += wall_x("CabinBack", 0, CABIN_X - 4, CABIN_X + 4, [], h=2.6, kind="CabinWall", color="#e8e8ee")
-    kids.append(box("CockpitDoor", [CABIN_X, 1.3, 40], [8, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
+    kids.append(box("CockpitDoor", [CABIN_X, 1.3, L], [8, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
     kids.append(box("Lavatory0", [CABIN_X - 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
     kids.append(box("Lavatory1", [CABIN_X + 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
     kids.append(box("GalleyCounter", [CABIN_X + 3.2, 0.5, 7], [1.4, 1.0, 3], "Galley", "#b0b0b8"))
-    for i, z in enumerate(range(11, 37, 2)):
+    # A second galley and lavatory pair amidships splits the long cabin into two sections.
+    kids.append(box("MidGalley", [CABIN_X - 3.2, 0.5, 32], [1.4, 1.0, 3], "Galley", "#b0b0b8"))
+    kids.append(box("Lavatory2", [CABIN_X + 3, 1.2, 32], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    rows = [z for z in range(11, int(L) - 2, 2) if abs(z - 32) > 3]
+    for i, z in enumerate(rows):
         kids.append(box(f"CabinSeatRowL{i}", [CABIN_X - 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
         kids.append(box(f"CabinSeatRowR{i}", [CABIN_X + 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
     return {"name": "Cabin", "children": kids}
@@ -129,10 +151,11 @@ def cabin():
 DOG_COLORS = ["#c48a3a", "#2b2b2b", "#e8e0d0", "#8a5a3a"]
 
 def dog(name, i, camera, airplane):
+    speed = CABIN_DOG_SPEED if airplane else 7.0
     o = {"name": name, "active": False, "position": [0, 0, 0], "components": [
         vis(f"Dog{i + 1}", [0.6, 0.7, 1.1], DOG_COLORS[i]),
-        {"type": "Animator", "kind": "Dog", "runSpeed": 7.0},
-        {"type": "ThirdPersonController", "runSpeed": 7.0, "turnSpeed": 720, "camera": camera},
+        {"type": "Animator", "kind": "Dog", "runSpeed": speed},
+        {"type": "ThirdPersonController", "runSpeed": speed, "turnSpeed": 720, "camera": camera},
         {"type": "Player", "AttackButton": f"{CONTROLS}/AttackButton", "BarkButton": f"{CONTROLS}/BarkButton",
          "PickBagButton": f"{CONTROLS}/PickBagButton", "Bag": f"Dogs/{name}/CarriedBag"}],
         "children": [
@@ -320,59 +343,73 @@ def airplane(num, start, sus, speed, route, props):
     return mission(num, "airplane", flags, kids, start, 0, [CABIN_X + 7, 16, start[1] - 14])
 
 X = CABIN_X
+CL = CABIN_LEN
+# Tuning (the bot's play time, see make demo): the dog runs 7 m/s, so a chase lasts about the start distance over
+# (7 - flee speed); the exit's distance along the route then sets the margin. Later missions start the dog
+# farther away, in another area, and put the exit closer behind what the chase needs.
 MISSIONS = [
-    # 1 check-in hall: tutorial chase; he waits for the skip, then loops the desks toward the car-park door.
-    chase(1, "running", (0, -24), 0, (0, -10), 3.2,
-          [(-24, -8), (-46, -8), (-46, -22), (-24, -24), (10, -24), (40, -34), (40, -46)],
-          (40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -32), look=True), traveller("Traveller1", (30, -8))]),
+    # 1 check-in hall: tutorial chase; he waits for the skip, then runs (3 m/s) round the hall to the taxi rank.
+    chase(1, "running", (-50, -31), 90, (-6, -8), 3.2,
+          [(24, -8), (50, -8), (50, -30), (20, -34), (-20, -34), (-52, -30), (-40, -37), (-40, -46)],
+          (-40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -24), look=True), traveller("Traveller1", (30, -2))]),
     # 2 departure lounge: a man leaves a bag by the seats and walks between the gates; no exit on his loop.
-    planting(2, (0, 12), 0, (-30, 27), 1.3, [(-30, 27), (-10, 46), (10, 46), (30, 27), (10, 37), (-10, 37)],
-             (0, 20), [30, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23)),
-    # 3 baggage hall: the bag among suitcases by a carousel; the officer at the hall entrance.
-    bag_search(3, (50, 16), 90, (82, 21), (64, 12),
+    # The dog comes in from the street, through security.
+    planting(2, (50, -55), 0, (-30, 27), 1.3, [(-30, 27), (-50, 46), (-10, 46), (30, 46), (50, 38), (30, 27), (-10, 27)],
+             (0, 9), [50, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23)),
+    # 3 baggage hall: the bag among suitcases by a carousel; the officer at the hall entrance; the dog starts
+    # at the far end of the lounge.
+    bag_search(3, (-50, 40), 90, (82, 21), (64, 12),
                [((78, 21), "#704020"), ((86, 21), "#205070"), ((90, 15), "#506020")], []),
-    # 4 check-in hall to the car park: a killer flees from a crowd; an officer follows the dog.
-    chase(4, "killer", (-30, -2), 180, (-20, -8), 3.2,
-          [(-4, -8), (6, -22), (30, -30), (40, -36), (40, -50), (52, -56)],
-          (52, -56), [4, 2, 4], [traveller(f"Crowd{i}", (-26 + i * 1.5, 0)) for i in range(4)], officer=(-32, 0)),
-    # 5 cabin: the hijacker paces the aisle between the galley and the cockpit door.
-    airplane(5, (X, 5), (X, 30), 1.2, [(X, 36), (X, 10)], []),
-    # 6 airside gates: a thief runs along the gates and through a security lane to a staff door.
-    chase(6, "running", (40, 44), 270, (28, 46), 3.4,
-          [(10, 46), (-10, 46), (-15, 14), (-15, -3), (-40, -10), (-50, 6), (-52, 30), (-64, 30)],
-          (-65, 30), [2, 2, 4], [traveller("Traveller0", (-30, 46), look=True)], officer=(44, 44)),
-    # 7 security checkpoint: a man with a bag queues, passes a metal detector and runs for the taxi rank.
-    planting(7, (30, 20), 180, (-5, 18), 1.4, [(-5, 10), (-5, -2), (-20, -10), (-40, -30), (-40, -46)],
-             (10, 12), [6, 2, 30], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14))],
+    # 4 check-in hall to the car park: a killer flees from a crowd; the dog and its officer come in from the taxi rank.
+    chase(4, "killer", (-54, -58), 90, (-20, -6), 3.2,
+          [(10, -6), (50, -6), (52, -30), (40, -36), (40, -50), (52, -56)],
+          (52, -56), [4, 2, 4], [traveller(f"Crowd{i}", (-26 + i * 1.5, 0)) for i in range(4)], officer=(-56, -58)),
+    # 5 cabin: the hijacker paces the front section, between the mid galley and the cockpit door.
+    airplane(5, (X, 4), (X, 50), 1.2, [(X, CL - 3), (X, 38)], []),
+    # 6 airside gates: a thief runs along the gates, through a security lane (its detector beeps), round the
+    # hall and back up through another lane to a staff door; the dog and officer start on the apron.
+    chase(6, "running", (64, 100), 180, (-4, 46), 3.4,
+          [(-30, 46), (-45, 40), (-15, 14), (-15, -3), (-30, -9), (-50, -9), (-50, -2), (-25, 0), (-5, -3),
+           (-5, 14), (-40, 18), (-52, 30), (-64, 30)],
+          (-65, 30), [2, 2, 4], [traveller("Traveller0", (-30, 40), look=True)], officer=(66, 102)),
+    # 7 security checkpoint: a man with a bag queues down the lounge, passes a metal detector and runs for the
+    # taxi rank; the dog starts in the baggage hall.
+    planting(7, (50, 100), 180, (-5, 44), 1.4, [(-5, 36), (-8, 20), (-5, 10), (-5, -2), (-20, -10), (-40, -30), (-40, -46)],
+             (-5, 12), [6, 2, 8], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14))],
              exit_p=(-40, -47)),
-    # 8 departure lounge: the bag under a seat row among travellers; the officer at gate A4.
-    bag_search(8, (0, 10), 0, (20, 33.3), (10, 48),
-               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070")],
-               [traveller("Traveller0", (16, 28), look=True), traveller("Traveller1", (26, 38))]),
-    # 9 apron: a killer runs between the baggage carts toward the fence gap.
-    chase(9, "killer", (-20, 56), 90, (-12, 60), 3.6,
-          [(-27, 66), (-27, 74), (-12, 76), (20, 74), (26, 104), (30, 112), (30, 115)],
-          (30, 115), [3, 2, 2], [], officer=(-24, 54)),
-    # 10 check-in hall: several decoys; the bag behind the desks; the officer far from it.
-    bag_search(10, (0, -36), 0, (-40, -12.4), (48, -2),
+    # 8 departure lounge: the bag under the far seat row among travellers; the officer at gate A4; the dog
+    # starts in the baggage hall.
+    bag_search(8, (95, 10), 270, (-40, 41.3), (10, 48),
+               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070"), ((20, 41.3), "#506020")],
+               [traveller("Traveller0", (-36, 38), look=True), traveller("Traveller1", (26, 38))]),
+    # 9 apron: a killer runs between the baggage carts toward the fence gap; the dog comes out of gate A1.
+    chase(9, "killer", (56, 60), 270, (-20, 60), 3.6,
+          [(-27, 66), (-40, 76), (-60, 100), (-20, 106), (10, 96), (26, 104), (30, 112), (30, 115)],
+          (30, 115), [3, 2, 2], [], officer=(58, 58)),
+    # 10 check-in hall: several decoys; the bag behind the far desks; the officer far from it, airside at gate A6.
+    bag_search(10, (40, -55), 0, (-40, -12.4), (50, 46),
                [((-12, -12.4), "#704020"), ((12, -12.4), "#205070"), ((36, -12.4), "#506020"), ((-36, -22), "#602020")],
                [traveller("Traveller0", (-40, -24), look=True)]),
-    # 11 arrivals: a man drops a bag on a carousel and walks the hall; a detector on his loop.
-    planting(11, (90, 8), 0, (70, 27), 1.5, [(70, 27), (95, 27), (95, 44), (66, 44), (57, 40), (40, 30), (15, 14), (15, -2), (15, 12), (40, 30), (57, 40), (66, 44)],
+    # 11 arrivals: a man drops a bag on a carousel and walks out across the lounge and through a detector into the
+    # hall and back; the dog starts on the street.
+    planting(11, (-50, -56), 0, (70, 27), 1.5, [(70, 27), (95, 27), (95, 44), (66, 44), (57, 40), (40, 30), (15, 14), (15, -2), (30, -8), (15, 12), (40, 30), (57, 40), (66, 44)],
              (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30))], bag_p=(82, 19.7)),
-    # 12 cabin: a faster hijacker with a longer route through the galley.
-    airplane(12, (X, 38), (X, 20), 1.8, [(X, 5), (X + 1.2, 4.5), (X - 1, 9), (X, 36)], []),
-    # 13 apron: the bag on a baggage cart by the cargo loader; the officer at the airliner's stairs.
-    bag_search(13, (-40, 56), 90, (40, 71.2), (-8, 78),
+    # 12 cabin: a faster hijacker with a longer route through both galleys.
+    airplane(12, (X, 4), (X, 40), 1.8, [(X, CL - 3), (X - 1.6, 33), (X, 20), (X + 1.2, 8), (X, 24), (X, 50)], []),
+    # 13 apron: the bag on a baggage cart by the cargo loader; the officer at the airliner's stairs; the dog
+    # starts at the far end of the baggage hall.
+    bag_search(13, (-56, -58), 0, (40, 71.2), (-8, 79),
                [((24, 71.2), "#704020"), ((-24, 71.2), "#205070")], []),
-    # 14 gates, security, street: the longest chase across three areas.
-    chase(14, "killer", (-40, 40), 90, (-30, 44), 3.8,
-          [(-10, 46), (5, 30), (5, 14), (5, -3), (-10, -24), (-40, -34), (-40, -46), (-40, -56)],
-          (-40, -56), [4, 2, 4], [traveller("Traveller0", (-20, 46)), traveller("Traveller1", (0, 40))], officer=(-44, 40)),
-    # 15 the whole terminal: fast, many obstacles, two detectors on the way.
-    chase(15, "killer", (80, 10), 270, (66, 16), 4.0,
-          [(40, 16), (15, 10), (15, -3), (0, -8), (-5, -3), (-5, 14), (-30, 28), (-52, 30), (-64, 30)],
-          (-65, 30), [2, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(84, 10)),
+    # 14 gates, security, street: the longest chase across three areas; the dog starts in the service yard.
+    chase(14, "killer", (104, 45), 270, (-10, 46), 3.8,
+          [(-10, 46), (-40, 44), (-50, 30), (-15, 14), (-15, -3), (-36, -24), (-40, -34), (-40, -46), (-20, -56),
+           (30, -56), (40, -46), (40, -30), (5, -3), (5, 14), (30, 20), (52, 40), (58, 46)],
+          (58, 47), [2, 2, 2], [traveller("Traveller0", (-20, 46)), traveller("Traveller1", (0, 40))], officer=(105, 48)),
+    # 15 the whole terminal: fast, many obstacles, two detectors on the way; the dog starts at the far end of the apron.
+    chase(15, "killer", (-64, 108), 180, (15, 14), 4.0,
+          [ (15, -3), (30, -20), (50, -30), (20, -34), (-20, -34), (-48, -20), (-50, -4), (-15, -3),
+           (-15, 14), (-40, 20), (-52, 36), (-52, 30), (-64, 30)],
+          (-65, 30), [2, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(-66, 110)),
 ]
 
 def main():
