@@ -1,10 +1,7 @@
 // A play-through from boot on the real scenes: boot, continue, dog selection, mission list, mission 1 won by the
 // bot, back to the menu as the next button leaves (mission 2 selected and reading "New"); then, with cash stored
-// for it, dog 2 bought and mission 2 played with it.
-//
-// The "GamePlay" scene carries the minimal mission interface for now, without the result panel, so the next
-// button's part is done here as it does it: GameManager::IsNextLevelCicked set, then "MainMenu" loaded.
-// TODO: press OnNextLevelClick instead once the full interface is in "GamePlay".
+// for it, dog 2 bought and mission 2 played with it. The next button is the complete panel's own, pressed
+// through the pointer path once the panel is up.
 #include <gtest/gtest.h>
 
 #include "game/pref_keys.h"
@@ -47,9 +44,28 @@ TEST(MenuPlayThrough, BootToMissionOneWonThenDogTwoBoughtAndPlayed) {
   EXPECT_FALSE(w.gm().LevelsDataList[1].IsLocked);
   int32_t cash = w.gm().Currency;
 
-  w.gm().IsNextLevelCicked = true;
-  w.OpenMenu();
+  // The complete panel comes up a moment after the outcome; its next button is pressed once it shows.
+  auto panelShown = [] {
+    GameObject* panel = GameObject::FindIncludingInactive("MissionCompletePanel");
+    return panel && panel->activeInHierarchy();
+  };
+  for (int i = 0; i < 600 && !panelShown(); ++i) w.engine->Frame();
+  ASSERT_TRUE(panelShown());
+  w.engine->RunFor(1);
+  // The rating prompt covers the panel after a win; the player gives three stars and thanks, then presses next.
+  Press("Rate", 3);
+  w.engine->RunFor(0.2);
+  Press("Thanks");
   w.engine->RunFor(0.5);
+  Press("OnNextLevelClick");
+  EXPECT_TRUE(w.gm().IsNextLevelCicked);
+  // The loading panel prepares the menu; its continue button lets it take over.
+  w.engine->RunFor(2);
+  Press("SwitchScene");
+  for (int i = 0; i < 600 && SceneManager::GetActiveScene()->name() != "MainMenu"; ++i) w.engine->Frame();
+  ASSERT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
+  w.engine->RunFor(0.5);
+  ASSERT_NE(MainView::Instance(), nullptr);
   EXPECT_EQ(static_cast<float>(Time::timeScale), 1.0f);
   EXPECT_EQ(w.view().selectedIndex(), 0);
   EXPECT_EQ(w.gm().SelectedLevel->Id, 2);

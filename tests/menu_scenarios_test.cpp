@@ -103,6 +103,34 @@ TEST(MenuScenarios, PurchaseWithExactlyThePriceSurvivesARestart) {
   ASSERT_EQ(after.exitCode, 0) << ErrorsOf(after);
 }
 
+// The play-through from boot, through the shipped executable with the bot playing (--autoplay): mission 1 won and
+// left by the complete panel's next button, mission 2 reading "New"; then, after a restart with cash stored for it,
+// dog 2 bought and mission 2 won with it. The scripts check the labels; here the order of what happened.
+TEST(MenuScenarios, PlayThroughFromBootWithTheBot) {
+  test::TempDir dir;
+  auto run = [&](const char* name) {
+    return RunGame(dir.path(), "--headless --autoplay --data-dir '" + (dir.path() / "data").string() +
+                                   "' --script '" + Scenario(name) + "'");
+  };
+  GameRun first = run("menu_playthrough.k9");
+  ASSERT_EQ(first.exitCode, 0) << ErrorsOf(first);
+  auto missions = first.Events("mission");
+  ASSERT_EQ(missions.size(), 1u);
+  EXPECT_EQ(missions[0]["outcome"], "complete");
+  EXPECT_EQ(missions[0]["level"], 1);
+  std::vector<std::string> scenes;
+  for (const auto& e : first.Events("scene")) scenes.push_back(e["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "MainMenu", "GamePlay", "MainMenu"}));
+
+  Seed(dir, [](PrefStore& s) { s.SetInt(PrefKeys::FreeCash, 15000); });
+  GameRun second = run("menu_playthrough_dog2.k9");
+  ASSERT_EQ(second.exitCode, 0) << ErrorsOf(second);
+  missions = second.Events("mission");
+  ASSERT_EQ(missions.size(), 1u);
+  EXPECT_EQ(missions[0]["outcome"], "complete");
+  EXPECT_EQ(missions[0]["level"], 2);
+}
+
 // A picture of every menu screen and pop-up, rendered offscreen: the scenario reaches each of them through the
 // pointer path, and each picture is a real PNG of the reference size.
 TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/trace/trace.h"
+#include "promo/cross_promotion.h"
 #include "platform/ui/events.h"
 #include "platform/ui/widgets.h"
 
@@ -53,7 +54,8 @@ void LoadingManager::Awake() {
 void LoadingManager::OnDestroy() { UI::UnregisterHandlers(this); }
 
 void LoadingManager::LoadLevel(const std::string& LoadSceneName) {
-  // The loading screen's cross-promotion area is filled here once the cross-promotion component is in the game.
+  // The loading screen's promotion shows another game while the next scene is prepared.
+  if (CrossPromotion::instance) CrossPromotion::instance->ShowLoadingCrossPromotion();
   StartRoutine("LoadAsynchronously", LoadAsynchronously(LoadSceneName));
   if (LoadingWindow) LoadingWindow->SetActive(true);
 }

@@ -34,11 +34,28 @@ MissionBot::MissionBot(Engine& engine, std::function<void(const std::string&)> p
     : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
   hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
   listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
+    // A fresh "GamePlay" (next, restart, or a mission picked from the menu) is a new mission to play.
+    if (e.value("ev", "") == "scene" && e.value("name", "") == "GamePlay") {
+      Rearm();
+      return;
+    }
     if (!outcome_.empty() || e.value("ev", "") != "mission") return;
     outcome_ = e.value("outcome", "");
     outcomeAt_ = Time::time;
     timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
   });
+}
+
+void MissionBot::Rearm() {
+  outcome_.clear();
+  timeTaken_ = 0;
+  outcomeAt_ = -1;
+  playStart_ = -1;
+  nextReport_ = nextPlan_ = nextPress_ = 0;
+  planGoal_ = Vec3{1e9f, 0, 0};
+  corners_.clear();
+  corner_ = 0;
+  stuckSince_ = unstickUntil_ = -1;
 }
 
 MissionBot::~MissionBot() {

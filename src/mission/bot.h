@@ -3,7 +3,8 @@
 // shown, the tutorial's skip button — plans a route to the arrow's target on the navigation mesh, and answers
 // with the two virtual axes (Input::HoldAxes, as the script's `axis` does) and button presses through the
 // pointer path (UI::Press). It never moves objects or calls mission code.
-// It reads the outcome from the trace's `mission` event. One bot per engine; RAII (the hook goes with it).
+// It reads the outcome from the trace's `mission` event, and starts over when a new "GamePlay" scene becomes
+// active (so one bot plays every mission of a scripted run). One bot per engine; RAII (the hook goes with it).
 #pragma once
 #include <functional>
 #include <string>
@@ -32,6 +33,7 @@ class MissionBot {
 
  private:
   void Frame();
+  void Rearm();  // forgets the last mission's outcome and route
   void Steer(Vec3 dog, Vec3 goal, bool direct);
   void PressButtons();
   void Report(Vec3 dog);
