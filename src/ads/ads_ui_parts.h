@@ -2,6 +2,7 @@
 // (they are stand-in screens of the ad networks, not game layout, so they live with the code that drives them).
 // Every returned pointer belongs to the engine like any GameObject's component; hold a Ref<> across frames.
 #pragma once
+#include <algorithm>
 #include <string_view>
 
 #include "platform/core/game_object.h"
@@ -56,7 +57,10 @@ inline Button* AddButton(std::string_view name, Transform& parent, Vec2 size, Ve
   b->binding.handler = std::string(handler);
   b->binding.target = Ref<GameObject>(target);
   UIElement* label = AddStretched(std::string(name) + "Text", e->gameObject()->transform());
-  AddLabel(*label, caption, size.y >= 50 ? 26 : 18, Color::Black());
+  // The caption shrinks to fit the button: a DejaVu Sans letter is about 0.6 of the font size wide.
+  int fontSize = size.y >= 50 ? 26 : 18;
+  int fitting = static_cast<int>((size.x - 12) / (0.6f * static_cast<float>(std::max<size_t>(1, caption.size()))));
+  AddLabel(*label, caption, std::clamp(fitting, 10, fontSize), Color::Black());
   return b;
 }
 

@@ -14,8 +14,8 @@ namespace k9 {
 namespace {
 
 constexpr size_t kMaxDebugText = 4096;  // characters kept; the oldest lines go first
-constexpr int kColumns = 4;
-constexpr Vec2 kButtonSize{176, 44};
+constexpr int kColumns = 3;
+constexpr Vec2 kButtonSize{232, 42};
 constexpr float kGap = 6;
 
 // One button of the panel: its caption (the operation's name) and what it calls.
