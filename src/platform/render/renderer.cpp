@@ -92,8 +92,33 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, color, color2, pattern, patternScale, smooth, emission, unlit, useTex, tex, shadow,
-      shadows, shadowTexel, sunDir, sunColor, skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunColor,
+      skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+};
+
+// One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
+// it holds (so that switching variants within a pass does not resend them).
+struct LitProgram {
+  GLuint program = 0;
+  LitUniforms u{};
+  unsigned cameraStamp = 0;
+};
+
+constexpr int kPatternCount = 6;
+constexpr int kLitVariants = kPatternCount * 2 * 2 * 2;
+
+int LitVariant(const Material& m, bool shadows) {
+  int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
+  return ((pattern * 2 + (shadows ? 1 : 0)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
+}
+
+// The values every lit variant gets once per camera.
+struct CameraUniforms {
+  Mat4 viewProj{1}, lightViewProj{1};
+  Vec3 sunTo{0, 1, 0}, sunColor{1}, skyTop{1}, skyHorizon{1}, ground{1}, fogColor{1}, eye{0};
+  Vec2 fog{0};
+  float ambient = 0, exposure = 1, shadowTexel = 0;
+  bool shadows = false;
 };
 
 }  // namespace
@@ -111,8 +136,11 @@ struct Renderer::Impl {
   RenderStats stats;
   int maxSamples = 0;
 
-  GLuint lit = 0, depth = 0, sky = 0;
-  LitUniforms u{};
+  GLuint depth = 0, sky = 0;
+  LitProgram litPrograms[kLitVariants];
+  CameraUniforms cameraUniforms;
+  unsigned cameraStamp = 0;  // counts RenderCamera calls; a variant with an older stamp is sent the camera again
+  GLuint boundProgram = 0;
   GLint depthViewProj = -1, skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1,
         skySunColor = -1;
   GLuint emptyVao = 0;
@@ -153,6 +181,9 @@ struct Renderer::Impl {
   void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
   void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
   void SetMaterial(const Material& m);
+  // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
+  // it does not build.
+  LitProgram* UseLit(const Material& m, bool shadows);
   void UploadInstances();
   void DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo);
   void Frame();
@@ -165,37 +196,20 @@ bool Renderer::Impl::Init(std::string* error) {
     return false;
   }
   gl::BeginGeneration();
-  lit = gl::BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
   depth = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   sky = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-  if (!lit || !depth || !sky) {
+  // The plain variants every scene uses; the rest are built on first use.
+  bool litOk = true;
+  for (int pattern = 0; pattern < kPatternCount && litOk; ++pattern)
+    for (int shadows = 0; shadows < 2 && litOk; ++shadows) {
+      Material m;
+      m.pattern = static_cast<Pattern>(pattern);
+      litOk = UseLit(m, shadows == 1) != nullptr;
+    }
+  if (!litOk || !depth || !sky) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
   }
-  u.viewProj = glGetUniformLocation(lit, "uViewProj");
-  u.lightViewProj = glGetUniformLocation(lit, "uLightViewProj");
-  u.color = glGetUniformLocation(lit, "uColor");
-  u.color2 = glGetUniformLocation(lit, "uColor2");
-  u.pattern = glGetUniformLocation(lit, "uPattern");
-  u.patternScale = glGetUniformLocation(lit, "uPatternScale");
-  u.smooth = glGetUniformLocation(lit, "uSmooth");
-  u.emission = glGetUniformLocation(lit, "uEmission");
-  u.unlit = glGetUniformLocation(lit, "uUnlit");
-  u.useTex = glGetUniformLocation(lit, "uUseTex");
-  u.tex = glGetUniformLocation(lit, "uTex");
-  u.shadow = glGetUniformLocation(lit, "uShadow");
-  u.shadows = glGetUniformLocation(lit, "uShadows");
-  u.shadowTexel = glGetUniformLocation(lit, "uShadowTexel");
-  u.sunDir = glGetUniformLocation(lit, "uSunDir");
-  u.sunColor = glGetUniformLocation(lit, "uSunColor");
-  u.skyTop = glGetUniformLocation(lit, "uSkyTop");
-  u.skyHorizon = glGetUniformLocation(lit, "uSkyHorizon");
-  u.ground = glGetUniformLocation(lit, "uGround");
-  u.ambient = glGetUniformLocation(lit, "uAmbient");
-  u.fogColor = glGetUniformLocation(lit, "uFogColor");
-  u.fog = glGetUniformLocation(lit, "uFog");
-  u.camPos = glGetUniformLocation(lit, "uCamPos");
-  u.exposure = glGetUniformLocation(lit, "uExposure");
   depthViewProj = glGetUniformLocation(depth, "uViewProj");
   skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
   skyTop = glGetUniformLocation(sky, "uSkyTop");
@@ -284,7 +298,10 @@ void Renderer::Impl::Destroy() {
   if (gl::Generation() == 0) return;
   FreeTargets();
   painter.reset();
-  glDeleteProgram(lit);
+  for (LitProgram& v : litPrograms) {
+    if (v.program) glDeleteProgram(v.program);
+    v = LitProgram{};
+  }
   glDeleteProgram(depth);
   glDeleteProgram(sky);
   glDeleteVertexArrays(1, &emptyVao);
@@ -325,20 +342,78 @@ void Renderer::Impl::UploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
+LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
+  LitProgram& v = litPrograms[LitVariant(m, shadows)];
+  if (!v.program) {
+    const int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
+    const std::string defines = "#version 300 es\n#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
+                                (shadows ? "1" : "0") + "\n#define UNLIT " + (m.unlit ? "1" : "0") +
+                                "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
+    const std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment;
+    v.program = gl::BuildProgram("lit", vs.c_str(), fs.c_str());
+    if (!v.program) return nullptr;
+    auto& u = v.u;
+    const GLuint p = v.program;
+    u.viewProj = glGetUniformLocation(p, "uViewProj");
+    u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
+    u.color = glGetUniformLocation(p, "uColor");
+    u.color2 = glGetUniformLocation(p, "uColor2");
+    u.patternScale = glGetUniformLocation(p, "uPatternScale");
+    u.smooth = glGetUniformLocation(p, "uSmooth");
+    u.emission = glGetUniformLocation(p, "uEmission");
+    u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
+    u.sunDir = glGetUniformLocation(p, "uSunDir");
+    u.sunColor = glGetUniformLocation(p, "uSunColor");
+    u.skyTop = glGetUniformLocation(p, "uSkyTop");
+    u.skyHorizon = glGetUniformLocation(p, "uSkyHorizon");
+    u.ground = glGetUniformLocation(p, "uGround");
+    u.ambient = glGetUniformLocation(p, "uAmbient");
+    u.fogColor = glGetUniformLocation(p, "uFogColor");
+    u.fog = glGetUniformLocation(p, "uFog");
+    u.camPos = glGetUniformLocation(p, "uCamPos");
+    u.exposure = glGetUniformLocation(p, "uExposure");
+    glUseProgram(p);
+    boundProgram = p;
+    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+    v.cameraStamp = 0;
+  }
+  if (boundProgram != v.program) {
+    glUseProgram(v.program);
+    boundProgram = v.program;
+  }
+  if (v.cameraStamp != cameraStamp) {
+    v.cameraStamp = cameraStamp;
+    const CameraUniforms& c = cameraUniforms;
+    const auto& u = v.u;
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glUniform3fv(u.sunDir, 1, &c.sunTo.x);
+    glUniform3fv(u.sunColor, 1, &c.sunColor.x);
+    glUniform3fv(u.skyTop, 1, &c.skyTop.x);
+    glUniform3fv(u.skyHorizon, 1, &c.skyHorizon.x);
+    glUniform3fv(u.ground, 1, &c.ground.x);
+    glUniform1f(u.ambient, c.ambient);
+    glUniform3fv(u.fogColor, 1, &c.fogColor.x);
+    glUniform2f(u.fog, c.fog.x, c.fog.y);
+    glUniform3fv(u.camPos, 1, &c.eye.x);
+    glUniform1f(u.exposure, c.exposure);
+    glUniform1f(u.shadowTexel, c.shadowTexel);
+  }
+  return &v;
+}
+
 void Renderer::Impl::SetMaterial(const Material& m) {
-  glUniform4fv(u.color, 1, &m.color.x);
-  glUniform4fv(u.color2, 1, &m.color2.x);
-  glUniform1i(u.pattern, static_cast<int>(m.pattern));
-  glUniform1f(u.patternScale, std::max(m.patternScale, 0.01f));
-  glUniform1f(u.smooth, m.smoothness);
-  glUniform1f(u.emission, m.emission);
-  glUniform1i(u.unlit, m.unlit ? 1 : 0);
+  LitProgram* v = UseLit(m, cameraUniforms.shadows);
+  if (!v) return;
+  glUniform4fv(v->u.color, 1, &m.color.x);
+  glUniform4fv(v->u.color2, 1, &m.color2.x);
+  glUniform1f(v->u.patternScale, std::max(m.patternScale, 0.01f));
+  glUniform1f(v->u.smooth, m.smoothness);
+  glUniform1f(v->u.emission, m.emission);
   if (m.texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.texture->Id());
-    glUniform1i(u.useTex, 1);
-  } else {
-    glUniform1i(u.useTex, 0);
   }
   if (m.doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
@@ -483,27 +558,27 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (cam.drawSky) DrawSky(viewProj, eye, sunTo);
 
-  glUseProgram(lit);
-  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUniform3fv(u.sunDir, 1, &sunTo.x);
-  glUniform3fv(u.sunColor, 1, &sunColor.x);
-  glUniform3fv(u.skyTop, 1, &env.skyTop.x);
-  glUniform3fv(u.skyHorizon, 1, &env.skyHorizon.x);
-  glUniform3fv(u.ground, 1, &env.ground.x);
-  glUniform1f(u.ambient, env.ambient);
-  glUniform3fv(u.fogColor, 1, &env.fogColor.x);
+  CameraUniforms& cu = cameraUniforms;
+  cu.viewProj = viewProj;
+  cu.lightViewProj = lightViewProj;
+  cu.sunTo = sunTo;
+  cu.sunColor = sunColor;
+  cu.skyTop = env.skyTop;
+  cu.skyHorizon = env.skyHorizon;
+  cu.ground = env.ground;
+  cu.ambient = env.ambient;
+  cu.fogColor = env.fogColor;
   // Fog always closes in before the draw distance, so that nothing pops out of view.
   float fogEnd = std::min(env.fogEnd, farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
   if (cam.projection == Camera::Projection::Orthographic) fogStart = fogEnd = 1e6f;
-  glUniform2f(u.fog, fogStart, fogEnd);
-  glUniform3fv(u.camPos, 1, &eye.x);
-  glUniform1f(u.exposure, env.exposure);
-  glUniform1i(u.tex, 0);
-  glUniform1i(u.shadow, 1);
-  glUniform1i(u.shadows, shadows ? 1 : 0);
-  glUniform1f(u.shadowTexel, shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+  cu.fog = Vec2(fogStart, fogEnd);
+  cu.eye = eye;
+  cu.exposure = env.exposure;
+  cu.shadows = shadows;
+  cu.shadowTexel = shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+  ++cameraStamp;
+  boundProgram = 0;  // the sky or the shadow pass bound their own
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
