@@ -47,6 +47,7 @@ struct DrawItem {
   float radius;
   uint32_t layer;
   bool castShadows;
+  bool doubleSided;
   bool transparent;
   float sortDistance;
 };
@@ -160,6 +161,12 @@ struct Renderer::Impl {
   std::vector<DrawItem> items;
   std::vector<uint32_t> visible;
   std::vector<Instance> instances;
+  // Runs of `visible` drawn in one call: [start, end) and the distance that orders them.
+  struct Run {
+    uint32_t start, end;
+    float distance;
+  };
+  std::vector<Run> runs;
   std::vector<Camera*> cameras;
   struct Overlay {
     int id;
@@ -228,6 +235,7 @@ bool Renderer::Impl::Init(std::string* error) {
   items.reserve(4096);
   visible.reserve(4096);
   instances.reserve(4096);
+  runs.reserve(1024);
   MakeTargets();
   gl::Check("renderer set-up", "Renderer::Create");
   return true;
@@ -328,6 +336,7 @@ void Renderer::Impl::Gather() {
     d.radius = lr * sc;
     d.layer = r->layer;
     d.castShadows = r->castShadows && !r->material.transparent;
+    d.doubleSided = r->material.doubleSided;
     d.transparent = r->material.transparent;
     d.sortDistance = 0;
     items.push_back(d);
@@ -438,6 +447,10 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
+// Opaque runs go nearest first so that the depth test rejects hidden pixels before they are shaded (the
+// software rasteriser skips the shader for a block whose pixels all fail it); transparent items go far to near.
+// The depth pass ignores materials but keeps double-sided surfaces apart: the rest are drawn with back faces
+// culled (a closed mesh's front faces are the nearer to the sun, so the map is the same at half the work).
 void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_view) {
   if (visible.empty()) return;
   if (transparent) {
@@ -447,23 +460,39 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
       if (x.mesh != y.mesh) return x.mesh < y.mesh;
+      if (x.doubleSided != y.doubleSided) return x.doubleSided < y.doubleSided;
       return x.materialKey < y.materialKey;
     });
   }
   instances.clear();
   for (uint32_t i : visible) instances.push_back({items[i].world, items[i].tint});
   UploadInstances();
+  runs.clear();
   size_t start = 0;
+  float nearest = items[visible[0]].sortDistance;
   for (size_t i = 1; i <= visible.size(); ++i) {
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
+      split = a.mesh != b.mesh || (depthOnly ? a.doubleSided != b.doubleSided : a.materialKey != b.materialKey);
     }
     if (split) {
-      DrawBatch(items[visible[start]], static_cast<int>(start), static_cast<int>(i - start), depthOnly);
+      runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
       start = i;
+      if (i < visible.size()) nearest = items[visible[i]].sortDistance;
+    } else {
+      nearest = std::min(nearest, items[visible[i]].sortDistance);
     }
+  }
+  if (!transparent && !depthOnly)
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
+  for (const Run& r : runs) {
+    const DrawItem& first = items[visible[r.start]];
+    if (depthOnly) {
+      if (first.doubleSided) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+    }
+    DrawBatch(first, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
   }
 }
 
@@ -490,10 +519,11 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
 
   visible.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
-    const DrawItem& d = items[i];
+    DrawItem& d = items[i];
     if (!d.castShadows || !(d.layer & cam.cullingMask)) continue;
     Vec3 p = Vec3(view * Vec4(d.center, 1));
     if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
+    d.sortDistance = 0;
     visible.push_back(i);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -501,13 +531,15 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);  // the sun's view is not mirrored
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth);
   glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
   DrawVisible(false, true, "shadow");
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
   return lightViewProj;
 }
 
@@ -591,6 +623,13 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   Plane planes[6];
   FrustumPlanes(viewProj, planes);
   const bool mainPass = !cam.targetTexture;
+  // Detail culling: a mesh whose bounding sphere would cover under about a pixel is left out (a far cone, a
+  // bag on the minimap). Orthographic: pixels per metre; perspective: pixels per metre at one metre away.
+  const bool ortho = cam.projection == Camera::Projection::Orthographic;
+  const float pixelsPerMetre =
+      ortho ? static_cast<float>(h) / (2.0f * std::max(cam.orthographicSize, 1e-3f))
+            : static_cast<float>(h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  constexpr float kMinPixelRadius = 0.75f;
   for (int pass = 0; pass < 2; ++pass) {
     const bool transparent = pass == 1;
     visible.clear();
@@ -602,6 +641,11 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         continue;
       }
       d.sortDistance = glm::length(d.center - eye);
+      const float pixelRadius = d.radius * pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
+      if (pixelRadius < kMinPixelRadius) {
+        if (mainPass) stats.culled++;
+        continue;
+      }
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());

@@ -20,23 +20,22 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+#if USE_TEX
 out vec2 vUv;
-#if SHADOWS
-out vec4 vLight;
 #endif
+// Few outputs: the software rasteriser sets up every output of every triangle on one thread, so the sun's
+// shadow-map position is found per pixel from vWorld (that work is spread over the rasteriser's threads).
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vColor = aColor * iTint;
+#if USE_TEX
   vUv = aUv;
-#if SHADOWS
-  vLight = uLightViewProj * w;
 #endif
   gl_Position = uViewProj * w;
 }
@@ -48,9 +47,11 @@ precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+#if USE_TEX
 in vec2 vUv;
+#endif
 #if SHADOWS
-in vec4 vLight;
+uniform mat4 uLightViewProj;
 #endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
@@ -87,7 +88,8 @@ float Lines(vec2 p, float halfWidth) {
 }
 #if SHADOWS
 float ShadowAt(vec3 n) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  // The sun's projection is orthographic: no division by w.
+  vec3 p = (uLightViewProj * vec4(vWorld, 1.0)).xyz * 0.5 + 0.5;
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
