@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -38,6 +39,7 @@ struct Instance {
 };
 
 struct DrawItem {
+  const MeshRenderer* owner;
   const Mesh* mesh;
   const Material* material;
   uint64_t materialKey;
@@ -48,6 +50,7 @@ struct DrawItem {
   uint32_t layer;
   bool castShadows;
   bool doubleSided;
+  bool still;  // the same world matrix for the last two frames (a candidate for the cached shadow map)
   bool transparent;
   float sortDistance;
 };
@@ -157,6 +160,21 @@ struct Renderer::Impl {
   // The sun's shadow map.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  // The shadow map of the casters that stand still, kept between frames: a frame copies it and draws only the
+  // moving casters over it. Valid while the sun's projection and every still caster's mesh, side mode and
+  // matrix hash to `cacheHash`.
+  GLuint cacheFbo = 0, cacheTex = 0;
+  bool cacheValid = false;
+  uint64_t cacheHash = 0;
+  std::vector<uint32_t> moving;
+  // Each mesh renderer's last world matrix and how many frames it has kept it; entries not seen for a frame go.
+  struct Motion {
+    Mat4 world{1};
+    uint32_t stillFrames = 0;
+    uint32_t seen = 0;
+  };
+  std::unordered_map<const MeshRenderer*, Motion> motion;
+  uint32_t frameCount = 0;
 
   std::vector<DrawItem> items;
   std::vector<uint32_t> visible;
@@ -242,8 +260,11 @@ bool Renderer::Impl::Init(std::string* error) {
 }
 
 void Renderer::Impl::FreeTargets() {
-  GLuint fbos[] = {finalFbo, worldFbo, shadowFbo};
-  glDeleteFramebuffers(3, fbos);
+  GLuint fbos[] = {finalFbo, worldFbo, shadowFbo, cacheFbo};
+  glDeleteFramebuffers(4, fbos);
+  glDeleteTextures(1, &cacheTex);
+  cacheFbo = cacheTex = 0;
+  cacheValid = false;
   GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
   glDeleteRenderbuffers(4, rbs);
   glDeleteTextures(1, &shadowTex);
@@ -279,24 +300,28 @@ void Renderer::Impl::MakeTargets() {
   if (worldSeparate) MakeFbo(worldFbo, worldColor, worldDepth, worldW, worldH, worldSamples, "world");
   shadowSize = quality.shadows ? quality.shadowMapSize : 0;
   if (shadowSize > 0) {
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      LogError("render: the shadow map framebuffer is incomplete");
+    auto MakeDepthTarget = [this](GLuint& fbo, GLuint& tex, const char* what) {
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+      GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LogError(std::string("render: the ") + what + " framebuffer is incomplete");
+    };
+    MakeDepthTarget(shadowFbo, shadowTex, "shadow map");
+    MakeDepthTarget(cacheFbo, cacheTex, "still shadow map");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("render target set-up", "quality level " + std::to_string(quality.level));
@@ -319,6 +344,7 @@ void Renderer::Impl::Destroy() {
 
 void Renderer::Impl::Gather() {
   items.clear();
+  ++frameCount;
   for (MeshRenderer* r : MeshRenderer::All()) {
     const Mesh* mesh = r->mesh.get();
     if (!mesh || mesh->triangleCount() == 0) continue;
@@ -337,10 +363,24 @@ void Renderer::Impl::Gather() {
     d.layer = r->layer;
     d.castShadows = r->castShadows && !r->material.transparent;
     d.doubleSided = r->material.doubleSided;
+    d.owner = r;
+    Motion& mo = motion[r];
+    if (mo.seen + 1 != frameCount || mo.world != d.world) {
+      mo.world = d.world;
+      mo.stillFrames = 0;
+    } else if (mo.stillFrames < 1000) {
+      ++mo.stillFrames;
+    }
+    mo.seen = frameCount;
+    d.still = mo.stillFrames >= 2;
     d.transparent = r->material.transparent;
     d.sortDistance = 0;
     items.push_back(d);
   }
+  // Forget renderers that are gone (their address may come back as another one).
+  if (motion.size() > items.size() * 2 + 64)
+    for (auto it = motion.begin(); it != motion.end();)
+      it = it->second.seen == frameCount ? std::next(it) : motion.erase(it);
 }
 
 void Renderer::Impl::UploadInstances() {
@@ -507,11 +547,15 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   center.y = 0;
   Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Mat4 view = glm::lookAt(Vec3(0), sunDir, up);
-  // Snap the centre to whole shadow texels so that the shadows do not crawl as the camera moves.
+  // Snap the centre to steps of 64 whole shadow texels: the shadows do not crawl as the camera moves, and the
+  // map of the still casters stays valid until the view has moved a few metres (the map reaches far enough
+  // round the camera for the step).
   Vec3 lc = Vec3(view * Vec4(center, 1));
-  float texel = 2 * radius / static_cast<float>(shadowSize);
-  lc.x = std::floor(lc.x / texel) * texel;
-  lc.y = std::floor(lc.y / texel) * texel;
+  const float texel = 2 * radius / static_cast<float>(shadowSize);
+  const float step = texel * 64.0f;
+  lc.x = std::floor(lc.x / step + 0.5f) * step;
+  lc.y = std::floor(lc.y / step + 0.5f) * step;
+  lc.z = std::floor(lc.z / step + 0.5f) * step;  // the depth range is wide: only the kept map needs this
   const float depthRange = 300.0f;
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
                          -lc.z + depthRange);
@@ -526,9 +570,24 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     d.sortDistance = 0;
     visible.push_back(i);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, shadowSize, shadowSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
+  // every frame over a copy of it.
+  moving.clear();
+  uint64_t hash = Fnv(1469598103934665603ull, &lightViewProj[0][0], sizeof(Mat4));
+  size_t still = 0;
+  for (uint32_t i : visible) {
+    const DrawItem& d = items[i];
+    if (!d.still) {
+      moving.push_back(i);
+      continue;
+    }
+    visible[still++] = i;
+    const void* mesh = d.mesh;
+    hash = Fnv(hash, &mesh, sizeof mesh);
+    hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
+    hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
+  }
+  visible.resize(still);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glCullFace(GL_BACK);
@@ -537,6 +596,20 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth);
   glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glViewport(0, 0, shadowSize, shadowSize);
+  if (!cacheValid || hash != cacheHash) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawVisible(false, true, "still shadow");
+    cacheValid = true;
+    cacheHash = hash;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+  glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  gl::CheckDraw("glBlitFramebuffer", "still shadow map");
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  visible.swap(moving);
   DrawVisible(false, true, "shadow");
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
