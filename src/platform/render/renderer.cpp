@@ -164,6 +164,7 @@ struct Renderer::Impl {
   // moving casters over it. Valid while the sun's projection and every still caster's mesh, side mode and
   // matrix hash to `cacheHash`.
   GLuint cacheFbo = 0, cacheTex = 0;
+  GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
   bool cacheValid = false;
   uint64_t cacheHash = 0;
   std::vector<uint32_t> moving;
@@ -604,6 +605,13 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     cacheValid = true;
     cacheHash = hash;
   }
+  shadowSampled = cacheTex;
+  if (moving.empty()) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    return lightViewProj;
+  }
+  shadowSampled = shadowTex;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
   glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
@@ -628,13 +636,16 @@ void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo) {
   glUniform3fv(skySun, 1, &sunTo.x);
   Vec3 sc(1.0f, 0.95f, 0.85f);
   glUniform3fv(skySunColor, 1, &sc.x);
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque meshes on the far plane, so that only the pixels they left empty are shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   gl::CheckDraw("glDrawArrays", "sky");
   glDepthMask(GL_TRUE);
+  boundProgram = 0;
 }
 
 void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
@@ -661,7 +672,6 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   glDepthMask(GL_TRUE);
   glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam.drawSky) DrawSky(viewProj, eye, sunTo);
 
   CameraUniforms& cu = cameraUniforms;
   cu.viewProj = viewProj;
@@ -685,7 +695,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   ++cameraStamp;
   boundProgram = 0;  // the sky or the shadow pass bound their own
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowSampled : 0);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -722,6 +732,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());
+    if (transparent && cam.drawSky) DrawSky(viewProj, eye, sunTo);
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -186,7 +186,7 @@ const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3
 out vec2 vNdc;
 void main() {
   vNdc = kCorners[gl_VertexID];
-  gl_Position = vec4(vNdc, 0.9999, 1.0);
+  gl_Position = vec4(vNdc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
 }
 )";
 
