@@ -1,4 +1,5 @@
-// Frame time of the art showcase at 1280×720 on Mesa's software renderer (SDL's offscreen EGL surface), against
+// Frame time of the art showcase and of a mission in play (mission 6, the bot chasing the thief along the gates)
+// at 1280×720 on Mesa's software renderer (SDL's offscreen EGL surface), against
 // the same run's empty frame (clear, copy to the window, swap). Reports the median and 95th percentile of each,
 // in milliseconds, and the ratio of the medians. Each frame ends with glFinish so that the GPU work is counted.
 #include <benchmark/benchmark.h>
@@ -9,10 +10,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/window.h"
+#include "app/scenes.h"
 #include "art/showcase.h"
+#include "game/game_manager.h"
+#include "mission/bot.h"
+#include "mission/gameplay_scene.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
@@ -88,5 +100,68 @@ void BM_ShowcaseFrame(benchmark::State& state) {
               empty.median, empty.p95, showcase.median, showcase.p95, showcase.median / empty.median);
 }
 BENCHMARK(BM_ShowcaseFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A mission frame: the whole game (interface, minimap, fades done) 7 s into mission 6 with the bot playing,
+// so the dog runs, the follow camera moves and the suspect flees; against the same run's empty frame.
+void BM_MissionFrame(benchmark::State& state) {
+  Log::SetConsole(false);
+  std::string error;
+  WindowOptions options;
+  options.offscreen = true;
+  auto window = Window::Open("render bench", &error, options);
+  if (!window) {
+    state.SkipWithError(("no offscreen GL surface: " + error).c_str());
+    return;
+  }
+  auto dir = std::filesystem::temp_directory_path() / "k9-render-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Figures empty, mission;
+  for (auto _ : state) {
+    {
+      Engine engine;
+      auto renderer = Renderer::Create(&engine, 1280, 720, &error);
+      if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      empty = Measure(engine, *window, 120);
+    }
+    Prefs::Install(PrefStore::Open(dir / "prefs.db"));
+    {
+      Engine engine;
+      InputSystem input(engine);
+      UISystem ui(engine);
+      AnimSystem anim(engine);
+      AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
+      auto renderer = Renderer::Create(&engine, 1280, 720, &error);
+      if (const char* q = std::getenv("K9_BENCH_QUALITY")) renderer->SetQualityLevel(std::atoi(q));
+      RegisterGame(engine);
+      SceneManager::LoadScene(kBootScene);
+      engine.RunFrames(2);
+      GameManager* gm = GameManager::Instance();
+      gm->SelectedLevel = &gm->LevelsDataList[5];
+      gm->SelectedDog = &gm->DogsDataList[0];
+      SceneManager::LoadScene(kGamePlayScene);
+      engine.RunFrames(1);
+      MissionBot bot(engine);
+      engine.RunFor(7.0);  // past the opening and the fades: play
+      mission = Measure(engine, *window, 120);
+      state.counters["objects"] = renderer->stats().objects;
+      state.counters["draw_calls"] = renderer->stats().drawCalls;
+      state.counters["triangles"] = renderer->stats().triangles;
+    }
+    Prefs::Uninstall();
+  }
+  state.counters["empty_median_ms"] = empty.median;
+  state.counters["empty_p95_ms"] = empty.p95;
+  state.counters["mission_median_ms"] = mission.median;
+  state.counters["mission_p95_ms"] = mission.p95;
+  state.counters["ratio"] = mission.median / empty.median;
+  std::printf("render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; mission 6 in play median %.2f ms"
+              " p95 %.2f ms; ratio %.2f\n",
+              empty.median, empty.p95, mission.median, mission.p95, mission.median / empty.median);
+}
+BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "mission/patrol.h"
 #include "mission/policeman_movement.h"
 #include "mission_ui/play_ui.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
@@ -30,6 +31,9 @@ struct WalkerFixture {
 
   explicit WalkerFixture(const char* tag, std::vector<Vec3> route) {
     NavBuildInput input;
+    // The mesh belongs to this scene: the boot scene's loader prepares the main menu, whose own mesh must not
+    // take over this scene's agents.
+    input.scene = SceneManager::GetActiveScene();
     input.AddWalkableBox({0, -0.25f, 0}, {60, 0.5f, 60});
     EXPECT_TRUE(NavMesh::Build(input));
     GameObject* floor = GameObject::Create("Floor");

@@ -47,7 +47,6 @@ TEST_F(MissionUITest, PauseThenHomeLoadsTheMenuThroughTheLoadingScreenAtTimeScal
   engine.Frame();
   EXPECT_EQ(Time::timeScale, 1.0f);
   EXPECT_FALSE(gm().IsNextLevelCicked);
-  EXPECT_TRUE(Events("log", "text", "MainMenu: opened from the next button").empty());
 }
 
 TEST_F(MissionUITest, NextAfterACompletionOpensTheMenuFlaggedAndTheMenuClearsTheFlag) {
@@ -62,12 +61,22 @@ TEST_F(MissionUITest, NextAfterACompletionOpensTheMenuFlaggedAndTheMenuClearsThe
   engine.Frame();
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
   EXPECT_EQ(Time::timeScale, 1.0f);
-  EXPECT_EQ(Events("log", "text", "MainMenu: opened from the next button").size(), 1u);
   EXPECT_FALSE(gm().IsNextLevelCicked);
-  // The placeholder menu starts mission 1 with dog 1 through LoadingSimple.
-  Press("OnPlayClick", 1);
-  ASSERT_TRUE(RunUntil([&] { return SceneManager::GetActiveScene()->name() == "GamePlay"; }, 1));
-  EXPECT_EQ(gm().SelectedLevel->Id, 1);
+  // The menu opened from next has the newest unlocked mission selected already; its two play buttons start it
+  // with the first dog through LoadingSimple.
+  int newest = 0;
+  for (const auto& level : gm().LevelsDataList) {
+    if (level.IsLocked) break;
+    newest = level.Id;
+  }
+  ASSERT_NE(gm().SelectedLevel, nullptr);
+  EXPECT_EQ(gm().SelectedLevel->Id, newest);
+  engine.RunFor(0.6);
+  Press("OnDogSelectionPlayClicked");
+  engine.RunFor(0.6);
+  Press("OnLevelSelectionPlayClicked");
+  ASSERT_TRUE(RunUntil([&] { return SceneManager::GetActiveScene()->name() == "GamePlay"; }, 2));
+  EXPECT_EQ(gm().SelectedLevel->Id, newest);
   EXPECT_EQ(gm().SelectedDog->Id, 1);
 }
 

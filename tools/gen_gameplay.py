@@ -3,15 +3,17 @@
 arrow, fades, interface, sound and set-up controller) and content/missions/missionNN.json (the fifteen missions).
 The layout is data; this script only saves typing. Run it from the repository root after changing the layout;
 the files it writes are committed. Metres, y up; the terminal faces north (+z)."""
-import json, os
+import json, math, os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content")
 
 def vis(kind, size, color):
     return {"type": "Visual", "kind": kind, "size": size, "color": color}
 
-def box(name, pos, size, kind, color, solid=True, tag=None, extra=None):
+def box(name, pos, size, kind, color, solid=True, tag=None, extra=None, yaw=None):
     o = {"name": name, "position": pos, "components": [vis(kind, size, color)]}
+    if yaw is not None:
+        o["rotation"] = [0, yaw, 0]
     if solid:
         o["components"].append({"type": "BoxCollider", "size": size})
     if tag:
@@ -52,6 +54,8 @@ LANES = [-15.0, -5.0, 5.0, 15.0]         # security lanes (x), the wall at z = 5
 GATES = [-50.0, -30.0, -10.0, 10.0, 30.0, 50.0]  # gate doors A1..A6 (x), the glass wall at z = 50
 STREET_DOORS = [-40.0, 40.0]             # taxi rank, car park (x), the south wall at z = -40
 CABIN_X = 300.0                          # the cabin's aisle runs along z at this x
+CONTROLS = "PlayCanvas/DogControls"      # the on-screen controls in content/ui/play_ui.json
+BAG_COLOR = "#d2452c"                    # the wanted bag: a red duffel that reads against every floor
 
 def airport():
     kids = []
@@ -93,8 +97,9 @@ def airport():
     for r, z in enumerate([22, 32, 42]):
         for i, x in enumerate([-40, -20, 20, 40]):
             kids.append(box(f"SeatRow{r}{i}", [x, 0.45, z], [10, 0.9, 1.0], "SeatRow", "#2f5d8a"))
-    kids.append(box("Shop0", [-54, 2, 15], [10, 4, 8], "Shop", "#c7a46a"))
-    kids.append(box("Shop1", [54, 2, 32], [10, 4, 8], "Shop", "#c76a6a"))
+    # Shops: local +z is the shop front, turned to face the lounge (the box is 10 m along z, 8 m deep).
+    kids.append(box("Shop0", [-54, 2, 15], [10, 4, 8], "Shop", "#c7a46a", yaw=90))
+    kids.append(box("Shop1", [54, 2, 32], [10, 4, 8], "Shop", "#c76a6a", yaw=-90))
     kids.append(box("Cafe", [0, 0.6, 28], [8, 1.2, 4], "Cafe", "#7a5a3a"))
     # Baggage hall: two carousels.
     kids.append(box("Carousel0", [82, 0.5, 18], [14, 1.0, 3], "Carousel", "#4a4a4a"))
@@ -127,12 +132,12 @@ def dog(name, i, camera, airplane):
     o = {"name": name, "active": False, "position": [0, 0, 0], "components": [
         vis(f"Dog{i + 1}", [0.6, 0.7, 1.1], DOG_COLORS[i]),
         {"type": "Animator", "kind": "Dog", "runSpeed": 7.0},
-        {"type": "ThirdPersonController", "runSpeed": 7.0, "turnSpeed": 720},
-        {"type": "Player", "AttackButton": "UI/DogControls/AttackButton", "BarkButton": "UI/DogControls/BarkButton",
-         "PickBagButton": "UI/DogControls/PickBagButton", "Bag": f"Dogs/{name}/CarriedBag"}],
+        {"type": "ThirdPersonController", "runSpeed": 7.0, "turnSpeed": 720, "camera": camera},
+        {"type": "Player", "AttackButton": f"{CONTROLS}/AttackButton", "BarkButton": f"{CONTROLS}/BarkButton",
+         "PickBagButton": f"{CONTROLS}/PickBagButton", "Bag": f"Dogs/{name}/CarriedBag"}],
         "children": [
-            {"name": "CarriedBag", "active": False, "position": [0, 0.55, 0.5], "components": [vis("Bag", [0.5, 0.35, 0.25], "#202020")]},
-            {"name": "OfficerPoint", "position": [0, 0, -2.5]}]}
+            {"name": "CarriedBag", "active": False, "position": [0, 0.45, 0.75], "components": [vis("Bag", [0.45, 0.3, 0.25], BAG_COLOR)]},
+            {"name": "OfficerPoint", "position": [1.8, 0, -1.4]}]}
     return o
 
 def dogs():
@@ -146,54 +151,36 @@ def dogs():
     return {"name": "Dogs", "children": kids}
 
 def cameras():
+    """Per dog, the follow camera of the ground missions and the lower, closer one of the cabin."""
     kids = []
     for i in range(4):
-        kids.append({"name": f"DogCamera{i + 1}", "active": False})
-        kids.append({"name": f"AirDogCamera{i + 1}", "active": False, "position": [CABIN_X, 1.6, 0]})
+        kids.append({"name": f"DogCamera{i + 1}", "active": False, "components": [
+            {"type": "Camera", "fieldOfView": 55, "nearClip": 0.2},
+            {"type": "FollowCamera", "target": f"Dogs/Dog{i + 1}"}]})
+        kids.append({"name": f"AirDogCamera{i + 1}", "active": False, "position": [CABIN_X, 1.6, 0], "components": [
+            {"type": "Camera", "fieldOfView": 62, "nearClip": 0.1},
+            {"type": "FollowCamera", "preset": "airplane", "target": f"Dogs/AirDog{i + 1}"}]})
     return {"name": "Cameras", "children": kids}
 
-def ui_el(name, pos, size, comps=None, active=True, scale=None, kids=None, anchor=None):
-    o = {"name": name, "position": [pos[0], pos[1], 0], "components": [dict({"type": "UIElement", "size": size}, **({"anchor": anchor} if anchor else {}))]}
+def fades():
+    """BlackIn and BlackOut, full-screen on their own canvas over the interface; each eases its alpha when shown."""
+    def fade(name, start, end, time):
+        return ui_el(name, [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, start]},
+                                                 {"type": "FadeOverlay", "from": start, "to": end, "duration": time}],
+                     active=False, stretch=True)
+    return {"name": "Fades", "components": [{"type": "Canvas", "sortOrder": 50}],
+            "children": [fade("BlackIn", 0.0, 1.0, 0.6), fade("BlackOut", 1.0, 0.0, 1.0)]}
+
+def ui_el(name, pos, size, comps=None, active=True, scale=None, kids=None, anchor=None, stretch=False):
+    el = {"type": "UIElement", "size": size}
+    if anchor: el["anchor"] = anchor
+    if stretch: el["stretch"] = True
+    o = {"name": name, "position": [pos[0], pos[1], 0], "components": [el]}
     if comps: o["components"] += comps
     if not active: o["active"] = False
     if scale is not None: o["scale"] = scale
     if kids: o["children"] = kids
     return o
-
-def button(name, pos, handler, label, active=True):
-    return ui_el(name, pos, [150, 150], [{"type": "Image", "color": [1, 1, 1, 0.85]},
-                                         {"type": "Button", "handler": handler}], active,
-                 kids=[ui_el("Label", [0, 0], [150, 40], [{"type": "Text", "text": label, "fontSize": 26}])])
-
-def interface():
-    controls = ui_el("DogControls", [0, 0], [1280, 720], [], scale=0, anchor=[0.5, 0.5], kids=[
-        ui_el("Joystick", [-470, -190], [260, 260], [{"type": "Image", "color": [1, 1, 1, 0.3]}, {"type": "TouchJoystick", "radius": 90}]),
-        button("AttackButton", [520, -80], "OnAttackButtonClick", "Attack", active=False),
-        button("BarkButton", [520, -250], "OnBarkButtonClick", "Bark"),
-        button("PickBagButton", [350, -250], "OnPickBagButtonClick", "Pick bag", active=False)])
-    kids = [
-        ui_el("DescriptionPanel", [0, 0], [900, 300], [{"type": "Image", "color": [0, 0, 0, 0.7]}],
-              kids=[ui_el("MissionDescriptionText", [0, 0], [860, 260], [{"type": "Text", "text": "", "fontSize": 34, "color": [1, 1, 1]}])]),
-        controls,
-        ui_el("DistanceText", [0, 300], [300, 60], [{"type": "Text", "text": "", "fontSize": 40, "color": [1, 1, 1], "traced": True}]),
-        ui_el("TimeText", [520, 320], [200, 60], [{"type": "Text", "text": "", "fontSize": 40, "color": [1, 1, 1], "traced": True}]),
-        ui_el("Minimap", [-520, 220], [240, 240], [{"type": "Image", "color": [0.1, 0.1, 0.1, 0.6]}, {"type": "Minimap", "worldRadius": 45}]),
-        ui_el("TutorialPanel", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 0.4]}], scale=0,
-              kids=[button("SkipButton", [0, -250], "OnSkipClick", "Skip")]),
-        ui_el("MissionCompletePanel", [0, 0], [800, 500], [{"type": "Image", "color": [0.1, 0.5, 0.1, 0.9]}], active=False,
-              kids=[ui_el("Title", [0, 150], [700, 80], [{"type": "Text", "text": "MISSION COMPLETE", "fontSize": 48, "color": [1, 1, 1]}])]),
-        ui_el("MissionFailPanel", [0, 0], [800, 500], [{"type": "Image", "color": [0.5, 0.1, 0.1, 0.9]}], scale=0,
-              kids=[ui_el("Title", [0, 150], [700, 80], [{"type": "Text", "text": "MISSION FAILED", "fontSize": 48, "color": [1, 1, 1]}])]),
-        ui_el("BlackIn", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 1]}], active=False),
-        ui_el("BlackOut", [0, 0], [1280, 720], [{"type": "Image", "color": [0, 0, 0, 1]}], active=False),
-    ]
-    canvas = {"name": "UI", "components": [{"type": "Canvas"},
-              {"type": "PlayUI", "DescriptionPanel": "UI/DescriptionPanel", "DogControls": "UI/DogControls",
-               "AttackButton": "UI/DogControls/AttackButton", "PickBagButton": "UI/DogControls/PickBagButton",
-               "DistanceText": "UI/DistanceText", "TimeText": "UI/TimeText", "TutorialPanel": "UI/TutorialPanel",
-               "MissionCompletePanel": "UI/MissionCompletePanel", "MissionFailPanel": "UI/MissionFailPanel"}],
-              "children": kids}
-    return canvas
 
 def sound():
     def src(name, clip, loop, group, active=False, play=True):
@@ -213,13 +200,15 @@ def sound():
 def shared():
     n = lambda fmt: [fmt.format(i) for i in range(1, 5)]
     manager = {"name": "LevelManager", "components": [{"type": "LevelManager",
-        "DogControls": "UI/DogControls", "BlackIn": "UI/BlackIn", "BlackOut": "UI/BlackOut", "Arrow": "Arrow",
+        "DogControls": CONTROLS, "BlackIn": "Fades/BlackIn", "BlackOut": "Fades/BlackOut", "Arrow": "Arrow",
         "Dogs": n("Dogs/Dog{}"), "DogsForAirplaneLevels": n("Dogs/AirDog{}"), "DummyDogs": n("Dogs/DummyDog{}"),
         "PoliceManTargets": n("Dogs/Dog{}/OfficerPoint"), "DogsCameras": n("Cameras/DogCamera{}"),
         "DogsCamerasForAirplaneLevels": n("Cameras/AirDogCamera{}"),
         "Levels": [f"Mission{i:02d}" for i in range(1, 16)]}]}
-    arrow = {"name": "Arrow", "active": False, "components": [vis("Arrow", [0.4, 0.2, 0.8], "#ffd000"), {"type": "ArrowFollowTarget"}]}
-    return {"objects": [sound(), interface(), airport(), cabin(), dogs(), cameras(), arrow, manager]}
+    arrow = {"name": "Arrow", "active": False, "components": [vis("Arrow", [0.5, 0.12, 0.8], "#ffd000"), {"type": "ArrowFollowTarget"}]}
+    daylight = {"name": "Daylight", "components": [{"type": "ArtDaylight"}]}
+    # The mission interface is content/ui/play_ui.json, built by the scene builder into this file's references.
+    return {"objects": [sound(), daylight, fades(), airport(), cabin(), dogs(), cameras(), arrow, manager]}
 
 # ---------------------------------------------------------------------------------------------------------
 # Missions
@@ -251,11 +240,32 @@ def traveller(name, p, look=False):
     if look: comps.append({"type": "LookAt"})
     return person(name, p, "Traveller", "#4a7ab0", None, comps)
 
+def opening_camera(root, start, yaw, wide, airplane):
+    """The opening shot: from a wide view of the mission's area down to where the dog's follow camera will be,
+    in the 3 s before the fade, looking at the dog's start."""
+    f = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+    if airplane:
+        dist, height = 3.4, 1.55
+        mid = [start[0] + 1.5, 5.0, start[1] - f[1] * 8]
+    else:
+        # Ground missions: from high behind the dog and off to one side, a descending push-in along its heading,
+        # so the shot never passes over the dog (which would look straight down).
+        dist, height = 6.0, 3.0
+        wide = [start[0] - f[0] * 30 + f[1] * 12, 24.0, start[1] - f[1] * 32 - f[0] * 12]
+        mid = [start[0] - f[0] * 14 + f[1] * 4, 12.0, start[1] - f[1] * 14 - f[0] * 4]
+    end = [start[0] - f[0] * dist, height, start[1] - f[1] * dist]
+    points = [list(wide), mid, end]
+    wide = [round(v, 2) for v in wide]
+    return {"name": "StartCamera", "position": wide, "components": [
+        {"type": "Camera", "fieldOfView": 55 if not airplane else 62, "nearClip": 0.15},
+        {"type": "PathCamera", "points": [[round(v, 2) for v in p] for p in points], "duration": 3.0,
+         "lookAt": f"{root}/DogStart"}]}
+
 def mission(num, kind, flags, children, start, start_yaw, camera_from):
     root = f"Mission{num:02d}"
     data = {"type": "LevelsData", "StartCamera": f"{root}/StartCamera", "DogStartPoint": f"{root}/DogStart"}
     data.update(flags)
-    kids = [{"name": "StartCamera", "position": [camera_from[0], camera_from[1], camera_from[2]]},
+    kids = [opening_camera(root, start, start_yaw, camera_from, kind == "airplane"),
             {"name": "DogStart", "position": [start[0], 0, start[1]], "rotation": [0, start_yaw, 0]}] + children
     return {"mission": num, "kind": kind, "objects": [{"name": root, "active": False, "components": [data], "children": kids}]}
 
@@ -272,7 +282,7 @@ def chase(num, kind, start, yaw, sus, speed, route, exit_p, exit_size, props, of
         flags["IsPoliceManMoving"] = True
         kids.append(person("Officer", officer, "Officer", "#1a2a5a", None, [
             {"type": "Animator", "kind": "Officer"}, {"type": "PolicemanMovement", "speed": 6.5}]))
-    return mission(num, kind, flags, kids, start, yaw, [start[0] + 12, 14, start[1] - 12])
+    return mission(num, kind, flags, kids, start, yaw, [start[0] + 18, 26, start[1] - 22])
 
 def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_p=None, bag_p=None):
     root = f"Mission{num:02d}"
@@ -282,16 +292,16 @@ def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_
             trigger("CriminalArea", area_p, area_size, "CriminalArea"),
             {"name": "Props", "children": props}]
     if bag_p:
-        kids.append({"name": "PlantedBag", "position": [bag_p[0], 0.2, bag_p[1]], "components": [vis("Bag", [0.5, 0.4, 0.3], "#202020")]})
+        kids.append({"name": "PlantedBag", "position": [bag_p[0], 0, bag_p[1]], "components": [vis("Bag", [0.5, 0.4, 0.3], BAG_COLOR)]})
     if exit_p:
         kids.append(trigger("HiddenPoint", exit_p, [3, 2, 2], "HiddenPoint"))
-    return mission(num, "planting", flags, kids, start, yaw, [start[0] - 10, 12, start[1] - 10])
+    return mission(num, "planting", flags, kids, start, yaw, [start[0] - 18, 24, start[1] - 20])
 
 def bag_search(num, start, yaw, bag, officer, decoys, props):
     root = f"Mission{num:02d}"
     flags = {"IsBagPickLevel": True, "ArrowTarget": f"{root}/Bag", "PoliceMan": f"{root}/PoliceMan"}
     kids = [{"name": "Bag", "tag": "Bag", "position": [bag[0], 0, bag[1]], "components": [
-                vis("Bag", [0.5, 0.4, 0.3], "#202020"), {"type": "BoxCollider", "size": [1.6, 1.2, 1.6], "center": [0, 0.6, 0], "isTrigger": True},
+                vis("Bag", [0.5, 0.4, 0.3], BAG_COLOR), {"type": "BoxCollider", "size": [1.6, 1.2, 1.6], "center": [0, 0.6, 0], "isTrigger": True},
                 {"type": "MinimapMarker", "on": False}]},
             person("PoliceMan", officer, "Officer", "#1a2a5a", "PoliceMan", [
                 {"type": "Animator", "kind": "Officer"},
@@ -299,7 +309,7 @@ def bag_search(num, start, yaw, bag, officer, decoys, props):
             {"name": "Props", "children": props + [
                 {"name": f"Suitcase{i}", "position": [p[0], 0.35, p[1]], "components": [vis("Suitcase", [0.7, 0.7, 0.35], c)]}
                 for i, (p, c) in enumerate(decoys)]}]
-    return mission(num, "bag", flags, kids, start, yaw, [start[0], 16, start[1] - 14])
+    return mission(num, "bag", flags, kids, start, yaw, [start[0] + 6, 24, start[1] - 22])
 
 def airplane(num, start, sus, speed, route, props):
     root = f"Mission{num:02d}"
@@ -307,7 +317,7 @@ def airplane(num, start, sus, speed, route, props):
     kids = [suspect(root, sus, "Hijacker", speed, route, walking=True),
             {"name": "Route", "children": [point(f"P{i}", p) for i, p in enumerate(route)]},
             {"name": "Props", "children": props}]
-    return mission(num, "airplane", flags, kids, start, 0, [CABIN_X, 2.2, start[1] - 3])
+    return mission(num, "airplane", flags, kids, start, 0, [CABIN_X + 7, 16, start[1] - 14])
 
 X = CABIN_X
 MISSIONS = [

@@ -5,7 +5,7 @@
 #include "audio/sound_manager.h"
 #include "game/game_content.h"
 #include "loading/loading.h"
-#include "menu/placeholder_menu.h"
+#include "menu/menu_content.h"
 #include "mission/gameplay_scene.h"
 #include "mission/visual.h"
 #include "mission_ui/play_ui.h"
@@ -25,7 +25,7 @@ void RegisterGame(Engine& engine) {
   RegisterPromoContent();
   engine.RegisterScene(kBootScene, [](SceneBuilder&) { Content::BuildFile("scenes/boot.json"); });
   engine.RegisterScene(kGamePlayScene, BuildGamePlayScene);
-  RegisterPlaceholderMenu(engine);
+  RegisterMainMenuScene(engine);
   art::RegisterArt(engine);
 }
 

@@ -132,7 +132,8 @@ void MissionBot::Report(Vec3 pos) {
   if (!progress_ || Time::time < nextReport_) return;
   nextReport_ = Time::time + reportEvery_;
   Player* dog = Player::Instance();
-  const char* label = dog && dog->DistanceText ? dog->DistanceText->text.c_str() : "?";
+  const char* label = dog && dog->DistanceText ? dog->DistanceText->text.c_str() : "";
+  if (!*label) label = "-";  // the read-out starts with play, at 6 s
   char line[160];
   std::snprintf(line, sizeof line, "bot: t=%.1fs distance %s dog at (%.1f, %.1f)", Time::time, label, pos.x, pos.z);
   progress_(line);

@@ -1,6 +1,7 @@
 #include "mission/gameplay_scene.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,6 +12,8 @@
 #include "platform/log/log.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera_rigs.h"
 #include "platform/physics/rigid_body.h"
 #include "mission/visual.h"
 
@@ -236,6 +239,28 @@ bool BuildAirportNavMesh(const Scene& scene) {
 }
 
 namespace {
+// The follow cameras' wall check: a ray from the dog's head toward the camera, against the solid colliders
+// (triggers and the dog's own capsule, which the ray starts inside, are not hit). The sphere's radius is
+// kept off the hit by pulling the distance in by it.
+void InstallCameraCast() {
+  SetCameraCast([](Vec3 from, Vec3 direction, float maxDistance, float radius) -> std::optional<float> {
+    // People and dogs do not push the camera in: the ray goes on past them (a few at most).
+    float travelled = 0;
+    for (int i = 0; i < 4 && travelled < maxDistance; ++i) {
+      RaycastHit hit;
+      if (!Physics::Raycast(from + direction * travelled, direction, maxDistance + radius - travelled, &hit))
+        return std::nullopt;
+      const Visual* visual = hit.collider ? hit.collider->gameObject()->GetComponent<Visual>() : nullptr;
+      const bool character = visual && (visual->kind == "Criminal" || visual->kind == "Hijacker" ||
+                                        visual->kind == "Traveller" || visual->kind == "Officer" ||
+                                        visual->kind.rfind("Dog", 0) == 0);
+      if (!character) return std::max(0.0f, travelled + hit.distance - radius);
+      travelled += hit.distance + 0.6f;
+    }
+    return std::nullopt;
+  });
+}
+
 void BuildGamePlay(SceneBuilder& builder) {
   const std::string sharedFile = "scenes/gameplay.json";
   std::string error;
@@ -262,8 +287,19 @@ void BuildGamePlay(SceneBuilder& builder) {
     LogError("GamePlay: the mission content does not validate; the scene is not built");
     return;
   }
+  const std::string uiFile = "ui/play_ui.json";
+  auto ui = Content::LoadJson(uiFile, &error);
+  if (!ui) {
+    LogError("GamePlay: " + error);
+    return;
+  }
   ContentContext ctx((Content::Dir() / sharedFile).string());
   std::vector<GameObject*> roots;
+  // The mission interface first, in the same context: the dogs' Player entries name its buttons by path.
+  {
+    auto built = Content::BuildObjects(ui->value("objects", json()), nullptr, ctx);
+    roots.insert(roots.end(), built.begin(), built.end());
+  }
   // Missions first: the set-up controller (in the shared file) refers to their roots.
   for (const auto& m : missions) {
     auto built = Content::BuildObjects(m.value("objects", json()), nullptr, ctx);
@@ -272,6 +308,7 @@ void BuildGamePlay(SceneBuilder& builder) {
   auto built = Content::BuildObjects(shared->value("objects", json()), nullptr, ctx);
   roots.insert(roots.end(), built.begin(), built.end());
   ctx.Finish(roots);
+  InstallCameraCast();
   Scene* scene = &builder.scene();
   builder.AddStep("navigation mesh", [scene] {
     if (!BuildAirportNavMesh(*scene)) LogError("GamePlay: the airport's navigation mesh could not be built");

@@ -6,6 +6,7 @@
 
 #include "mission/arrow_follow_target.h"
 #include "mission/bubble_fast_mine.h"
+#include "mission/fade_overlay.h"
 #include "mission/imageonoff.h"
 #include "mission/intrectable_off.h"
 #include "mission/level_manager.h"
@@ -189,6 +190,12 @@ void RegisterBehaviours() {
   });
   Content::RegisterComponent("ArrowFollowTarget", [](GameObject& go, const json&, ContentContext&) {
     go.AddComponent<ArrowFollowTarget>();
+  });
+  Content::RegisterComponent("FadeOverlay", [](GameObject& go, const json& f, ContentContext&) {
+    auto* fade = go.AddComponent<FadeOverlay>();
+    fade->from = f.value("from", fade->from);
+    fade->to = f.value("to", fade->to);
+    fade->duration = f.value("duration", fade->duration);
   });
   Content::RegisterComponent("LookAt", [](GameObject& go, const json&, ContentContext&) { go.AddComponent<LookAt>(); });
   Content::RegisterComponent("MoveDog", [](GameObject& go, const json& f, ContentContext& ctx) {

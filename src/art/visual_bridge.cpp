@@ -1,0 +1,308 @@
+// Visual kinds → models. Boxes (walls, floors, bands) share one unit cube scaled into place and a handful of
+// materials, so the whole building draws in a few instanced calls; props share the cached prop meshes.
+#include "art/visual_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "art/dogs.h"
+#include "art/model_util.h"
+#include "art/palette.h"
+#include "art/people.h"
+#include "art/props.h"
+#include "platform/log/log.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace k9::art {
+namespace {
+
+std::shared_ptr<const Mesh> UnitCube() {
+  static std::shared_ptr<const Mesh> cube = [] {
+    MeshBuilder mb;
+    mb.Box({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
+    return mb.Build("visual cube");
+  }();
+  return cube;
+}
+
+// The guidance arrow: a flat chevron pointing along +Z, 1 x 1 x 1 before scaling, with a darker rim below.
+std::shared_ptr<const Mesh> ArrowMesh() {
+  static std::shared_ptr<const Mesh> arrow = [] {
+    MeshBuilder mb;
+    const std::vector<Vec2> head = {{-0.5f, -0.05f}, {0.5f, -0.05f}, {0.0f, 0.5f}};
+    // Extrude makes prisms along z from an x/y outline; the arrow is drawn lying flat, so turn it about x.
+    mb.SetTransform(Trs({0, 0, 0}, {90, 0, 0}));
+    mb.Extrude(head, 1.0f, {0, 0, -0.5f}, Hex(0xFFD23F));
+    const std::vector<Vec2> shaft = {{-0.2f, -0.5f}, {0.2f, -0.5f}, {0.2f, -0.04f}, {-0.2f, -0.04f}};
+    mb.Extrude(shaft, 1.0f, {0, 0, -0.5f}, Hex(0xFFC21A));
+    return mb.Build("guidance arrow");
+  }();
+  return arrow;
+}
+
+Material Plain(float smooth = 0.2f) { return Matte(smooth); }
+
+Material Patterned(Vec4 a, Vec4 b, Pattern p, float scale, float smooth = 0.3f) {
+  Material m = Matte(smooth);
+  m.color = a;
+  m.color2 = b;
+  m.pattern = p;
+  m.patternScale = scale;
+  return m;
+}
+
+Material Glass() {
+  Material m = Matte(0.9f);
+  m.color = pal::glass;
+  m.transparent = true;
+  m.doubleSided = true;
+  return m;
+}
+
+// A box part of `parent`: centre and full size in the parent's space.
+GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
+                  bool castShadows = true, std::string_view name = "Block") {
+  GameObject* o = GameObject::Create(name, parent);
+  o->transform().localPosition = center;
+  o->transform().localScale = size;
+  auto* r = o->AddComponent<MeshRenderer>(UnitCube(), material);
+  r->tint = tint;
+  r->castShadows = castShadows;
+  return o;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// The long horizontal axis of a box: 0 (x) or 2 (z).
+int LongAxis(Vec3 s) { return s.z > s.x ? 2 : 0; }
+
+enum class Fit {
+  Stretch,  // scaled on each axis to fill the box
+  Uniform,  // one scale from the box's long side (vehicles, the airliner: keep their proportions)
+  Tile,     // repeated along the box's long side, each copy stretched into its share
+};
+
+// Places `prop` into the box of full `size` centred at `center` (parent space): turned a quarter when its long
+// side lies across the box's, then fitted. `tint` multiplies the prop's vertex colours.
+void FitProp(Transform* parent, Prop prop, Vec3 center, Vec3 size, Fit fit, Vec4 tint = {1, 1, 1, 1},
+             int meshLongAxis = -1) {
+  auto mesh = PropMesh(prop);
+  if (!mesh) return;
+  const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+  const Vec3 nat = glm::max(hi - lo, Vec3(0.01f));
+  const Vec3 natCenter = (lo + hi) * 0.5f;
+  // Long horizontal axes (0 x, 2 z, -1 about square): the prop's own (or the one given) and the box's.
+  auto longOf = [](Vec3 v) { return v.x > v.z * 1.15f ? 0 : (v.z > v.x * 1.15f ? 2 : -1); };
+  const int natLong = meshLongAxis >= 0 ? meshLongAxis : longOf(nat);
+  const int boxLong = longOf(size);
+  const bool swapped = natLong >= 0 && boxLong >= 0 && natLong != boxLong;
+  const float yaw = swapped ? 90.0f : 0.0f;
+  const int axis = LongAxis(size);
+  int count = 1;
+  if (fit == Fit::Tile) {
+    const float natAlong = swapped ? nat[2 - axis] : nat[axis];
+    count = std::clamp(static_cast<int>(std::lround(size[axis] / natAlong)), 1, 64);
+  }
+  Vec3 cell = size;
+  cell[axis] /= static_cast<float>(count);
+  // The cell in the mesh's own axes.
+  const Vec3 target = swapped ? Vec3(cell.z, cell.y, cell.x) : cell;
+  Vec3 s = target / nat;
+  if (fit == Fit::Uniform) {
+    const int meshAxis = swapped ? 2 - axis : axis;
+    s = Vec3(target[meshAxis] / nat[meshAxis]);
+  }
+  const Quat rot = EulerDegrees(0, yaw, 0);
+  const Material material = PropMaterial(prop);
+  for (int i = 0; i < count; ++i) {
+    Vec3 at = center;
+    at[axis] += (static_cast<float>(i) + 0.5f) * cell[axis] - size[axis] * 0.5f;
+    const Vec3 offset = rot * (s * natCenter);
+    GameObject* o = GameObject::Create(PropName(prop), parent);
+    o->transform().localPosition = Vec3(at.x - offset.x, center.y - size.y * 0.5f - s.y * lo.y, at.z - offset.z);
+    o->transform().localRotation = rot;
+    o->transform().localScale = s;
+    o->AddComponent<MeshRenderer>(mesh, material)->tint = tint;
+  }
+}
+
+// A solid interior wall: painted plaster, the brand-blue skirting and a lighter top band.
+void Wall(Transform* p, Vec3 size) {
+  const float h = size.y;
+  auto grow = [&](float dy, float thick) {
+    Vec3 s = size;
+    s.y = dy;
+    if (s.x < s.z) s.x += thick;
+    else s.z += thick;
+    return s;
+  };
+  Block(p, {0, 0, 0}, size, pal::wall, Plain());
+  Block(p, {0, -h * 0.5f + 0.2f, 0}, grow(0.4f, 0.06f), pal::wallAccent, Plain());
+  Block(p, {0, h * 0.5f - 0.3f, 0}, grow(0.6f, 0.04f), Hex(0xE6E2D8), Plain());
+}
+
+// A glass curtain wall: a steel sill, a clear pane, a white head band and mullions every 3 m.
+void GlassWall(Transform* p, Vec3 size) {
+  const float h = size.y;
+  const int axis = LongAxis(size);
+  const float len = size[axis];
+  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
+  Block(p, {0, -h * 0.5f + 0.2f, 0}, along(len, 0.4f, 0.34f), pal::darkSteel, Plain());
+  Block(p, {0, h * 0.5f - 0.35f, 0}, along(len, 0.7f, 0.4f), pal::wall, Plain());
+  Block(p, {0, 0.05f, 0}, along(len, h - 1.1f, 0.06f), {1, 1, 1, 1}, Glass(), false, "Glass");
+  const int n = std::max(1, static_cast<int>(len / 3.0f));
+  for (int i = 0; i <= n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(n) - 0.5f;
+    Vec3 at(0);
+    at[axis] = t * len;
+    Block(p, at, Vec3(0.14f, h, 0.14f), pal::steel, Plain(0.5f));
+  }
+}
+
+// The cabin's side wall: the fuselage lining with a row of windows and the blue band under them.
+void CabinWall(Transform* p, Vec3 size) {
+  const int axis = LongAxis(size);
+  const float len = size[axis];
+  const float thick = axis == 0 ? size.z : size.x;
+  auto along = [&](float l, float height, float t) { return axis == 0 ? Vec3(l, height, t) : Vec3(t, height, l); };
+  Block(p, {0, 0, 0}, size, Hex(0xEDEEF2), Plain(0.3f));
+  Block(p, {0, -size.y * 0.5f + 0.45f, 0}, along(len, 0.12f, thick + 0.04f), pal::livery, Plain());
+  const int n = std::max(1, static_cast<int>(len / 1.0f));
+  for (int i = 0; i < n; ++i) {
+    Vec3 at(0, 0.25f, 0);
+    at[axis] = (static_cast<float>(i) + 0.5f) * len / static_cast<float>(n) - len * 0.5f;
+    Block(p, at, along(0.32f, 0.42f, thick + 0.03f), pal::window, Plain(0.7f), false, "Window");
+  }
+}
+
+void Floor(Transform* p, std::string_view kind, Vec3 size, Vec4 color) {
+  Material m;
+  if (kind == "StreetFloor") m = Patterned(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f);
+  else if (kind == "ApronFloor") m = Patterned(Hex(0x9C9FA1), Hex(0x8D9093), Pattern::Tiles, 6.0f, 0.1f);
+  else if (kind == "CabinFloor") m = Patterned(pal::cabinCarpet, Shade(pal::cabinCarpet, 0.85f), Pattern::Noise, 0.6f, 0.05f);
+  else m = Patterned(Mix(pal::floorLight, color, 0.25f), pal::floorGrout, Pattern::Tiles, 1.2f, 0.35f);
+  Block(p, {0, 0, 0}, size, {1, 1, 1, 1}, m, false, "Floor");
+}
+
+void Shop(Transform* p, Vec3 size, Vec4 color) {
+  // The unit's walls in its colour; the shop front on its +Z face (the content turns the object to the hall).
+  Block(p, {0, 0, -0.05f}, size - Vec3(0, 0, 0.1f), Mix(pal::wall, color, 0.35f), Plain());
+  Block(p, {0, size.y * 0.5f + 0.1f, 0}, {size.x + 0.2f, 0.2f, size.z + 0.2f}, pal::wallAccent, Plain());
+  FitProp(p, Prop::ShopFront, {0, 0, size.z * 0.5f - 0.3f}, {size.x, size.y, 0.6f}, Fit::Stretch);
+}
+
+void Cafe(Transform* p, Vec3 size) {
+  // A low counter along the back and tables in the rest of the block.
+  Block(p, {0, -size.y * 0.5f + 0.5f, -size.z * 0.5f + 0.35f}, {size.x, 1.0f, 0.7f}, pal::wood, Plain(0.4f));
+  const int nx = std::max(1, static_cast<int>(size.x / 2.4f));
+  for (int i = 0; i < nx; ++i) {
+    float x = (static_cast<float>(i) + 0.5f) * size.x / static_cast<float>(nx) - size.x * 0.5f;
+    FitProp(p, Prop::CafeTable, {x, 0, 0.6f}, {1.8f, size.y, 1.8f}, Fit::Uniform);
+  }
+}
+
+struct PropKind {
+  std::string_view kind;
+  Prop prop;
+  Fit fit;
+  int longAxis = -1;  // the mesh's length axis when its bounds do not tell (the airliner's wings are nearly as wide)
+};
+
+constexpr PropKind kProps[] = {
+    {"CheckInDesk", Prop::CheckInDesk, Fit::Tile},  {"QueueBarrier", Prop::QueueBarrier, Fit::Tile},
+    {"Pillar", Prop::Pillar, Fit::Stretch},         {"Bench", Prop::Bench, Fit::Tile},
+    {"BeltScanner", Prop::BeltScanner, Fit::Stretch}, {"MetalDetectorGate", Prop::MetalDetector, Fit::Stretch},
+    {"MetalDetector", Prop::MetalDetector, Fit::Stretch}, {"SeatRow", Prop::SeatRow, Fit::Tile},
+    {"Carousel", Prop::Carousel, Fit::Stretch},     {"Airliner", Prop::Airliner, Fit::Uniform, 2},
+    {"Stairs", Prop::AirStairs, Fit::Uniform},      {"BaggageCart", Prop::BaggageCart, Fit::Stretch},
+    {"CargoLoader", Prop::CargoLoader, Fit::Uniform}, {"CockpitDoor", Prop::CockpitDoor, Fit::Tile},
+    {"Lavatory", Prop::Lavatory, Fit::Stretch},     {"Galley", Prop::Galley, Fit::Stretch},
+    {"CabinSeatRow", Prop::CabinSeatRow, Fit::Tile}, {"Fence", Prop::Fence, Fit::Tile},
+    {"Trolley", Prop::Trolley, Fit::Uniform},       {"Planter", Prop::Planter, Fit::Uniform},
+    {"Car", Prop::Car, Fit::Uniform},               {"Taxi", Prop::Taxi, Fit::Uniform},
+    {"Tug", Prop::Tug, Fit::Uniform},               {"DepartureBoard", Prop::DepartureBoard, Fit::Uniform},
+    {"GateDesk", Prop::GateDesk, Fit::Stretch},     {"StaffDoor", Prop::StaffDoor, Fit::Stretch},
+};
+
+const PropKind* FindProp(std::string_view kind) {
+  for (const PropKind& k : kProps)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+int DogId(std::string_view kind) {
+  if (kind.size() == 4 && kind.substr(0, 3) == "Dog" && kind[3] >= '1' && kind[3] <= '4') return kind[3] - '0';
+  return 0;
+}
+
+int PersonVariant(std::string_view name) { return static_cast<int>(std::hash<std::string_view>{}(name) % 97); }
+
+bool IsPerson(std::string_view kind) {
+  return kind == "Criminal" || kind == "Hijacker" || kind == "Officer" || kind == "Traveller";
+}
+
+PersonKind PersonKindOf(std::string_view kind) {
+  if (kind == "Criminal") return PersonKind::Criminal;
+  if (kind == "Hijacker") return PersonKind::Hijacker;
+  if (kind == "Officer") return PersonKind::Officer;
+  return PersonKind::Traveller;
+}
+
+}  // namespace
+
+bool IsKnownVisualKind(std::string_view kind) {
+  return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
+         kind == "GlassWall" || kind == "CabinWall" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
+         kind == "Suitcase" || kind == "Arrow";
+}
+
+GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color) {
+  GameObject* look = GameObject::Create("Look", &owner.transform());
+  Transform* p = &look->transform();
+  if (int id = DogId(kind)) {
+    BuildDog(id, p, "Model");
+  } else if (IsPerson(kind)) {
+    BuildPerson(PersonKindOf(kind), PersonVariant(owner.name), p, "Model");
+  } else if (const PropKind* k = FindProp(kind)) {
+    FitProp(p, k->prop, {0, 0, 0}, size, k->fit, {1, 1, 1, 1}, k->longAxis);
+  } else if (EndsWith(kind, "Floor")) {
+    Floor(p, kind, size, color);
+  } else if (kind == "Wall") {
+    Wall(p, size);
+  } else if (kind == "GlassWall") {
+    GlassWall(p, size);
+  } else if (kind == "CabinWall") {
+    CabinWall(p, size);
+  } else if (kind == "Shop") {
+    Shop(p, size, color);
+  } else if (kind == "Cafe") {
+    Cafe(p, size);
+  } else if (kind == "Bag") {
+    // Bags stand on the object's origin; the content's colour tints the duffel.
+    FitProp(p, Prop::Duffel, {0, size.y * 0.5f, 0}, size, Fit::Stretch, color);
+  } else if (kind == "Suitcase") {
+    FitProp(p, Prop::Suitcase, {0, 0, 0}, size, Fit::Stretch, color);
+  } else if (kind == "Arrow") {
+    Material m = Plain(0.4f);
+    m.emission = 0.35f;
+    GameObject* a = GameObject::Create("ArrowModel", p);
+    a->transform().localScale = size;
+    // Nose up a little, so that the follow camera (above and behind) sees its face rather than its edge.
+    a->transform().localRotation = EulerDegrees(-28, 0, 0);
+    a->AddComponent<MeshRenderer>(ArrowMesh(), m)->castShadows = false;
+  } else {
+    static std::set<std::string, std::less<>> warned;
+    if (warned.insert(std::string(kind)).second)
+      LogWarning("Visual of " + owner.name + ": unknown kind \"" + std::string(kind) + "\"; drawn as a plain box");
+    Block(p, {0, 0, 0}, size, color, Plain());
+  }
+  return look;
+}
+
+}  // namespace k9::art

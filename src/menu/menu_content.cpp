@@ -1,0 +1,259 @@
+#include "menu/menu_content.h"
+
+#include <string>
+#include <vector>
+
+#include "menu/level_selection.h"
+#include "menu/main_view.h"
+#include "menu/settings_view.h"
+#include "platform/anim/animator.h"
+#include "platform/character/character.h"
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/settings.h"
+#include "platform/log/log.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/tween/ease.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/widgets.h"
+
+namespace k9 {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kSceneFile = "scenes/mainmenu.json";
+// The defaults documented in the README (the pause panel reads the same keys).
+constexpr const char* kDefaultDeveloperPage = "https://play.google.com/store/apps/developer?id=Airport+K9";
+constexpr const char* kDefaultPrivacyPolicy = "https://airportk9.example/privacy";
+
+// What a named field of a menu controller resolves to: the object itself or one of its components. Every
+// object and label the controller names by a field is traced under its object's name (design: `active`, `text`).
+template <class T>
+T* Pick(GameObject* go) {
+  if (!go) return nullptr;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    UI::TraceActive(go);
+    return go;
+  } else {
+    T* c = go->GetComponent<T>();
+    if constexpr (std::is_same_v<T, Text>) {
+      if (c) UI::TraceText(c);
+    }
+    if (!c) LogWarning(std::string("menu content: object \"") + go->name + "\" has no component of the field's kind");
+    return c;
+  }
+}
+
+template <class T>
+void Field(const Json& f, ContentContext& ctx, const char* key, T*& out) {
+  auto it = f.find(key);
+  if (it == f.end()) return;
+  if (!it->is_string()) {
+    ctx.Warn(std::string("\"") + key + "\" must be an object path");
+    return;
+  }
+  ctx.Resolve(it->get<std::string>(), [&out](GameObject* go) { out = Pick<T>(go); });
+}
+
+template <class T>
+void ListField(const Json& f, ContentContext& ctx, const char* key, std::vector<T*>& out) {
+  auto it = f.find(key);
+  if (it == f.end()) return;
+  if (!it->is_array()) {
+    ctx.Warn(std::string("\"") + key + "\" must be an array of object paths");
+    return;
+  }
+  out.assign(it->size(), nullptr);
+  for (size_t i = 0; i < it->size(); ++i) {
+    if (!(*it)[i].is_string()) {
+      ctx.Warn(std::string("\"") + key + "\"[" + std::to_string(i) + "] must be an object path");
+      continue;
+    }
+    ctx.Resolve((*it)[i].get<std::string>(), [&out, i](GameObject* go) { out[i] = Pick<T>(go); });
+  }
+}
+
+// A string field; `fallback` (and a warning naming the key) when it holds something else.
+std::string Str(const Json& f, const char* key, std::string fallback, ContentContext& ctx) {
+  auto it = f.find(key);
+  if (it == f.end()) return fallback;
+  if (!it->is_string()) {
+    ctx.Warn(std::string("\"") + key + "\" must be a string");
+    return fallback;
+  }
+  return it->get<std::string>();
+}
+
+// A number field, as Str.
+float Num(const Json& f, const char* key, float fallback, ContentContext& ctx) {
+  auto it = f.find(key);
+  if (it == f.end()) return fallback;
+  if (!it->is_number()) {
+    ctx.Warn(std::string("\"") + key + "\" must be a number");
+    return fallback;
+  }
+  return it->get<float>();
+}
+
+// A transform field: the object at the path, as a point of the scene.
+void PointField(const Json& f, ContentContext& ctx, const char* key, Transform*& out) {
+  std::string path = Str(f, key, "", ctx);
+  if (path.empty()) return;
+  ctx.Resolve(path, [&out](GameObject* o) { out = o ? &o->transform() : nullptr; });
+}
+
+EaseType Ease(const Json& f, const char* key, EaseType fallback, ContentContext& ctx) {
+  if (!f.contains(key)) return fallback;
+  std::string name = Str(f, key, "", ctx);
+  if (auto e = EaseFromName(name)) return *e;
+  ctx.Warn(std::string("unknown easing \"") + name + "\" for \"" + key + "\"");
+  return fallback;
+}
+
+void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
+  auto* v = go.AddComponent<MainView>();
+  for (auto [key, field] : {std::pair{"DummyPanel", &v->DummyPanel}, {"MainMenuPanel", &v->MainMenuPanel},
+                            {"DogPanel", &v->DogPanel}, {"LevelsPanel", &v->LevelsPanel},
+                            {"SettingsPanel", &v->SettingsPanel}, {"PrivacyPanel", &v->PrivacyPanel},
+                            {"LoadingPanel", &v->LoadingPanel}, {"RateusPanel", &v->RateusPanel},
+                            {"WatchAdPopUp", &v->WatchAdPopUp}, {"QuitPopUp", &v->QuitPopUp},
+                            {"PressAgainMsg", &v->PressAgainMsg}, {"NoCashAvailableMsg", &v->NoCashAvailableMsg},
+                            {"NewVehicleUnlockedMsg", &v->NewVehicleUnlockedMsg}, {"HandPng", &v->HandPng},
+                            {"OwnedText", &v->OwnedText}, {"PriceObject", &v->PriceObject},
+                            {"DogPlayButton", &v->DogPlayButton}, {"lowHover", &v->lowHover},
+                            {"mediumHover", &v->mediumHover}, {"highHover", &v->highHover},
+                            {"ControlsPanel", &v->ControlsPanel}, {"MissionListPanel", &v->MissionListPanel}})
+    Field(f, ctx, key, *field);
+  for (auto [key, field] : {std::pair{"CashTextMainMenu", &v->CashTextMainMenu},
+                            {"CashTextBoatPanel", &v->CashTextBoatPanel},
+                            {"CashTextLevelsPanel", &v->CashTextLevelsPanel},
+                            {"VehiclePriceText", &v->VehiclePriceText},
+                            {"LevelsDescriptionText", &v->LevelsDescriptionText}, {"GraphicsText", &v->GraphicsText}})
+    Field(f, ctx, key, *field);
+  for (auto [key, field] : {std::pair{"SpeedFillBar", &v->SpeedFillBar}, {"AttackFillBar", &v->AttackFillBar},
+                            {"StaminaFillBar", &v->StaminaFillBar}})
+    Field(f, ctx, key, *field);
+  Field(f, ctx, "NextDogButtonClick", v->NextDogButtonClick);
+  Field(f, ctx, "PreviousDogButtonClick", v->PreviousDogButtonClick);
+  Field(f, ctx, "BgMusicVolume", v->BgMusicVolume);
+  Field(f, ctx, "SoundVolume", v->SoundVolume);
+  Field(f, ctx, "DogAndCamera", v->DogAndCamera);
+  PointField(f, ctx, "Middle", v->Middle);
+  PointField(f, ctx, "Left", v->Left);
+  PointField(f, ctx, "Right", v->Right);
+  ListField(f, ctx, "Dogs", v->Dogs);
+  // Each carousel dog walks with the platform's walk-to-target controller; the scene may leave it out.
+  const Json& dogPaths = f.contains("Dogs") && f["Dogs"].is_array() ? f["Dogs"] : Json::array();
+  for (const auto& path : dogPaths)
+    if (path.is_string())
+      ctx.Resolve(path.get<std::string>(), [](GameObject* o) {
+        if (o && !o->GetComponent<WalkToTarget>()) o->AddComponent<WalkToTarget>();
+      });
+  ListField(f, ctx, "Levels", v->Levels);
+  ListField(f, ctx, "LevelButtonGlow", v->LevelButtonGlow);
+  ListField(f, ctx, "LevelText", v->LevelText);
+  v->newsprite = Str(f, "newsprite", v->newsprite, ctx);
+  v->locksprite = Str(f, "locksprite", v->locksprite, ctx);
+  v->EaseIn = Ease(f, "EaseIn", v->EaseIn, ctx);
+  v->EaseOut = Ease(f, "EaseOut", v->EaseOut, ctx);
+  v->EaseTime = Num(f, "EaseTime", v->EaseTime, ctx);
+  v->DeveloperPageUrl = Settings::Current().GetString("developerPageUrl", kDefaultDeveloperPage);
+  v->PrivacyPolicyUrl = Settings::Current().GetString("privacyPolicyUrl", kDefaultPrivacyPolicy);
+}
+
+void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
+  auto* v = go.AddComponent<SettingsView>();
+  Field(f, ctx, "currency", v->currency);
+  Field(f, ctx, "settingsPanel", v->settingsPanel);
+  Field(f, ctx, "steeringWheelGlow", v->steeringWheelGlow);
+  Field(f, ctx, "arrowButtonsGlow", v->arrowButtonsGlow);
+  Field(f, ctx, "joyStickGlow", v->joyStickGlow);
+  Field(f, ctx, "bgMusicVolume", v->bgMusicVolume);
+  Field(f, ctx, "soundVolume", v->soundVolume);
+}
+
+void BuildLevelSelection(GameObject& go, const Json& f, ContentContext& ctx) {
+  auto* v = go.AddComponent<LevelSelection>();
+  Field(f, ctx, "CurrencyText", v->CurrencyText);
+  ListField(f, ctx, "Levels", v->Levels);
+  ListField(f, ctx, "LevelButtonGlow", v->LevelButtonGlow);
+  // Resolutions run in order: this last one runs once every field above is set, still while the scene is built.
+  Ref<LevelSelection> ref(v);
+  ctx.Resolve(Str(f, "CurrencyText", "", ctx), [ref](GameObject*) {
+    if (ref) ref->Prepare();
+  });
+}
+
+// Replaces every {"include": "ui/x.json"} entry of an object list by the objects of that file, recursively
+// (children too). `depth` stops a file that includes itself.
+void ExpandIncludes(Json& list, int depth) {
+  if (!list.is_array()) return;
+  Json out = Json::array();
+  for (auto& entry : list) {
+    if (entry.is_object() && entry.contains("include")) {
+      std::string file = entry["include"].is_string() ? entry["include"].get<std::string>() : "";
+      std::string error;
+      auto inc = depth < 8 ? Content::LoadJson(file, &error) : std::nullopt;
+      if (!inc) {
+        LogError(std::string(kSceneFile) + ": cannot include \"" + file + "\"" + (error.empty() ? "" : ": " + error));
+        continue;
+      }
+      Json objects = inc->is_object() && inc->contains("objects") ? (*inc)["objects"] : Json::array();
+      ExpandIncludes(objects, depth + 1);
+      for (auto& o : objects) out.push_back(std::move(o));
+      continue;
+    }
+    if (entry.is_object() && entry.contains("children")) ExpandIncludes(entry["children"], depth);
+    out.push_back(std::move(entry));
+  }
+  list = std::move(out);
+}
+
+// The carousel floor: a walkable box (centre, size in metres) from the scene file's "navigation" entry.
+void BuildNavigation(const Json& scene, const Scene* owner) {
+  NavBuildInput in;
+  in.name = "MainMenu floor";
+  in.scene = owner;
+  static const Json kNone;
+  const Json& nav = scene.contains("navigation") && scene["navigation"].is_object() ? scene["navigation"] : kNone;
+  auto at = [&nav](const char* key) -> const Json& { return nav.is_object() && nav.contains(key) ? nav[key] : kNone; };
+  Vec3 center = Content::ReadVec3(at("floorCenter"), Vec3{0, -0.1f, 0});
+  Vec3 size = Content::ReadVec3(at("floorSize"), Vec3{20, 0.2f, 8});
+  in.AddWalkableBox(center, size);
+  NavMesh::Build(in);
+}
+
+}  // namespace
+
+void RegisterMenuContent() {
+  Content::RegisterComponent("MainView", BuildMainView);
+  Content::RegisterComponent("SettingsView", BuildSettingsView);
+  Content::RegisterComponent("LevelSelection", BuildLevelSelection);
+}
+
+void RegisterMainMenuScene(Engine& engine) {
+  RegisterMenuContent();
+  engine.RegisterScene(kMainMenuScene, [](SceneBuilder& builder) {
+    std::string error;
+    auto scene = Content::LoadJson(kSceneFile, &error);
+    if (!scene) {
+      LogError(error);
+      return;
+    }
+    if (!scene->is_object() || !(*scene)["objects"].is_array()) {
+      LogError(std::string(kSceneFile) + ": the scene must be an object with an \"objects\" array");
+      return;
+    }
+    Json objects = (*scene)["objects"];
+    ExpandIncludes(objects, 0);
+    ContentContext ctx((Content::Dir() / kSceneFile).string());
+    auto roots = Content::BuildObjects(objects, nullptr, ctx);
+    ctx.Finish(roots);
+    const Scene* owner = &builder.scene();
+    builder.AddStep("MainMenu navigation mesh", [json = *scene, owner] { BuildNavigation(json, owner); });
+  });
+}
+
+}  // namespace k9

@@ -1,0 +1,55 @@
+// SettingsView: the stand-alone settings screen, the only one with the control-scheme choice (steering wheel,
+// arrow buttons, tilt). Its sliders store a volume on every move without touching the mixer (the sound manager
+// applies stored volumes when it next loads them); its volumes read 1 when nothing is stored. The chosen scheme
+// is stored in "_steeringControl" / "_arrowControl" / "_TiltControl" and handed to the input system, which
+// shows the matching on-screen controls in a mission (ApplyStoredControlScheme does the same at mission start).
+//
+// Lifetime: lives with the scene that holds it; fields are scene data. Main thread only.
+#pragma once
+#include <string_view>
+
+#include "platform/core/component.h"
+
+namespace k9 {
+
+class GameObject;
+class Text;
+class Slider;
+
+class SettingsView : public Component {
+ public:
+  Text* currency = nullptr;
+  GameObject* settingsPanel = nullptr;
+  GameObject* steeringWheelGlow = nullptr;
+  GameObject* arrowButtonsGlow = nullptr;
+  GameObject* joyStickGlow = nullptr;  // the tilt button's highlight
+  Slider* bgMusicVolume = nullptr;
+  Slider* soundVolume = nullptr;
+
+  void SetDefaults();
+  void OnBgMusicVolumeSliderClick();
+  void OnSoundVolumeSliderClick();
+  void OnSteeringWheelButtonClick();
+  void OnArrowControlButtonClick();
+  void OnTiltButtonClick();
+  void OnBackButtonClicked();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
+  void ShowOnly(GameObject* glow);
+  bool slidersBound_ = false;
+};
+
+// Hands the stored control scheme to the input system: the first of "_steeringControl", "_arrowControl",
+// "_TiltControl" that is 1 wins; none set leaves the default touch joystick. Called when a mission starts.
+void ApplyStoredControlScheme();
+
+// Registers the content type "SettingsView".
+void RegisterSettingsViewContent();
+
+}  // namespace k9

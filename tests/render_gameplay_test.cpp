@@ -1,0 +1,162 @@
+// The mission scene drawn offscreen (SDL's offscreen driver, EGL on Mesa): the airport, the dog and the
+// interface appear in the opening shot and in play, every Visual of the scene gets a look that fits its box,
+// and a headless run without a renderer builds no drawables at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/window.h"
+#include "mission/visual.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
+#include "support/mission_world.h"
+
+namespace k9 {
+namespace {
+
+// Share of the sampled pixels of the frame's middle third that look like sky (clearly blue), and how many
+// distinct colours (5 bits a channel) the whole frame has.
+struct FrameLook {
+  float skyShare = 1;
+  size_t colours = 0;
+};
+
+FrameLook Look(const std::vector<uint8_t>& px, int w, int h) {
+  FrameLook out;
+  int sky = 0, n = 0;
+  std::vector<uint32_t> seen;
+  for (int y = 0; y < h; y += 8)
+    for (int x = 0; x < w; x += 8) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      const int r = px[i], g = px[i + 1], b = px[i + 2];
+      const uint32_t key = static_cast<uint32_t>(r / 8 << 10 | g / 8 << 5 | b / 8);
+      if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+      if (y > h / 3 && y < 2 * h / 3 && x > w / 3 && x < 2 * w / 3) {
+        ++n;
+        sky += b > r + 25 && b > g + 5 && b > 150;
+      }
+    }
+  out.skyShare = n ? static_cast<float>(sky) / static_cast<float>(n) : 1.0f;
+  out.colours = seen.size();
+  return out;
+}
+
+std::vector<Visual*> Visuals() { return FindObjectsOfType<Visual>(true); }
+
+class RenderGamePlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    WindowOptions options;
+    options.offscreen = true;
+    window_ = Window::Open("gameplay render test", &error, options);
+    ASSERT_NE(window_, nullptr) << "no offscreen GL surface: " << error;
+    world_ = std::make_unique<test::MissionWorld>();
+    renderer_ = Renderer::Create(&world_->engine(), window_->drawableWidth(), window_->drawableHeight(), &error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    renderer_->SetQualityLevel(0);  // the lowest resolution scale: the same scene, fewer pixels to shade
+  }
+  void TearDown() override {
+    renderer_.reset();
+    world_.reset();
+    window_.reset();
+  }
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<test::MissionWorld> world_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(RenderGamePlayTest, TheOpeningAndThePlayShowTheAirportNotTheSky) {
+  // Mission 4 opens over the check-in hall; mission 1 plays in the hall, mission 5 in the cabin (after the
+  // swap at 5 s and the fade-out to 6 s).
+  struct Case {
+    int mission;
+    double at;  // game seconds after the scene starts
+  };
+  for (Case c : {Case{4, 1.5}, Case{1, 6.5}, Case{5, 6.5}}) {
+    SCOPED_TRACE("mission " + std::to_string(c.mission) + " at " + std::to_string(c.at) + " s");
+    world_->Start(c.mission, 1);
+    world_->engine().RunFor(c.at);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(px, w, h));
+    FrameLook look = Look(px, w, h);
+    EXPECT_LT(look.skyShare, 0.1f) << "the middle of the frame is sky";
+    EXPECT_GT(look.colours, 60u) << "too few colours for a lit airport";
+    ASSERT_NE(Camera::Main(), nullptr);
+    EXPECT_GT(renderer_->stats().objects, 40) << "the world's geometry is not drawn";
+  }
+}
+
+TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
+  world_->Start(3, 1);
+  world_->engine().RunFrames(2);
+  int checked = 0;
+  for (Visual* v : Visuals()) {
+    if (!v->gameObject()->activeInHierarchy()) continue;
+    SCOPED_TRACE(v->gameObject()->name + " (" + v->kind + ")");
+    ASSERT_NE(v->look(), nullptr);
+    // The drawn parts' world bounds, against the object's box (dogs and people keep their own size).
+    Vec3 lo(1e9f), hi(-1e9f);
+    int parts = 0;
+    for (MeshRenderer* r : MeshRenderer::All()) {
+      Transform* t = r->transform();
+      bool under = false;
+      for (Transform* p = t; p; p = p->parent()) under = under || p == &v->look()->transform();
+      if (!under || !r->mesh) continue;
+      ++parts;
+      const Mat4 m = t->localToWorldMatrix();
+      for (int k = 0; k < 8; ++k) {
+        Vec3 c((k & 1) ? r->mesh->boundsMax().x : r->mesh->boundsMin().x,
+               (k & 2) ? r->mesh->boundsMax().y : r->mesh->boundsMin().y,
+               (k & 4) ? r->mesh->boundsMax().z : r->mesh->boundsMin().z);
+        Vec3 wpt = Vec3(m * Vec4(c, 1));
+        lo = glm::min(lo, wpt);
+        hi = glm::max(hi, wpt);
+      }
+    }
+    ASSERT_GT(parts, 0) << "nothing drawn";
+    const Vec3 drawn = hi - lo;
+    const Vec3 box = v->size;
+    const bool character = v->kind.rfind("Dog", 0) == 0 || v->kind == "Criminal" || v->kind == "Officer" ||
+                           v->kind == "Traveller" || v->kind == "Hijacker";
+    if (character) {
+      EXPECT_GT(drawn.y, 0.5f);
+      EXPECT_LT(drawn.y, 2.2f);
+      continue;
+    }
+    // Neither giant nor tiny: the height within 40 % of the box's, the footprint's long side within 40 %
+    // (the airliner's wings and tail reach out of its fuselage box, the cafe's parasols over its counter block).
+    const float wide = v->kind == "Airliner" || v->kind == "Cafe" ? 2.5f : 1.5f;
+    EXPECT_GT(drawn.y, box.y * 0.6f);
+    EXPECT_LT(drawn.y, box.y * wide);
+    const float along = std::max(drawn.x, drawn.z), boxAlong = std::max(box.x, box.z);
+    EXPECT_GT(along, boxAlong * 0.6f);
+    EXPECT_LT(along, boxAlong * wide);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+TEST(GamePlayHeadlessTest, WithoutARendererNoVisualBuildsADrawable) {
+  test::MissionWorld world;
+  world.Start(1, 1);
+  world.engine().RunFor(6.5);
+  ASSERT_EQ(Renderer::Current(), nullptr);
+  int visuals = 0;
+  for (Visual* v : Visuals()) {
+    ++visuals;
+    EXPECT_EQ(v->look(), nullptr) << v->gameObject()->name;
+  }
+  EXPECT_GT(visuals, 100);
+  EXPECT_TRUE(MeshRenderer::All().empty());
+}
+
+}  // namespace
+}  // namespace k9
