@@ -166,6 +166,10 @@ struct Renderer::Impl {
   GLuint cacheFbo = 0, cacheTex = 0;
   GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
   bool cacheValid = false;
+  // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
+  Vec3 anchor{0}, anchorSun{0};
+  float anchorRadius = 0;
+  bool anchorValid = false;
   uint64_t cacheHash = 0;
   std::vector<uint32_t> moving;
   // Each mesh renderer's last world matrix and how many frames it has kept it; entries not seen for a frame go.
@@ -266,6 +270,7 @@ void Renderer::Impl::FreeTargets() {
   glDeleteTextures(1, &cacheTex);
   cacheFbo = cacheTex = 0;
   cacheValid = false;
+  anchorValid = false;
   GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
   glDeleteRenderbuffers(4, rbs);
   glDeleteTextures(1, &shadowTex);
@@ -548,16 +553,21 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   center.y = 0;
   Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Mat4 view = glm::lookAt(Vec3(0), sunDir, up);
-  // Snap the centre to steps of 64 whole shadow texels: the shadows do not crawl as the camera moves, and the
-  // map of the still casters stays valid until the view has moved a few metres (the map reaches far enough
-  // round the camera for the step).
-  Vec3 lc = Vec3(view * Vec4(center, 1));
+  // The map's centre (in the sun's view) stays put until the wanted centre has drifted 64 shadow texels (a few
+  // metres; the map reaches far enough round the camera for that) and then jumps there, on whole texels. So
+  // the shadows do not crawl as the camera moves, and the map of the still casters stays valid meanwhile.
+  const Vec3 wanted = Vec3(view * Vec4(center, 1));
   const float texel = 2 * radius / static_cast<float>(shadowSize);
-  const float step = texel * 64.0f;
-  lc.x = std::floor(lc.x / step + 0.5f) * step;
-  lc.y = std::floor(lc.y / step + 0.5f) * step;
-  lc.z = std::floor(lc.z / step + 0.5f) * step;  // the depth range is wide: only the kept map needs this
+  const float drift = texel * 64.0f;
   const float depthRange = 300.0f;
+  if (!anchorValid || anchorSun != sunDir || anchorRadius != radius || std::abs(wanted.x - anchor.x) > drift ||
+      std::abs(wanted.y - anchor.y) > drift || std::abs(wanted.z - anchor.z) > depthRange * 0.25f) {
+    anchor = Vec3(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel, wanted.z);
+    anchorSun = sunDir;
+    anchorRadius = radius;
+    anchorValid = true;
+  }
+  const Vec3 lc = anchor;
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
                          -lc.z + depthRange);
   Mat4 lightViewProj = proj * view;
