@@ -166,6 +166,10 @@ struct Renderer::Impl {
   GLuint cacheFbo = 0, cacheTex = 0;
   GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
   bool cacheValid = false;
+  // The every-frame map equals the kept one but inside `dirty` (texel box x0, y0, x1, y1), where the last
+  // frame's moving casters were drawn; false: it must be copied whole.
+  bool movingMapInSync = false;
+  int dirty[4] = {0, 0, 0, 0};
   // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
   Vec3 anchor{0}, anchorSun{0};
   float anchorRadius = 0;
@@ -271,6 +275,7 @@ void Renderer::Impl::FreeTargets() {
   cacheFbo = cacheTex = 0;
   cacheValid = false;
   anchorValid = false;
+  movingMapInSync = false;
   GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
   glDeleteRenderbuffers(4, rbs);
   glDeleteTextures(1, &shadowTex);
@@ -495,8 +500,7 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
 // Opaque runs go nearest first so that the depth test rejects hidden pixels before they are shaded (the
 // software rasteriser skips the shader for a block whose pixels all fail it); transparent items go far to near.
-// The depth pass ignores materials but keeps double-sided surfaces apart: the rest are drawn with back faces
-// culled (a closed mesh's front faces are the nearer to the sun, so the map is the same at half the work).
+// The depth pass ignores materials.
 void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_view) {
   if (visible.empty()) return;
   if (transparent) {
@@ -506,7 +510,6 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
       if (x.mesh != y.mesh) return x.mesh < y.mesh;
-      if (x.doubleSided != y.doubleSided) return x.doubleSided < y.doubleSided;
       return x.materialKey < y.materialKey;
     });
   }
@@ -520,7 +523,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.mesh != b.mesh || (depthOnly ? a.doubleSided != b.doubleSided : a.materialKey != b.materialKey);
+      split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
     }
     if (split) {
       runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
@@ -534,10 +537,6 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
   for (const Run& r : runs) {
     const DrawItem& first = items[visible[r.start]];
-    if (depthOnly) {
-      if (first.doubleSided) glDisable(GL_CULL_FACE);
-      else glEnable(GL_CULL_FACE);
-    }
     DrawBatch(first, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
   }
 }
@@ -582,14 +581,23 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     visible.push_back(i);
   }
   // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
-  // every frame over a copy of it.
+  // every frame over a copy of it. Only the texels the moving casters can cover are copied and drawn (their
+  // bounding circles in the sun's view), with last frame's such texels to wipe what they left there.
   moving.clear();
+  const float toTexel = static_cast<float>(shadowSize) / (2 * radius);
+  const float mapLeft = lc.x - radius, mapBottom = lc.y - radius;
+  float rx0 = 1e9f, ry0 = 1e9f, rx1 = -1e9f, ry1 = -1e9f;
   uint64_t hash = Fnv(1469598103934665603ull, &lightViewProj[0][0], sizeof(Mat4));
   size_t still = 0;
   for (uint32_t i : visible) {
     const DrawItem& d = items[i];
     if (!d.still) {
       moving.push_back(i);
+      const Vec3 p = Vec3(view * Vec4(d.center, 1));
+      rx0 = std::min(rx0, (p.x - d.radius - mapLeft) * toTexel);
+      rx1 = std::max(rx1, (p.x + d.radius - mapLeft) * toTexel);
+      ry0 = std::min(ry0, (p.y - d.radius - mapBottom) * toTexel);
+      ry1 = std::max(ry1, (p.y + d.radius - mapBottom) * toTexel);
       continue;
     }
     visible[still++] = i;
@@ -601,8 +609,7 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   visible.resize(still);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);  // the sun's view is not mirrored
+  glDisable(GL_CULL_FACE);  // both sides: open and thin shapes (canopies, mullions) cast from either
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth);
@@ -614,6 +621,7 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     DrawVisible(false, true, "still shadow");
     cacheValid = true;
     cacheHash = hash;
+    movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
   }
   shadowSampled = cacheTex;
   if (moving.empty()) {
@@ -622,13 +630,31 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     return lightViewProj;
   }
   shadowSampled = shadowTex;
+  auto Clamp = [this](float v, float pad) {
+    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
+  };
+  const int box[4] = {Clamp(rx0, -2), Clamp(ry0, -2), Clamp(rx1, 3), Clamp(ry1, 3)};
+  int copy[4] = {0, 0, shadowSize, shadowSize};
+  if (movingMapInSync) {
+    copy[0] = std::min(box[0], dirty[0]);
+    copy[1] = std::min(box[1], dirty[1]);
+    copy[2] = std::max(box[2], dirty[2]);
+    copy[3] = std::max(box[3], dirty[3]);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-  glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  if (copy[2] > copy[0] && copy[3] > copy[1])
+    glBlitFramebuffer(copy[0], copy[1], copy[2], copy[3], copy[0], copy[1], copy[2], copy[3], GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
   gl::CheckDraw("glBlitFramebuffer", "still shadow map");
+  std::copy(box, box + 4, dirty);
+  movingMapInSync = true;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box[0], box[1], std::max(box[2] - box[0], 0), std::max(box[3] - box[1], 0));
   visible.swap(moving);
   DrawVisible(false, true, "shadow");
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
   return lightViewProj;

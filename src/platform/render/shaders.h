@@ -93,12 +93,13 @@ float ShadowAt(vec3 n) {
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
-  // Four bilinear compares (each already a 2x2 filter) 1.2 texels apart: the soft edge of a 3x3 kernel at
-  // less than half the texel reads.
-  float o = uShadowTexel * 1.2;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(-o, o), z)) + texture(uShadow, vec3(p.xy + vec2(o, o), z));
-  s *= 0.25;
+  // Five bilinear compares (each already a 2x2 filter): the centre, so that shadows of thin parts one texel
+  // across (mullions, rails) are kept, and four corners 1.25 texels out for the soft edge of the 3x3 kernel.
+  float o = uShadowTexel * 1.25;
+  float s = texture(uShadow, vec3(p.xy, z)) + texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(-o, o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(o, o), z));
+  s *= 0.2;
   // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
   float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
