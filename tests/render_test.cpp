@@ -69,6 +69,16 @@ class RenderTest : public ::testing::Test {
     return renderer_->ReadPixels(px, w, h);
   }
 
+  // Red + green + blue of the frame's pixel where the world point `world` shows.
+  float BrightnessAt(const std::vector<uint8_t>& px, int w, int h, Vec3 world) const {
+    Vec4 clip = camera_->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera_->ViewMatrix() *
+                Vec4(world, 1);
+    int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w));
+    int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(h));
+    Rgb g = PixelAt(px, w, x, y);
+    return static_cast<float>(g.r + g.g + g.b);
+  }
+
   Engine engine_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
@@ -259,6 +269,44 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   EXPECT_EQ(renderer_->qualityLevel(), 2);
   renderer_->SetQualityLevel(-3);
   EXPECT_EQ(renderer_->qualityLevel(), 0);
+}
+
+// The shadow map keeps the casters that stand still between frames and draws only moving ones each frame: the
+// box's shadow must follow it when it starts moving, while it moves and after it stops again, and a still scene
+// must not draw its casters again.
+TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
+  renderer_->SetQualityLevel(1);
+  Transform& box = GameObject::Find("Box")->transform();
+  struct Step {
+    const char* what;
+    float x;          // the box's position along x this frame
+    int frames;       // frames at that position before looking
+    int drawCalls;    // of the last frame: main pass 2 (ground, box) + shadow pass
+  };
+  // Shadow pass: nothing once both stand still; the kept map redrawn (ground, and the box once it has stood two
+  // frames) whenever the still set changes; the moving box every frame.
+  const Step steps[] = {
+      {"still at the start", 0.0f, 4, 2},
+      {"just moved", 2.5f, 1, 4},
+      {"moving", 2.6f, 1, 3},
+      {"still again", 2.6f, 4, 2},
+      {"back home after standing", 0.0f, 1, 4},
+  };
+  float lastX = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    box.localPosition = Vec3(s.x, 0, 0);
+    for (int i = 0; i < s.frames; ++i) ASSERT_TRUE(Frame(px, w, h));
+    EXPECT_EQ(renderer_->stats().drawCalls, s.drawCalls);
+    const float open = BrightnessAt(px, w, h, {s.x + 1.3f, 0, -1.0f});
+    EXPECT_LT(BrightnessAt(px, w, h, {s.x - 0.9f, 0, 0.2f}) / open, 0.8f) << "the shadow is where the box is";
+    if (std::abs(lastX - s.x) > 1.0f) {
+      EXPECT_GT(BrightnessAt(px, w, h, {lastX - 0.9f, 0, 0.2f}) / open, 0.9f) << "no shadow left where it was";
+    }
+    lastX = s.x;
+  }
 }
 
 TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -38,6 +39,7 @@ struct Instance {
 };
 
 struct DrawItem {
+  const MeshRenderer* owner;
   const Mesh* mesh;
   const Material* material;
   uint64_t materialKey;
@@ -47,6 +49,8 @@ struct DrawItem {
   float radius;
   uint32_t layer;
   bool castShadows;
+  bool doubleSided;
+  bool still;  // the same world matrix for the last two frames (a candidate for the cached shadow map)
   bool transparent;
   float sortDistance;
 };
@@ -92,8 +96,33 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, color, color2, pattern, patternScale, smooth, emission, unlit, useTex, tex, shadow,
-      shadows, shadowTexel, sunDir, sunColor, skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunColor,
+      skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+};
+
+// One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
+// it holds (so that switching variants within a pass does not resend them).
+struct LitProgram {
+  GLuint program = 0;
+  LitUniforms u{};
+  unsigned cameraStamp = 0;
+};
+
+constexpr int kPatternCount = 6;
+constexpr int kLitVariants = kPatternCount * 2 * 2 * 2;
+
+int LitVariant(const Material& m, bool shadows) {
+  int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
+  return ((pattern * 2 + (shadows ? 1 : 0)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
+}
+
+// The values every lit variant gets once per camera.
+struct CameraUniforms {
+  Mat4 viewProj{1}, lightViewProj{1};
+  Vec3 sunTo{0, 1, 0}, sunColor{1}, skyTop{1}, skyHorizon{1}, ground{1}, fogColor{1}, eye{0};
+  Vec2 fog{0};
+  float ambient = 0, exposure = 1, shadowTexel = 0;
+  bool shadows = false;
 };
 
 }  // namespace
@@ -111,8 +140,11 @@ struct Renderer::Impl {
   RenderStats stats;
   int maxSamples = 0;
 
-  GLuint lit = 0, depth = 0, sky = 0;
-  LitUniforms u{};
+  GLuint depth = 0, sky = 0;
+  LitProgram litPrograms[kLitVariants];
+  CameraUniforms cameraUniforms;
+  unsigned cameraStamp = 0;  // counts RenderCamera calls; a variant with an older stamp is sent the camera again
+  GLuint boundProgram = 0;
   GLint depthViewProj = -1, skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1,
         skySunColor = -1;
   GLuint emptyVao = 0;
@@ -128,10 +160,40 @@ struct Renderer::Impl {
   // The sun's shadow map.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  // The shadow map of the casters that stand still, kept between frames: a frame copies it and draws only the
+  // moving casters over it. Valid while the sun's projection and every still caster's mesh, side mode and
+  // matrix hash to `cacheHash`.
+  GLuint cacheFbo = 0, cacheTex = 0;
+  GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
+  bool cacheValid = false;
+  // The every-frame map equals the kept one but inside `dirty` (texel box x0, y0, x1, y1), where the last
+  // frame's moving casters were drawn; false: it must be copied whole.
+  bool movingMapInSync = false;
+  int dirty[4] = {0, 0, 0, 0};
+  // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
+  Vec3 anchor{0}, anchorSun{0};
+  float anchorRadius = 0;
+  bool anchorValid = false;
+  uint64_t cacheHash = 0;
+  std::vector<uint32_t> moving;
+  // Each mesh renderer's last world matrix and how many frames it has kept it; entries not seen for a frame go.
+  struct Motion {
+    Mat4 world{1};
+    uint32_t stillFrames = 0;
+    uint32_t seen = 0;
+  };
+  std::unordered_map<const MeshRenderer*, Motion> motion;
+  uint32_t frameCount = 0;
 
   std::vector<DrawItem> items;
   std::vector<uint32_t> visible;
   std::vector<Instance> instances;
+  // Runs of `visible` drawn in one call: [start, end) and the distance that orders them.
+  struct Run {
+    uint32_t start, end;
+    float distance;
+  };
+  std::vector<Run> runs;
   std::vector<Camera*> cameras;
   struct Overlay {
     int id;
@@ -153,6 +215,9 @@ struct Renderer::Impl {
   void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
   void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
   void SetMaterial(const Material& m);
+  // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
+  // it does not build.
+  LitProgram* UseLit(const Material& m, bool shadows);
   void UploadInstances();
   void DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo);
   void Frame();
@@ -165,37 +230,20 @@ bool Renderer::Impl::Init(std::string* error) {
     return false;
   }
   gl::BeginGeneration();
-  lit = gl::BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
   depth = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   sky = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-  if (!lit || !depth || !sky) {
+  // The plain variants every scene uses; the rest are built on first use.
+  bool litOk = true;
+  for (int pattern = 0; pattern < kPatternCount && litOk; ++pattern)
+    for (int shadows = 0; shadows < 2 && litOk; ++shadows) {
+      Material m;
+      m.pattern = static_cast<Pattern>(pattern);
+      litOk = UseLit(m, shadows == 1) != nullptr;
+    }
+  if (!litOk || !depth || !sky) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
   }
-  u.viewProj = glGetUniformLocation(lit, "uViewProj");
-  u.lightViewProj = glGetUniformLocation(lit, "uLightViewProj");
-  u.color = glGetUniformLocation(lit, "uColor");
-  u.color2 = glGetUniformLocation(lit, "uColor2");
-  u.pattern = glGetUniformLocation(lit, "uPattern");
-  u.patternScale = glGetUniformLocation(lit, "uPatternScale");
-  u.smooth = glGetUniformLocation(lit, "uSmooth");
-  u.emission = glGetUniformLocation(lit, "uEmission");
-  u.unlit = glGetUniformLocation(lit, "uUnlit");
-  u.useTex = glGetUniformLocation(lit, "uUseTex");
-  u.tex = glGetUniformLocation(lit, "uTex");
-  u.shadow = glGetUniformLocation(lit, "uShadow");
-  u.shadows = glGetUniformLocation(lit, "uShadows");
-  u.shadowTexel = glGetUniformLocation(lit, "uShadowTexel");
-  u.sunDir = glGetUniformLocation(lit, "uSunDir");
-  u.sunColor = glGetUniformLocation(lit, "uSunColor");
-  u.skyTop = glGetUniformLocation(lit, "uSkyTop");
-  u.skyHorizon = glGetUniformLocation(lit, "uSkyHorizon");
-  u.ground = glGetUniformLocation(lit, "uGround");
-  u.ambient = glGetUniformLocation(lit, "uAmbient");
-  u.fogColor = glGetUniformLocation(lit, "uFogColor");
-  u.fog = glGetUniformLocation(lit, "uFog");
-  u.camPos = glGetUniformLocation(lit, "uCamPos");
-  u.exposure = glGetUniformLocation(lit, "uExposure");
   depthViewProj = glGetUniformLocation(depth, "uViewProj");
   skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
   skyTop = glGetUniformLocation(sky, "uSkyTop");
@@ -214,14 +262,20 @@ bool Renderer::Impl::Init(std::string* error) {
   items.reserve(4096);
   visible.reserve(4096);
   instances.reserve(4096);
+  runs.reserve(1024);
   MakeTargets();
   gl::Check("renderer set-up", "Renderer::Create");
   return true;
 }
 
 void Renderer::Impl::FreeTargets() {
-  GLuint fbos[] = {finalFbo, worldFbo, shadowFbo};
-  glDeleteFramebuffers(3, fbos);
+  GLuint fbos[] = {finalFbo, worldFbo, shadowFbo, cacheFbo};
+  glDeleteFramebuffers(4, fbos);
+  glDeleteTextures(1, &cacheTex);
+  cacheFbo = cacheTex = 0;
+  cacheValid = false;
+  anchorValid = false;
+  movingMapInSync = false;
   GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
   glDeleteRenderbuffers(4, rbs);
   glDeleteTextures(1, &shadowTex);
@@ -257,24 +311,28 @@ void Renderer::Impl::MakeTargets() {
   if (worldSeparate) MakeFbo(worldFbo, worldColor, worldDepth, worldW, worldH, worldSamples, "world");
   shadowSize = quality.shadows ? quality.shadowMapSize : 0;
   if (shadowSize > 0) {
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      LogError("render: the shadow map framebuffer is incomplete");
+    auto MakeDepthTarget = [this](GLuint& fbo, GLuint& tex, const char* what) {
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      glGenFramebuffers(1, &fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+      GLenum none = GL_NONE;
+      glDrawBuffers(1, &none);
+      glReadBuffer(GL_NONE);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LogError(std::string("render: the ") + what + " framebuffer is incomplete");
+    };
+    MakeDepthTarget(shadowFbo, shadowTex, "shadow map");
+    MakeDepthTarget(cacheFbo, cacheTex, "still shadow map");
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("render target set-up", "quality level " + std::to_string(quality.level));
@@ -284,7 +342,10 @@ void Renderer::Impl::Destroy() {
   if (gl::Generation() == 0) return;
   FreeTargets();
   painter.reset();
-  glDeleteProgram(lit);
+  for (LitProgram& v : litPrograms) {
+    if (v.program) glDeleteProgram(v.program);
+    v = LitProgram{};
+  }
   glDeleteProgram(depth);
   glDeleteProgram(sky);
   glDeleteVertexArrays(1, &emptyVao);
@@ -294,6 +355,7 @@ void Renderer::Impl::Destroy() {
 
 void Renderer::Impl::Gather() {
   items.clear();
+  ++frameCount;
   for (MeshRenderer* r : MeshRenderer::All()) {
     const Mesh* mesh = r->mesh.get();
     if (!mesh || mesh->triangleCount() == 0) continue;
@@ -311,10 +373,25 @@ void Renderer::Impl::Gather() {
     d.radius = lr * sc;
     d.layer = r->layer;
     d.castShadows = r->castShadows && !r->material.transparent;
+    d.doubleSided = r->material.doubleSided;
+    d.owner = r;
+    Motion& mo = motion[r];
+    if (mo.seen + 1 != frameCount || mo.world != d.world) {
+      mo.world = d.world;
+      mo.stillFrames = 0;
+    } else if (mo.stillFrames < 1000) {
+      ++mo.stillFrames;
+    }
+    mo.seen = frameCount;
+    d.still = mo.stillFrames >= 2;
     d.transparent = r->material.transparent;
     d.sortDistance = 0;
     items.push_back(d);
   }
+  // Forget renderers that are gone (their address may come back as another one).
+  if (motion.size() > items.size() * 2 + 64)
+    for (auto it = motion.begin(); it != motion.end();)
+      it = it->second.seen == frameCount ? std::next(it) : motion.erase(it);
 }
 
 void Renderer::Impl::UploadInstances() {
@@ -325,20 +402,78 @@ void Renderer::Impl::UploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
+LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
+  LitProgram& v = litPrograms[LitVariant(m, shadows)];
+  if (!v.program) {
+    const int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
+    const std::string defines = "#version 300 es\n#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
+                                (shadows ? "1" : "0") + "\n#define UNLIT " + (m.unlit ? "1" : "0") +
+                                "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
+    const std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment;
+    v.program = gl::BuildProgram("lit", vs.c_str(), fs.c_str());
+    if (!v.program) return nullptr;
+    auto& u = v.u;
+    const GLuint p = v.program;
+    u.viewProj = glGetUniformLocation(p, "uViewProj");
+    u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
+    u.color = glGetUniformLocation(p, "uColor");
+    u.color2 = glGetUniformLocation(p, "uColor2");
+    u.patternScale = glGetUniformLocation(p, "uPatternScale");
+    u.smooth = glGetUniformLocation(p, "uSmooth");
+    u.emission = glGetUniformLocation(p, "uEmission");
+    u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
+    u.sunDir = glGetUniformLocation(p, "uSunDir");
+    u.sunColor = glGetUniformLocation(p, "uSunColor");
+    u.skyTop = glGetUniformLocation(p, "uSkyTop");
+    u.skyHorizon = glGetUniformLocation(p, "uSkyHorizon");
+    u.ground = glGetUniformLocation(p, "uGround");
+    u.ambient = glGetUniformLocation(p, "uAmbient");
+    u.fogColor = glGetUniformLocation(p, "uFogColor");
+    u.fog = glGetUniformLocation(p, "uFog");
+    u.camPos = glGetUniformLocation(p, "uCamPos");
+    u.exposure = glGetUniformLocation(p, "uExposure");
+    glUseProgram(p);
+    boundProgram = p;
+    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
+    v.cameraStamp = 0;
+  }
+  if (boundProgram != v.program) {
+    glUseProgram(v.program);
+    boundProgram = v.program;
+  }
+  if (v.cameraStamp != cameraStamp) {
+    v.cameraStamp = cameraStamp;
+    const CameraUniforms& c = cameraUniforms;
+    const auto& u = v.u;
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glUniform3fv(u.sunDir, 1, &c.sunTo.x);
+    glUniform3fv(u.sunColor, 1, &c.sunColor.x);
+    glUniform3fv(u.skyTop, 1, &c.skyTop.x);
+    glUniform3fv(u.skyHorizon, 1, &c.skyHorizon.x);
+    glUniform3fv(u.ground, 1, &c.ground.x);
+    glUniform1f(u.ambient, c.ambient);
+    glUniform3fv(u.fogColor, 1, &c.fogColor.x);
+    glUniform2f(u.fog, c.fog.x, c.fog.y);
+    glUniform3fv(u.camPos, 1, &c.eye.x);
+    glUniform1f(u.exposure, c.exposure);
+    glUniform1f(u.shadowTexel, c.shadowTexel);
+  }
+  return &v;
+}
+
 void Renderer::Impl::SetMaterial(const Material& m) {
-  glUniform4fv(u.color, 1, &m.color.x);
-  glUniform4fv(u.color2, 1, &m.color2.x);
-  glUniform1i(u.pattern, static_cast<int>(m.pattern));
-  glUniform1f(u.patternScale, std::max(m.patternScale, 0.01f));
-  glUniform1f(u.smooth, m.smoothness);
-  glUniform1f(u.emission, m.emission);
-  glUniform1i(u.unlit, m.unlit ? 1 : 0);
+  LitProgram* v = UseLit(m, cameraUniforms.shadows);
+  if (!v) return;
+  glUniform4fv(v->u.color, 1, &m.color.x);
+  glUniform4fv(v->u.color2, 1, &m.color2.x);
+  glUniform1f(v->u.patternScale, std::max(m.patternScale, 0.01f));
+  glUniform1f(v->u.smooth, m.smoothness);
+  glUniform1f(v->u.emission, m.emission);
   if (m.texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.texture->Id());
-    glUniform1i(u.useTex, 1);
-  } else {
-    glUniform1i(u.useTex, 0);
   }
   if (m.doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
@@ -363,6 +498,9 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
+// Opaque runs go nearest first so that the depth test rejects hidden pixels before they are shaded (the
+// software rasteriser skips the shader for a block whose pixels all fail it); transparent items go far to near.
+// The depth pass ignores materials.
 void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_view) {
   if (visible.empty()) return;
   if (transparent) {
@@ -378,7 +516,9 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
   instances.clear();
   for (uint32_t i : visible) instances.push_back({items[i].world, items[i].tint});
   UploadInstances();
+  runs.clear();
   size_t start = 0;
+  float nearest = items[visible[0]].sortDistance;
   for (size_t i = 1; i <= visible.size(); ++i) {
     bool split = i == visible.size();
     if (!split) {
@@ -386,9 +526,18 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
       split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
     }
     if (split) {
-      DrawBatch(items[visible[start]], static_cast<int>(start), static_cast<int>(i - start), depthOnly);
+      runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
       start = i;
+      if (i < visible.size()) nearest = items[visible[i]].sortDistance;
+    } else {
+      nearest = std::min(nearest, items[visible[i]].sortDistance);
     }
+  }
+  if (!transparent && !depthOnly)
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
+  for (const Run& r : runs) {
+    const DrawItem& first = items[visible[r.start]];
+    DrawBatch(first, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
   }
 }
 
@@ -403,36 +552,111 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   center.y = 0;
   Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Mat4 view = glm::lookAt(Vec3(0), sunDir, up);
-  // Snap the centre to whole shadow texels so that the shadows do not crawl as the camera moves.
-  Vec3 lc = Vec3(view * Vec4(center, 1));
-  float texel = 2 * radius / static_cast<float>(shadowSize);
-  lc.x = std::floor(lc.x / texel) * texel;
-  lc.y = std::floor(lc.y / texel) * texel;
+  // The map's centre (in the sun's view) stays put until the wanted centre has drifted 64 shadow texels (a few
+  // metres; the map reaches far enough round the camera for that) and then jumps there, on whole texels. So
+  // the shadows do not crawl as the camera moves, and the map of the still casters stays valid meanwhile.
+  const Vec3 wanted = Vec3(view * Vec4(center, 1));
+  const float texel = 2 * radius / static_cast<float>(shadowSize);
+  const float drift = texel * 64.0f;
   const float depthRange = 300.0f;
+  if (!anchorValid || anchorSun != sunDir || anchorRadius != radius || std::abs(wanted.x - anchor.x) > drift ||
+      std::abs(wanted.y - anchor.y) > drift || std::abs(wanted.z - anchor.z) > depthRange * 0.25f) {
+    anchor = Vec3(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel, wanted.z);
+    anchorSun = sunDir;
+    anchorRadius = radius;
+    anchorValid = true;
+  }
+  const Vec3 lc = anchor;
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
                          -lc.z + depthRange);
   Mat4 lightViewProj = proj * view;
 
   visible.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
-    const DrawItem& d = items[i];
+    DrawItem& d = items[i];
     if (!d.castShadows || !(d.layer & cam.cullingMask)) continue;
     Vec3 p = Vec3(view * Vec4(d.center, 1));
     if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
+    d.sortDistance = 0;
     visible.push_back(i);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, shadowSize, shadowSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
+  // every frame over a copy of it. Only the texels the moving casters can cover are copied and drawn (their
+  // bounding circles in the sun's view), with last frame's such texels to wipe what they left there.
+  moving.clear();
+  const float toTexel = static_cast<float>(shadowSize) / (2 * radius);
+  const float mapLeft = lc.x - radius, mapBottom = lc.y - radius;
+  float rx0 = 1e9f, ry0 = 1e9f, rx1 = -1e9f, ry1 = -1e9f;
+  uint64_t hash = Fnv(1469598103934665603ull, &lightViewProj[0][0], sizeof(Mat4));
+  size_t still = 0;
+  for (uint32_t i : visible) {
+    const DrawItem& d = items[i];
+    if (!d.still) {
+      moving.push_back(i);
+      const Vec3 p = Vec3(view * Vec4(d.center, 1));
+      rx0 = std::min(rx0, (p.x - d.radius - mapLeft) * toTexel);
+      rx1 = std::max(rx1, (p.x + d.radius - mapLeft) * toTexel);
+      ry0 = std::min(ry0, (p.y - d.radius - mapBottom) * toTexel);
+      ry1 = std::max(ry1, (p.y + d.radius - mapBottom) * toTexel);
+      continue;
+    }
+    visible[still++] = i;
+    const void* mesh = d.mesh;
+    hash = Fnv(hash, &mesh, sizeof mesh);
+    hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
+    hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
+  }
+  visible.resize(still);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
+  glDisable(GL_CULL_FACE);  // both sides: open and thin shapes (canopies, mullions) cast from either
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth);
   glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  glViewport(0, 0, shadowSize, shadowSize);
+  if (!cacheValid || hash != cacheHash) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawVisible(false, true, "still shadow");
+    cacheValid = true;
+    cacheHash = hash;
+    movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
+  }
+  shadowSampled = cacheTex;
+  if (moving.empty()) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    return lightViewProj;
+  }
+  shadowSampled = shadowTex;
+  auto Clamp = [this](float v, float pad) {
+    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
+  };
+  const int box[4] = {Clamp(rx0, -2), Clamp(ry0, -2), Clamp(rx1, 3), Clamp(ry1, 3)};
+  int copy[4] = {0, 0, shadowSize, shadowSize};
+  if (movingMapInSync) {
+    copy[0] = std::min(box[0], dirty[0]);
+    copy[1] = std::min(box[1], dirty[1]);
+    copy[2] = std::max(box[2], dirty[2]);
+    copy[3] = std::max(box[3], dirty[3]);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+  if (copy[2] > copy[0] && copy[3] > copy[1])
+    glBlitFramebuffer(copy[0], copy[1], copy[2], copy[3], copy[0], copy[1], copy[2], copy[3], GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+  gl::CheckDraw("glBlitFramebuffer", "still shadow map");
+  std::copy(box, box + 4, dirty);
+  movingMapInSync = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box[0], box[1], std::max(box[2] - box[0], 0), std::max(box[3] - box[1], 0));
+  visible.swap(moving);
   DrawVisible(false, true, "shadow");
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
   return lightViewProj;
 }
 
@@ -448,13 +672,16 @@ void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo) {
   glUniform3fv(skySun, 1, &sunTo.x);
   Vec3 sc(1.0f, 0.95f, 0.85f);
   glUniform3fv(skySunColor, 1, &sc.x);
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque meshes on the far plane, so that only the pixels they left empty are shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   gl::CheckDraw("glDrawArrays", "sky");
   glDepthMask(GL_TRUE);
+  boundProgram = 0;
 }
 
 void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
@@ -481,31 +708,30 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   glDepthMask(GL_TRUE);
   glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam.drawSky) DrawSky(viewProj, eye, sunTo);
 
-  glUseProgram(lit);
-  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUniform3fv(u.sunDir, 1, &sunTo.x);
-  glUniform3fv(u.sunColor, 1, &sunColor.x);
-  glUniform3fv(u.skyTop, 1, &env.skyTop.x);
-  glUniform3fv(u.skyHorizon, 1, &env.skyHorizon.x);
-  glUniform3fv(u.ground, 1, &env.ground.x);
-  glUniform1f(u.ambient, env.ambient);
-  glUniform3fv(u.fogColor, 1, &env.fogColor.x);
+  CameraUniforms& cu = cameraUniforms;
+  cu.viewProj = viewProj;
+  cu.lightViewProj = lightViewProj;
+  cu.sunTo = sunTo;
+  cu.sunColor = sunColor;
+  cu.skyTop = env.skyTop;
+  cu.skyHorizon = env.skyHorizon;
+  cu.ground = env.ground;
+  cu.ambient = env.ambient;
+  cu.fogColor = env.fogColor;
   // Fog always closes in before the draw distance, so that nothing pops out of view.
   float fogEnd = std::min(env.fogEnd, farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
   if (cam.projection == Camera::Projection::Orthographic) fogStart = fogEnd = 1e6f;
-  glUniform2f(u.fog, fogStart, fogEnd);
-  glUniform3fv(u.camPos, 1, &eye.x);
-  glUniform1f(u.exposure, env.exposure);
-  glUniform1i(u.tex, 0);
-  glUniform1i(u.shadow, 1);
-  glUniform1i(u.shadows, shadows ? 1 : 0);
-  glUniform1f(u.shadowTexel, shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+  cu.fog = Vec2(fogStart, fogEnd);
+  cu.eye = eye;
+  cu.exposure = env.exposure;
+  cu.shadows = shadows;
+  cu.shadowTexel = shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+  ++cameraStamp;
+  boundProgram = 0;  // the sky or the shadow pass bound their own
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowSampled : 0);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -516,6 +742,13 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   Plane planes[6];
   FrustumPlanes(viewProj, planes);
   const bool mainPass = !cam.targetTexture;
+  // Detail culling: a mesh whose bounding sphere would cover under about a pixel is left out (a far cone, a
+  // bag on the minimap). Orthographic: pixels per metre; perspective: pixels per metre at one metre away.
+  const bool ortho = cam.projection == Camera::Projection::Orthographic;
+  const float pixelsPerMetre =
+      ortho ? static_cast<float>(h) / (2.0f * std::max(cam.orthographicSize, 1e-3f))
+            : static_cast<float>(h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  constexpr float kMinPixelRadius = 0.75f;
   for (int pass = 0; pass < 2; ++pass) {
     const bool transparent = pass == 1;
     visible.clear();
@@ -527,9 +760,15 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         continue;
       }
       d.sortDistance = glm::length(d.center - eye);
+      const float pixelRadius = d.radius * pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
+      if (pixelRadius < kMinPixelRadius) {
+        if (mainPass) stats.culled++;
+        continue;
+      }
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());
+    if (transparent && cam.drawSky) DrawSky(viewProj, eye, sunTo);
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,7 +4,12 @@
 namespace k9::shaders {
 
 // Meshes: per-vertex position, normal, colour, uv; per-instance model matrix and tint.
-inline constexpr const char* kLitVertex = R"(#version 300 es
+// The lit program is built in variants, one per combination the materials use: the renderer puts
+// "#version 300 es" and the defines PATTERN (0..5, the Pattern enum), SHADOWS, UNLIT and USE_TEX (0/1) in front
+// of these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
+// uniform costs as much as the code it skips; with the choices made at compile time each pixel pays only for
+// the pattern and lighting it shows.
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -15,43 +20,46 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+#if USE_TEX
 out vec2 vUv;
-out vec4 vLight;
+#endif
+// Few outputs: the software rasteriser sets up every output of every triangle on one thread, so the sun's
+// shadow-map position is found per pixel from vWorld (that work is spread over the rasteriser's threads).
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vColor = aColor * iTint;
+#if USE_TEX
   vUv = aUv;
-  vLight = uLightViewProj * w;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 300 es
+inline constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+#if USE_TEX
 in vec2 vUv;
-in vec4 vLight;
+#endif
+#if SHADOWS
+uniform mat4 uLightViewProj;
+#endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
-uniform int uPattern;
 uniform float uPatternScale;
 uniform float uSmooth;
 uniform float uEmission;
-uniform int uUnlit;
-uniform int uUseTex;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
-uniform int uShadows;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -78,63 +86,71 @@ float Lines(vec2 p, float halfWidth) {
   vec2 l = 1.0 - smoothstep(vec2(halfWidth), vec2(halfWidth) + w, d);
   return max(l.x, l.y);
 }
+#if SHADOWS
 float ShadowAt(vec3 n) {
-  if (uShadows == 0) return 1.0;
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // The sun's projection is orthographic: no division by w.
+  vec3 p = (uLightViewProj * vec4(vWorld, 1.0)).xyz * 0.5 + 0.5;
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
-  float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, z));
-  s /= 9.0;
-  // Fade out toward the map's rim so that its edge never shows.
+  // Five bilinear compares (each already a 2x2 filter): the centre, so that shadows of thin parts one texel
+  // across (mullions, rails) are kept, and four corners 1.25 texels out for the soft edge of the 3x3 kernel.
+  float o = uShadowTexel * 1.25;
+  float s = texture(uShadow, vec3(p.xy, z)) + texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(-o, o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(o, o), z));
+  s *= 0.2;
+  // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
-  float rim = smoothstep(0.0, 0.08, min(e.x, e.y));
+  float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
   return mix(1.0, s, rim);
 }
+#endif
 void main() {
   vec4 base = vColor * uColor;
-  if (uUseTex == 1) base *= texture(uTex, vUv);
+#if USE_TEX
+  base *= texture(uTex, vUv);
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  if (uPattern != 0) {
-    vec2 p = abs(n.y) > 0.7 ? vWorld.xz : (abs(n.x) > abs(n.z) ? vWorld.zy : vWorld.xy);
-    p /= uPatternScale;
-    float k = 0.0;
-    if (uPattern == 1) {
-      k = Lines(p, 0.02);
-      base.rgb *= 0.97 + 0.06 * Hash(floor(p));
-    } else if (uPattern == 2) {
-      k = mod(floor(p.x) + floor(p.y), 2.0);
-    } else if (uPattern == 3) {
-      k = step(0.5, fract(p.x));
-    } else if (uPattern == 4) {
-      k = Noise(p) * 0.6 + Noise(p * 3.7) * 0.3 + Noise(p * 11.0) * 0.1;
-    } else if (uPattern == 5) {
-      k = Lines(p, 0.012);
-    }
-    base.rgb = mix(base.rgb, uColor2.rgb * vColor.rgb, k);
-  }
-  float dist = length(uCamPos - vWorld);
+#if PATTERN != 0
+  vec2 p = abs(n.y) > 0.7 ? vWorld.xz : (abs(n.x) > abs(n.z) ? vWorld.zy : vWorld.xy);
+  p /= uPatternScale;
+#if PATTERN == 1
+  float k = Lines(p, 0.02);
+  base.rgb *= 0.97 + 0.06 * Hash(floor(p));
+#elif PATTERN == 2
+  float k = mod(floor(p.x) + floor(p.y), 2.0);
+#elif PATTERN == 3
+  float k = step(0.5, fract(p.x));
+#elif PATTERN == 4
+  float k = Noise(p) * 0.6 + Noise(p * 3.7) * 0.3 + Noise(p * 11.0) * 0.1;
+#else
+  float k = Lines(p, 0.012);
+#endif
+  base.rgb = mix(base.rgb, uColor2.rgb * vColor.rgb, k);
+#endif
+  vec3 toEye = uCamPos - vWorld;
+  float dist = length(toEye);
   float fog = smoothstep(uFog.x, uFog.y, dist);
   vec3 fogLin = uFogColor * uFogColor;
-  if (uUnlit == 1) {
-    vec3 c = base.rgb * base.rgb;
-    fragColor = vec4(sqrt(mix(c, fogLin, fog)), base.a);
-    return;
-  }
+#if UNLIT
+  vec3 cu = base.rgb * base.rgb;
+  fragColor = vec4(sqrt(mix(cu, fogLin, fog)), base.a);
+#else
   vec3 albedo = base.rgb * base.rgb;
   float ndl = dot(n, uSunDir);
   float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+#if SHADOWS
   float sh = ShadowAt(n);
+#else
+  float sh = 1.0;
+#endif
   vec3 sunLin = uSunColor * uSunColor;
   vec3 skyLin = mix(uSkyHorizon * uSkyHorizon, uSkyTop * uSkyTop, 0.5);
   vec3 groundLin = uGround * uGround;
   vec3 ambient = mix(groundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 v = toEye / max(dist, 1e-4);
   vec3 h = normalize(uSunDir + v);
   float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
@@ -145,6 +161,7 @@ void main() {
   // A soft shoulder so that bright sunlit white does not clip.
   c = c / (1.0 + max(c - 0.8, 0.0));
   fragColor = vec4(sqrt(c), base.a);
+#endif
 }
 )";
 
@@ -170,7 +187,7 @@ const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3
 out vec2 vNdc;
 void main() {
   vNdc = kCorners[gl_VertexID];
-  gl_Position = vec4(vNdc, 0.9999, 1.0);
+  gl_Position = vec4(vNdc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
 }
 )";
 

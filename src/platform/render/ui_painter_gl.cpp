@@ -24,7 +24,10 @@
 namespace k9 {
 namespace {
 
-constexpr const char* kVertex = R"(#version 300 es
+// The interface programs share these bodies; "#version 300 es" and the defines TEXTURED, SHAPE and RADIAL (0/1)
+// go in front. Mesa's software rasteriser pays for both sides of a branch on every pixel, so glyphs (a texture
+// times a colour), plain rounded shapes and radial fills each get a program with only their own arithmetic.
+constexpr const char* kVertex = R"(
 layout(location = 0) in vec4 aPosUv;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec4 aFrame;
@@ -45,7 +48,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragment = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
@@ -59,19 +62,35 @@ float RoundBox(vec2 p, vec2 b, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
+#if TEXTURED
   vec4 c = vColor * texture(uTex, vUv);
+#else
+  vec4 c = vColor;
+#endif
+#if SHAPE
   float soft = max(vShape.z, 0.65);
   float d = RoundBox(vLocal, vHalf, vShape.x);
   float a = 1.0 - smoothstep(-soft, soft, d);
-  if (vShape.y > 0.0) a *= smoothstep(-soft, soft, d + vShape.y);
-  if (vShape.w < 1.0) {
-    float ang = atan(vLocal.x, -vLocal.y) / 6.2831853;
-    if (ang < 0.0) ang += 1.0;
-    a *= step(ang, vShape.w);
-  }
+  a *= mix(1.0, smoothstep(-soft, soft, d + vShape.y), step(1e-6, vShape.y));
+#if RADIAL
+  float ang = atan(vLocal.x, -vLocal.y) / 6.2831853;
+  ang += 1.0 - step(0.0, ang);
+  a *= step(ang, vShape.w);
+#endif
   fragColor = vec4(c.rgb, c.a * a);
+#else
+  fragColor = c;
+#endif
 }
 )";
+
+// The defines of each GlPainter::Kind, in its order.
+constexpr const char* kKindDefines[] = {
+    "#version 300 es\n#define TEXTURED 1\n#define SHAPE 0\n#define RADIAL 0\n",
+    "#version 300 es\n#define TEXTURED 0\n#define SHAPE 1\n#define RADIAL 0\n",
+    "#version 300 es\n#define TEXTURED 1\n#define SHAPE 1\n#define RADIAL 0\n",
+    "#version 300 es\n#define TEXTURED 1\n#define SHAPE 1\n#define RADIAL 1\n",
+};
 
 constexpr int kBuckets[] = {10, 12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 56, 64, 72, 80, 96};
 constexpr uint32_t kExtraGlyphs[] = {0x2026, 0x2019, 0x2018, 0x201C, 0x201D, 0x2013, 0x2014, 0x20AC, 0x2022, 0x00D7};
@@ -104,10 +123,14 @@ const GlPainter::Glyph* GlPainter::Atlas::Find(uint32_t cp) const {
 
 GlPainter::GlPainter() {
   generation_ = gl::Generation();
-  program_ = gl::BuildProgram("interface", kVertex, kFragment);
-  if (!program_) return;
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uTex_ = glGetUniformLocation(program_, "uTex");
+  for (int k = 0; k < kKinds; ++k) {
+    const std::string vs = std::string(kKindDefines[k]) + kVertex, fs = std::string(kKindDefines[k]) + kFragment;
+    programs_[k] = gl::BuildProgram("interface", vs.c_str(), fs.c_str());
+    if (!programs_[k]) return;
+    uScreen_[k] = glGetUniformLocation(programs_[k], "uScreen");
+    uTex_[k] = glGetUniformLocation(programs_[k], "uTex");
+  }
+  program_ = programs_[0];
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -127,8 +150,9 @@ GlPainter::GlPainter() {
 }
 
 GlPainter::~GlPainter() {
-  if (generation_ == gl::Generation() && program_) {
-    glDeleteProgram(program_);
+  if (generation_ == gl::Generation()) {
+    for (unsigned p : programs_)
+      if (p) glDeleteProgram(p);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
   }
@@ -148,15 +172,18 @@ void GlPainter::Begin(int width, int height, const CanvasTransform& canvas) {
   vertices_.clear();
   clips_.clear();
   texture_ = 0;
+  kind_ = Kind::Plain;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(uTex_, 0);
+  for (int k = 0; k < kKinds; ++k) {
+    glUseProgram(programs_[k]);
+    glUniform2f(uScreen_[k], static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uTex_[k], 0);
+  }
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -166,15 +193,16 @@ void GlPainter::End() {
   glDisable(GL_BLEND);
 }
 
-void GlPainter::SetTexture(unsigned id) {
-  if (id == texture_) return;
+void GlPainter::SetBatch(unsigned texture, Kind kind) {
+  if (texture == texture_ && kind == kind_) return;
   Flush();
-  texture_ = id;
+  texture_ = texture;
+  kind_ = kind;
 }
 
 void GlPainter::Flush() {
   if (vertices_.empty()) return;
-  glUseProgram(program_);
+  glUseProgram(programs_[static_cast<int>(kind_)]);
   glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : Texture::White()->Id());
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -188,7 +216,7 @@ void GlPainter::Flush() {
 
 void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
                       float soft, float fill, unsigned texture, Vec4 uv) {
-  SetTexture(texture);
+  SetBatch(texture, fill < 1.0f ? Kind::Radial : (texture ? Kind::ShapeTextured : Kind::Shape));
   // The quad reaches one pixel (or the softness) past the shape so that the antialiased edge is not cut.
   float pad = std::max(1.5f, soft * 1.5f);
   Vec2 e(half.x + pad, half.y + pad);
@@ -266,7 +294,7 @@ void GlPainter::Line(Vec2 a, Vec2 b, float width, Vec4 color) {
 }
 
 void GlPainter::Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
-  SetTexture(0);
+  SetBatch(0, Kind::Plain);
   // Solid triangles: the frame is far larger than the shape so the distance test keeps every pixel.
   auto V = [&](Vec2 p) {
     Vec2 q = P(p);
@@ -485,7 +513,7 @@ void GlPainter::DrawLinePx(std::string_view text, Vec2 topLeft, Atlas* atlas, fl
     if (g->w > 0) {
       Vec2 half(g->w * quadScale * 0.5f, g->h * quadScale * 0.5f);
       // Glyph quads carry no distance shape: the frame is made larger than the quad.
-      SetTexture(id);
+      SetBatch(id, Kind::Plain);
       Vec2 c(x + half.x, topLeft.y + half.y);
       auto V = [&](float sx, float sy, float u, float v) {
         return Vtx{c.x + sx * half.x, c.y + sy * half.y, u, v, color.r, color.g, color.b, color.a,

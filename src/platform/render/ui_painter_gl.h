@@ -65,7 +65,12 @@ class GlPainter final : public UiPainter {
   // A quad in pixels with its signed-distance frame: `center`, half size `half` in pixels, axes `ax`, `ay`.
   void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
              float soft, float fill, unsigned texture, Vec4 uv);
-  void SetTexture(unsigned id);
+  // What a run of vertices needs of the fragment program: a texture times the colour (glyphs, solid
+  // triangles), a rounded shape without or with a texture, a shape cut by a radial fill.
+  enum class Kind { Plain, Shape, ShapeTextured, Radial };
+  static constexpr int kKinds = 4;
+  // Starts a new run (flushing the last) when the texture or the kind changes.
+  void SetBatch(unsigned texture, Kind kind);
   void Flush();
   Atlas* AtlasFor(float pixelSize, FontStyle style, float& quadScale);
   Atlas* MakeAtlas(int pixelSize, FontStyle style);
@@ -75,11 +80,13 @@ class GlPainter final : public UiPainter {
   Vec2 P(Vec2 canvasPoint) const { return canvas_.ToPixels(canvasPoint); }
   float S(float canvasLength) const { return canvasLength * canvas_.scale; }
 
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uScreen_ = -1, uTex_ = -1;
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;  // program_: the first of programs_, non-zero when all built
+  unsigned programs_[kKinds] = {};
+  int uScreen_[kKinds] = {-1, -1, -1, -1}, uTex_[kKinds] = {-1, -1, -1, -1};
   int width_ = 0, height_ = 0;
   CanvasTransform canvas_;
   unsigned texture_ = 0;
+  Kind kind_ = Kind::Plain;
   std::vector<Vtx> vertices_;
   std::vector<Vec4> clips_;  // pixel rectangles x, y, w, h (top-left origin)
   std::filesystem::path fontFiles_[2];
