@@ -49,7 +49,7 @@ struct TouchMemo {
 };
 
 struct Entry {
-  static constexpr int kChainDepth = 4;  // deeper chains are not remembered and always recomputed
+  static constexpr int kChainDepth = 8;  // deeper chains are not remembered and always recomputed (scene content nests 5-6 deep)
   Collider* collider = nullptr;
   uint64_t seq = 0;  // entry order; pairs are keyed by it
   ShapeKey key;
