@@ -2,6 +2,8 @@
 // interface keeps its place and aspect through window resizes, quality levels change what is drawn.
 #include <gtest/gtest.h>
 
+#include "platform/media/image.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,37 @@ TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   panel->SetActive(false);
   ASSERT_TRUE(Frame(px, w, h));
   EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}, 60));
+}
+
+TEST_F(RenderTest, ARuntimePictureIsDrawnInPlaceOfTheSpriteAndFollowsItsVersion) {
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* panel = GameObject::Create("Picture", &canvas->transform());
+  auto* e = panel->AddComponent<UIElement>();
+  e->anchorMin = e->anchorMax = {0, 0};
+  e->size = {200, 100};
+  panel->transform().localPosition = Vec3(150, 100, 0);
+  auto picture = std::make_shared<RgbaImage>();
+  picture->width = picture->height = 4;
+  picture->pixels.assign(4 * 4 * 4, 0);
+  auto paint = [&](uint8_t r, uint8_t g, uint8_t b) {
+    for (size_t i = 0; i < picture->pixels.size(); i += 4)
+      picture->pixels[i] = r, picture->pixels[i + 1] = g, picture->pixels[i + 2] = b, picture->pixels[i + 3] = 255;
+    ++picture->version;  // a video player writing its next frame
+  };
+  paint(255, 0, 0);
+  auto* image = panel->AddComponent<Image>();
+  image->color = {1, 1, 1, 1};
+  image->texture = picture;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_TRUE(Near(PixelAt(px, w, 150, h - 100), {255, 0, 0}));
+  paint(0, 255, 0);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_TRUE(Near(PixelAt(px, w, 150, h - 100), {0, 255, 0})) << "a new version is uploaded again";
 }
 
 TEST_F(RenderTest, AWindowResizeKeepsTheInterfaceInsideWithItsAspect) {

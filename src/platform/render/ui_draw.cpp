@@ -7,6 +7,7 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/media/image.h"
 #include "platform/render/minimap.h"
 #include "platform/render/ui_style.h"
 #include "platform/ui/minimap.h"
@@ -76,6 +77,32 @@ VAlign Vt(TextAlign a) {
   }
 }
 
+// Runtime pictures (a downloaded icon, the frames of a promotion video): one texture per picture, uploaded
+// again when the picture's version moves on, dropped once nothing holds the picture.
+const Texture* RuntimeTexture(const std::shared_ptr<const RgbaImage>& image) {
+  struct Entry {
+    std::weak_ptr<const RgbaImage> image;
+    std::shared_ptr<Texture> texture;
+    uint64_t version = 0;
+  };
+  static std::map<const RgbaImage*, Entry> cache;
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->pixels.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
+    return nullptr;
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->second.image.expired() ? cache.erase(it) : std::next(it);
+  Entry& e = cache[image.get()];
+  if (!e.texture || e.image.lock() != image) {
+    e.image = image;
+    e.texture = Texture::FromPixels(image->width, image->height, image->pixels, image->source);
+    e.version = image->version;
+  } else if (e.version != image->version) {
+    e.texture->SetPixels(image->width, image->height, image->pixels);
+    e.version = image->version;
+  }
+  return e.texture.get();
+}
+
 void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& map) {
   const Image& img = *item.image;
   const Vec4 color = Mul(img.color, item.tint);
@@ -99,7 +126,7 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
   const bool fill = img.fillMethod != FillMethod::None && img.fillAmount < 0.999f;
   const FillShape shape = img.fillMethod == FillMethod::Vertical ? FillShape::Vertical
                           : img.fillMethod == FillMethod::Radial360 ? FillShape::Radial : FillShape::Horizontal;
-  if (img.sprite.empty() || img.sprite == "panel" || img.sprite == "round" || img.sprite == "ring") {
+  if (!img.texture && (img.sprite.empty() || img.sprite == "panel" || img.sprite == "round" || img.sprite == "ring")) {
     const Vec2 canvas = p.canvas().size;
     const bool fullScreen = r.w >= canvas.x - 1 && r.h >= canvas.y - 1;
     float radius = fullScreen ? 0.0f : std::min(12.0f, std::min(r.w, r.h) * 0.25f);
@@ -115,7 +142,8 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
     }
     return;
   }
-  const Texture& tex = SpriteTexture(img.sprite);
+  const Texture* runtime = img.texture ? RuntimeTexture(img.texture) : nullptr;
+  const Texture& tex = runtime ? *runtime : SpriteTexture(img.sprite);
   UiRect dst = r;
   if (img.preserveAspect && tex.width() > 0 && tex.height() > 0) {
     float aspect = static_cast<float>(tex.width()) / static_cast<float>(tex.height());
