@@ -13,44 +13,10 @@
 namespace k9::art {
 namespace {
 
-std::shared_ptr<const Mesh> UnitCube() {
-  static std::shared_ptr<const Mesh> cube = [] {
-    MeshBuilder mb;
-    mb.Box({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
-    return mb.Build("unit cube");
-  }();
-  return cube;
-}
-
 Material Solid(float smooth = 0.2f) { return Matte(smooth); }
 
 Material Floor(Vec4 a, Vec4 b, Pattern p, float scale, float smooth = 0.35f) {
-  Material m = Matte(smooth);
-  m.color = a;
-  m.color2 = b;
-  m.pattern = p;
-  m.patternScale = scale;
-  return m;
-}
-
-Material Glass() {
-  Material m = Matte(0.9f);
-  m.color = pal::glass;
-  m.transparent = true;
-  m.doubleSided = true;
-  return m;
-}
-
-// A box from its centre and full size, drawn with `material` and tinted `color`.
-GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 color, const Material& material,
-                  bool castShadows = true, std::string_view name = "Block") {
-  GameObject* o = GameObject::Create(name, parent);
-  o->transform().localPosition = center;
-  o->transform().localScale = size;
-  auto* r = o->AddComponent<MeshRenderer>(UnitCube(), material);
-  r->tint = color;
-  r->castShadows = castShadows;
-  return o;
+  return PatternedMaterial(a, b, p, scale, smooth);
 }
 
 // A wall from (x0, z0) to (x1, z1) (axis-aligned), 7 m tall: solid with a blue skirting, or a glass curtain
@@ -68,7 +34,7 @@ void Wall(Transform* p, Vec2 a, Vec2 b, bool glass, float height = 7.0f) {
   }
   Block(p, c + Vec3(0, 0.25f, 0), Size(len, 0.5f, 0.3f), pal::darkSteel, Solid());
   Block(p, c + Vec3(0, height - 0.5f, 0), Size(len, 1.0f, 0.4f), pal::wall, Solid());
-  Block(p, c + Vec3(0, (height - 0.5f) * 0.5f + 0.25f, 0), Size(len, height - 1.5f, 0.06f), {1, 1, 1, 1}, Glass(),
+  Block(p, c + Vec3(0, (height - 0.5f) * 0.5f + 0.25f, 0), Size(len, height - 1.5f, 0.06f), {1, 1, 1, 1}, GlassMaterial(),
         false, "Glass");
   const int n = std::max(1, static_cast<int>(len / 3.0f));
   for (int i = 0; i <= n; ++i) {

@@ -22,5 +22,14 @@ inline float Smooth(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 Mat4 Trs(Vec3 t, Vec3 eulerDegrees = {0, 0, 0}, Vec3 s = {1, 1, 1});
+// A 1 m cube centred on its origin, built once and shared by every box-shaped part.
+std::shared_ptr<const Mesh> UnitCube();
+// A matte material with a two-colour procedural pattern (floor tiles, carpet, asphalt).
+Material PatternedMaterial(Vec4 a, Vec4 b, Pattern pattern, float scale, float smoothness);
+// The see-through glass of curtain walls and gates.
+Material GlassMaterial();
+// A box part of `parent`: centre and full size in the parent's space, drawn with `material` tinted `tint`.
+GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
+                  bool castShadows = true, std::string_view name = "Block");
 
 }  // namespace k9::art

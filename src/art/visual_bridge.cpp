@@ -20,15 +20,6 @@
 namespace k9::art {
 namespace {
 
-std::shared_ptr<const Mesh> UnitCube() {
-  static std::shared_ptr<const Mesh> cube = [] {
-    MeshBuilder mb;
-    mb.Box({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
-    return mb.Build("visual cube");
-  }();
-  return cube;
-}
-
 // The guidance arrow: a flat chevron pointing along +Z, 1 x 1 x 1 before scaling, with a darker rim below.
 std::shared_ptr<const Mesh> ArrowMesh() {
   static std::shared_ptr<const Mesh> arrow = [] {
@@ -47,32 +38,7 @@ std::shared_ptr<const Mesh> ArrowMesh() {
 Material Plain(float smooth = 0.2f) { return Matte(smooth); }
 
 Material Patterned(Vec4 a, Vec4 b, Pattern p, float scale, float smooth = 0.3f) {
-  Material m = Matte(smooth);
-  m.color = a;
-  m.color2 = b;
-  m.pattern = p;
-  m.patternScale = scale;
-  return m;
-}
-
-Material Glass() {
-  Material m = Matte(0.9f);
-  m.color = pal::glass;
-  m.transparent = true;
-  m.doubleSided = true;
-  return m;
-}
-
-// A box part of `parent`: centre and full size in the parent's space.
-GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
-                  bool castShadows = true, std::string_view name = "Block") {
-  GameObject* o = GameObject::Create(name, parent);
-  o->transform().localPosition = center;
-  o->transform().localScale = size;
-  auto* r = o->AddComponent<MeshRenderer>(UnitCube(), material);
-  r->tint = tint;
-  r->castShadows = castShadows;
-  return o;
+  return PatternedMaterial(a, b, p, scale, smooth);
 }
 
 bool EndsWith(std::string_view s, std::string_view tail) {
@@ -155,7 +121,7 @@ void GlassWall(Transform* p, Vec3 size) {
   auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
   Block(p, {0, -h * 0.5f + 0.2f, 0}, along(len, 0.4f, 0.34f), pal::darkSteel, Plain());
   Block(p, {0, h * 0.5f - 0.35f, 0}, along(len, 0.7f, 0.4f), pal::wall, Plain());
-  Block(p, {0, 0.05f, 0}, along(len, h - 1.1f, 0.06f), {1, 1, 1, 1}, Glass(), false, "Glass");
+  Block(p, {0, 0.05f, 0}, along(len, h - 1.1f, 0.06f), {1, 1, 1, 1}, GlassMaterial(), false, "Glass");
   const int n = std::max(1, static_cast<int>(len / 3.0f));
   for (int i = 0; i <= n; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(n) - 0.5f;
