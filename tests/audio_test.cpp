@@ -218,5 +218,22 @@ TEST_F(AudioTest, TheDummyDeviceOpensAndStillFollowsTheModel) {
   EXPECT_EQ(Audio::AudibleCount("button_click"), 0);
 }
 
+TEST_F(AudioTest, APitchedLoopPlaysOnTheDeviceAndItsRateFollowsThePitch) {
+  ASSERT_TRUE(Audio::DeviceOpen());
+  AudioSource* s = Source("Music", "Music");
+  s->clip = Audio::GetClip("menu_music");
+  s->loop = true;
+  s->pitch = 2.0f;  // the device plays a resampled copy
+  s->Play();
+  engine.RunFor(1.0);
+  float fast = s->time();
+  s->pitch = 0.5f;  // a loop restarts on the device at the new rate; the model goes on from where it was
+  engine.RunFor(1.0);
+  float slow = s->time() - fast;
+  EXPECT_NEAR(fast, 2.0f, 0.1f);
+  EXPECT_NEAR(slow, 0.5f, 0.1f);
+  EXPECT_EQ(Audio::AudibleCount("menu_music"), 1);
+}
+
 }  // namespace
 }  // namespace k9

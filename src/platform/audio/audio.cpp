@@ -40,6 +40,7 @@ struct Voice {
   float time = 0;                      // seconds into the clip
   int channel = -1;                    // SDL_mixer channel, -1 when none
   int deviceVolume = -1;               // last volume given to the channel (0..128)
+  float devicePitch = 1;               // the pitch the channel plays at
 };
 
 struct AudioState {
@@ -80,6 +81,43 @@ void StopDevice(Voice& v) {
   v.channel = -1;
 }
 
+// SDL_mixer plays chunks at their own rate: a pitched voice plays a resampled copy (16-bit stereo, the device's
+// format), made once per clip and pitch step of 1/100 and kept while the device is open.
+Mix_Chunk* PitchedChunk(const std::string& clip, Mix_Chunk* source, float pitch) {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)>> cache;
+  int step = static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100));
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (step == 100 || !Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || channels != 2)
+    return source;
+  auto key = std::make_pair(clip, step);
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+  const auto* in = reinterpret_cast<const int16_t*>(source->abuf);
+  size_t frames = source->alen / (2 * sizeof(int16_t));
+  double rate = step / 100.0;
+  size_t outFrames = std::max<size_t>(1, static_cast<size_t>(static_cast<double>(frames) / rate));
+  auto* out = static_cast<int16_t*>(SDL_malloc(outFrames * 2 * sizeof(int16_t)));
+  if (!out || frames < 2) {
+    SDL_free(out);
+    return source;
+  }
+  for (size_t i = 0; i < outFrames; ++i) {
+    double at = static_cast<double>(i) * rate;
+    size_t a = std::min(static_cast<size_t>(at), frames - 2);
+    double t = std::min(1.0, at - static_cast<double>(a));
+    for (int c = 0; c < 2; ++c)
+      out[i * 2 + c] = static_cast<int16_t>(in[a * 2 + c] + (in[(a + 1) * 2 + c] - in[a * 2 + c]) * t);
+  }
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(outFrames * 2 * sizeof(int16_t)));
+  if (!chunk) {
+    SDL_free(out);
+    return source;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+  auto [it, added] = cache.emplace(key, std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)>(chunk, Mix_FreeChunk));
+  return it->second.get();
+}
+
 // Puts a voice on a free SDL_mixer channel (when a device is open).
 void StartDevice(Voice& v) {
   AudioState& st = State();
@@ -91,14 +129,23 @@ void StartDevice(Voice& v) {
     if (it != st.clips.end() && it->second) chunk = it->second->chunk();
   }
   if (!chunk) return;
-  int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(chunk), v.loop ? -1 : 0);
+  float pitch = v.source ? v.source->pitch : 1.0f;
+  Mix_Chunk* played = PitchedChunk(v.clip->name(), static_cast<Mix_Chunk*>(chunk), pitch);
+  int ch = Mix_PlayChannel(-1, played, v.loop ? -1 : 0);
   if (ch < 0) return;  // every channel busy: the model still plays it
   v.channel = ch;
   v.deviceVolume = -1;
+  v.devicePitch = pitch;
 }
 
 void SyncDevice(Voice& v) {
   if (v.channel < 0) return;
+  // A loop whose pitch changed starts again at the new rate (a one-shot keeps the rate it started with).
+  if (v.loop && v.source && v.source->pitch != v.devicePitch) {
+    StopDevice(v);
+    StartDevice(v);
+    if (v.channel < 0) return;
+  }
   int vol = std::clamp(static_cast<int>(std::lround(std::min(1.0f, VoiceGain(v)) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
   if (vol != v.deviceVolume) {
     Mix_Volume(v.channel, vol);

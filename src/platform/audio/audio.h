@@ -3,8 +3,8 @@
 // What plays is kept as a software model — the list of voices, each with its clip, group and gain — that the
 // AudioSystem advances every frame on real time (sound does not stop when the game is paused) and that tests
 // read through Audio::Voices(). When a sound device is open (SDL's dummy driver where there is no card) every
-// voice also plays on an SDL_mixer channel at the model's gain. Pitch changes the model's playback rate only;
-// the device plays clips at their own rate (TODO: resample for pitch).
+// voice also plays on an SDL_mixer channel at the model's gain. Pitch changes the model's playback rate,
+// and a pitched voice plays a resampled copy of its clip on the device.
 //
 // Levels: a mixer group's volume is in decibels, 0 the full level; at -80 dB or below the group is silent.
 // A voice's gain = source volume × one-shot scale × the linear level of its group and every group above it.
