@@ -4,6 +4,8 @@
 // in milliseconds, and the ratio of the medians. Each frame ends with glFinish so that the GPU work is counted.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -56,27 +58,38 @@ Figures Measure(Engine& engine, Window& window, int frames) {
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
 
-void BM_ShowcaseFrame(benchmark::State& state) {
-  Log::SetConsole(false);
+// The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
+std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
   std::string error;
   WindowOptions options;
   options.offscreen = true;
   auto window = Window::Open("render bench", &error, options);
-  if (!window) {
-    state.SkipWithError(("no offscreen GL surface: " + error).c_str());
-    return;
+  if (!window) state.SkipWithError(("no offscreen GL surface: " + error).c_str());
+  return window;
+}
+
+// The empty clear-and-swap frame of this run, which the scene frames are compared with.
+std::optional<Figures> MeasureEmptyFrame(benchmark::State& state, Window& window) {
+  std::string error;
+  Engine engine;
+  auto renderer = Renderer::Create(&engine, 1280, 720, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return std::nullopt;
   }
+  return Measure(engine, window, 120);
+}
+
+void BM_ShowcaseFrame(benchmark::State& state) {
+  Log::SetConsole(false);
+  std::string error;
+  auto window = OpenBenchWindow(state);
+  if (!window) return;
   Figures empty, showcase;
   for (auto _ : state) {
-    {
-      Engine engine;
-      auto renderer = Renderer::Create(&engine, 1280, 720, &error);
-      if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      empty = Measure(engine, *window, 120);
-    }
+    auto measured = MeasureEmptyFrame(state, *window);
+    if (!measured) return;
+    empty = *measured;
     {
       Engine engine;
       auto renderer = Renderer::Create(&engine, 1280, 720, &error);
@@ -106,27 +119,16 @@ BENCHMARK(BM_ShowcaseFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_MissionFrame(benchmark::State& state) {
   Log::SetConsole(false);
   std::string error;
-  WindowOptions options;
-  options.offscreen = true;
-  auto window = Window::Open("render bench", &error, options);
-  if (!window) {
-    state.SkipWithError(("no offscreen GL surface: " + error).c_str());
-    return;
-  }
+  auto window = OpenBenchWindow(state);
+  if (!window) return;
   auto dir = std::filesystem::temp_directory_path() / "k9-render-bench";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   Figures empty, mission;
   for (auto _ : state) {
-    {
-      Engine engine;
-      auto renderer = Renderer::Create(&engine, 1280, 720, &error);
-      if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      empty = Measure(engine, *window, 120);
-    }
+    auto measured = MeasureEmptyFrame(state, *window);
+    if (!measured) return;
+    empty = *measured;
     Prefs::Install(PrefStore::Open(dir / "prefs.db"));
     {
       Engine engine;
