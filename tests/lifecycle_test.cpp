@@ -115,6 +115,64 @@ TEST_F(LifecycleTest, ObjectsAreFoundByNameTypeAndChildPath) {
 
 // GetWorldPose must give exactly the numbers of the single accessors (physics compares poses bit for bit), at
 // depths the one-pass walk holds and beyond; the local matrix must be translate * rotate * scale.
+// Classes that declare only some of the per-frame hooks, one through its base, one privately: the engine walks
+// only the components whose class declares a stage's hook, and must still call them all in creation order.
+class OnlyUpdate : public Component {
+ public:
+  explicit OnlyUpdate(std::string name) : id(std::move(name)) {}
+  std::string id;
+  void Update() override {
+    if (gLog) gLog->push_back(id + ".Update");
+  }
+};
+class LateToo : public OnlyUpdate {
+ public:
+  using OnlyUpdate::OnlyUpdate;
+  void LateUpdate() override {
+    if (gLog) gLog->push_back(id + ".LateUpdate");
+  }
+};
+class Hidden : public Component {
+ public:
+  explicit Hidden(std::string name) : id(std::move(name)) {}
+  std::string id;
+
+ private:
+  void FixedUpdate() override {
+    if (gLog) gLog->push_back(id + ".FixedUpdate");
+  }
+};
+class Quiet : public Component {};
+
+TEST_F(LifecycleTest, PerFrameHooksReachEveryClassThatDeclaresThemInCreationOrder) {
+  GameObject* go = GameObject::Create("a");
+  auto* a = go->AddComponent<OnlyUpdate>("a");
+  go->AddComponent<Quiet>();
+  auto* b = go->AddComponent<LateToo>("b");
+  GameObject::Create("h")->AddComponent<Hidden>("h");
+  auto* c = go->AddComponent<Recorder>("c");
+  engine.Frame();
+  TakeLog();
+  engine.Frame();   // 1/60 s: no fixed step yet
+  engine.Frame();   // 2/60 s: one fixed step, before Update
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate",
+                                                 "h.FixedUpdate", "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
+                                                 "b.LateUpdate", "c.LateUpdate"}));
+  // Disabled and enabled again, or destroyed with a newcomer added: the order stays that of creation.
+  a->SetEnabled(false);
+  b->SetEnabled(false);
+  a->SetEnabled(true);
+  Destroy(c);
+  auto* d = go->AddComponent<LateToo>("d");
+  engine.Frame();  // d starts; c's memory goes at the end of this frame
+  b->SetEnabled(true);
+  TakeLog();
+  engine.Frame();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"h.FixedUpdate", "a.Update", "b.Update", "d.Update", "b.LateUpdate",
+                                                 "d.LateUpdate"}));
+  EXPECT_EQ(d->GetComponent<Recorder>(), nullptr);
+}
+
 TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
   Engine engine;
   for (int depth : {1, 2, 5, 40}) {

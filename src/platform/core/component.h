@@ -12,9 +12,11 @@
 //
 // Delayed calls (Invoke) and routines (StartRoutine) are addressed by name on the component.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -80,6 +82,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  uint8_t frameHooks_ = 0xff;  // FrameHook bits: the per-frame hooks its class declares (set by AddComponent)
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -89,5 +92,35 @@ class Component : public Object {
   bool startQueued_ = false;
   size_t registryIndex_ = 0;
 };
+
+namespace detail {
+
+// The per-frame hooks a component class declares itself (or a class between it and Component does). The engine
+// keeps a component in a stage's list only when its class declares that stage's hook: calling the empty base
+// versions changes nothing. A hook that cannot be seen from here (not public, overloaded) counts as declared.
+enum FrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+  uint8_t mask = 0;
+  if constexpr (requires { &T::FixedUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) mask |= kFixedUpdateHook;
+  } else {
+    mask |= kFixedUpdateHook;
+  }
+  if constexpr (requires { &T::Update; }) {
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) mask |= kUpdateHook;
+  } else {
+    mask |= kUpdateHook;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) mask |= kLateUpdateHook;
+  } else {
+    mask |= kLateUpdateHook;
+  }
+  return mask;
+}
+
+}  // namespace detail
 
 }  // namespace k9

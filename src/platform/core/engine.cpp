@@ -319,8 +319,8 @@ void Engine::Frame() {
     while (fixedAccumulator_ >= Time::fixedDeltaTime - kEpsilon) {
       fixedAccumulator_ -= Time::fixedDeltaTime;
       Time::fixedTime += Time::fixedDeltaTime;
-      for (size_t i = 0; i < registry_.size(); ++i)
-        if (Component* c = registry_[i]; c && c->updating_) c->FixedUpdate();
+      for (size_t i = 0; i < fixedUpdaters_.size(); ++i)
+        if (Component* c = fixedUpdaters_[i]; c->updating_) c->FixedUpdate();
       impl_->RunHooks(Stage::FixedStep, Time::fixedDeltaTime);
     }
     Time::deltaTime = frameDelta;
@@ -336,8 +336,8 @@ void Engine::Frame() {
     if (c->live_ && !c->destroyed_) c->updating_ = true;
   }
   startQueue_.clear();
-  for (size_t i = 0; i < registry_.size(); ++i)
-    if (Component* c = registry_[i]; c && c->updating_) c->Update();
+  for (size_t i = 0; i < updaters_.size(); ++i)
+    if (Component* c = updaters_[i]; c->updating_) c->Update();
   impl_->RunHooks(Stage::AfterUpdate, Time::deltaTime);
 
   // 4. Delayed and repeating calls due on the game clock.
@@ -386,8 +386,8 @@ void Engine::Frame() {
   impl_->RunHooks(Stage::Tweens, Time::deltaTime);
 
   // 7. LateUpdate.
-  for (size_t i = 0; i < registry_.size(); ++i)
-    if (Component* c = registry_[i]; c && c->updating_) c->LateUpdate();
+  for (size_t i = 0; i < lateUpdaters_.size(); ++i)
+    if (Component* c = lateUpdaters_[i]; c->updating_) c->LateUpdate();
   impl_->RunHooks(Stage::AfterLateUpdate, Time::deltaTime);
 
   // 8. Scene loads, then the memory of destroyed objects.
@@ -435,6 +435,9 @@ GameObject* Engine::FindObjectByName(std::string_view name, bool includeInactive
 void Engine::OnComponentAttached(Component* c) {
   c->registryIndex_ = registry_.size();
   registry_.push_back(c);
+  if (c->frameHooks_ & detail::kFixedUpdateHook) fixedUpdaters_.push_back(c);
+  if (c->frameHooks_ & detail::kUpdateHook) updaters_.push_back(c);
+  if (c->frameHooks_ & detail::kLateUpdateHook) lateUpdaters_.push_back(c);
   if (c->gameObject_->activeInHierarchy_) {
     c->awoken_ = true;
     c->Awake();
@@ -554,8 +557,10 @@ void Engine::FreeDestroyed() {
     for (Component* c : dying) {
       DestroyComponentNow(c);
     }
-    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return c->destroyed_; }),
-                      startQueue_.end());
+    auto isDestroyed = [](Component* c) { return c->destroyed_; };
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), isDestroyed), startQueue_.end());
+    for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+      list->erase(std::remove_if(list->begin(), list->end(), isDestroyed), list->end());
     for (auto& o : objects_) {
       auto& cs = o->components_;
       cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());

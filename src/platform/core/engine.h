@@ -134,6 +134,9 @@ class Engine {
   std::unique_ptr<Clock> clock_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> registry_;  // creation order; nullptr where a component was destroyed
+  // The components whose class declares FixedUpdate / Update / LateUpdate, each in creation order (the order of
+  // registry_): the stages walk only these. A component leaves them when its memory goes.
+  std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<Component*> startQueue_;
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> activeOwned_;

@@ -42,6 +42,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    static_cast<Component*>(raw)->frameHooks_ = detail::FrameHooksOf<T>();
     Attach(std::move(owned));
     return raw;
   }
