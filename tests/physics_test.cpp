@@ -264,6 +264,36 @@ TEST_F(PhysicsTest, ABodyWithRotationFrozenDoesNotTurnWhenPushedOffCentre) {
   }
 }
 
+// Level geometry that has stood still through many steps is left alone by the step; moving it by hand, or
+// adding geometry during play, must still be seen by bodies, rays and triggers at its new place.
+TEST_F(PhysicsTest, StaticGeometryThatHasStoodStillIsSeenWhereverItIsMovedOrAdded) {
+  BoxCollider* floor = Box("floor", {0, -0.5f, 0}, {4, 1, 4}, false, "Floor");
+  BoxCollider* area = Box("area", {0, 1, 0}, {1, 1, 1}, true, "Area");
+  area->gameObject()->AddComponent<ContactLog>(&log);
+  Steps(10);
+  floor->transform()->localPosition = {20, -0.5f, 0};  // moved by hand after standing still
+  GameObject* go = GameObject::Create("ball");
+  go->tag = "Ball";
+  go->transform().localPosition = {20, 2, 0};
+  go->AddComponent<SphereCollider>()->radius = 0.5f;
+  go->AddComponent<RigidBody>();
+  Steps(60);
+  EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "rests on the floor at its new place";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({20, 5, 1.5f}, {0, -1, 0}, 10, &hit));
+  EXPECT_EQ(hit.gameObject()->tag, "Floor");
+  EXPECT_NEAR(hit.distance, 5.0f, 1e-3);
+  // A trigger that has stood still moves onto the resting ball, and a ledge added during play catches it.
+  area->transform()->localPosition = {20, 1.2f, 0};
+  Steps(1);
+  EXPECT_EQ(log, std::vector<std::string>{"area.Enter:Ball"});
+  Box("ledge", {40, -0.5f, 0}, {2, 1, 2}, false, "Ledge");
+  go->transform().localPosition = {40, 2, 0};
+  Steps(60);
+  EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "rests on the ledge added during play";
+  EXPECT_EQ(log.back(), "area.Exit:Ball");
+}
+
 TEST_F(PhysicsTest, ADynamicBodyFallsOntoStaticGeometryAndFrozenPositionAxesHold) {
   auto* floor = GameObject::Create("floor")->AddComponent<MeshCollider>();
   const Vec3 verts[] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};

@@ -2,6 +2,8 @@
 // stepping, writing dynamic poses back, ray casts and trigger reports.
 #include "platform/physics/world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +192,26 @@ struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
 
 std::vector<Entry*> gOverlaps;  // scratch for ReportTriggers, kept to avoid steady-state allocation
 
+// Bullet's broadphase moves a proxy whose box has not been set for two steps from its moving tree to its fixed
+// tree, where the box loses the margin the moving tree keeps around it (and the trees change shape): ray casts
+// that graze an edge, and the order in which contacts are found, would then differ. Static objects used to have
+// their boxes set every step, so none ever moved over; now that only moved ones are set, every proxy is kept in
+// the current stage's list before the step, which keeps the trees as they were.
+void KeepInMovingTree(btDbvtBroadphase& bp) {
+  const int current = bp.m_stageCurrent;
+  btDbvtProxy*& from = bp.m_stageRoots[(current + 1) % btDbvtBroadphase::STAGECOUNT];
+  btDbvtProxy*& to = bp.m_stageRoots[current];
+  while (btDbvtProxy* p = from) {
+    from = p->links[1];
+    if (from) from->links[0] = nullptr;
+    p->stage = current;
+    p->links[0] = nullptr;
+    p->links[1] = to;
+    if (to) to->links[0] = p;
+    to = p;
+  }
+}
+
 }  // namespace
 
 World::World()
@@ -200,6 +222,9 @@ World::World()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())) {
   world_->setGravity(btVector3(0, -9.81f, 0));
+  // Bullet sets the box of every active object each step; static objects are put to sleep after their first
+  // step (see Build), and the world sets a static box itself whenever it moves one (SyncEntry).
+  world_->setForceUpdateAllAabbs(false);
 }
 
 World::~World() {
@@ -303,6 +328,9 @@ void World::Build(Entry& e) {
   } else {
     world_->addCollisionObject(e.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // Awake for its first step, whose box pass widens its box by the contact margin in the order of the world's
+    // objects, as for every other object; asleep after it (Step), so that the pass skips it from then on.
+    firstStep_.push_back(e.seq);
   }
 }
 
@@ -515,7 +543,12 @@ void World::SyncMoved() {
 
 void World::Step(float dt) {
   SyncAll(true);
+  KeepInMovingTree(static_cast<btDbvtBroadphase&>(*broadphase_));
   world_->stepSimulation(dt, 0);
+  for (uint64_t seq : firstStep_)
+    if (Entry* e = FindEntry(seq); e && e->role == Role::Static && e->object)
+      e->object->setActivationState(ISLAND_SLEEPING);
+  firstStep_.clear();
   moved_.clear();
   WriteBack();
   SyncMoved();  // colliders that follow a body's object (its triggers) catch up before the reports

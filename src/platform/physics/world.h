@@ -137,6 +137,7 @@ class World {
   bool dispatching_ = false;
   std::vector<Departure> departures_;
   std::vector<const Transform*> moved_;
+  std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
 };
 
