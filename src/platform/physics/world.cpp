@@ -26,6 +26,11 @@ btTransform Pose(Vec3 p, Quat q) { return btTransform(ToBt(glm::normalize(q)), T
 bool Near(Vec3 a, Vec3 b) { return glm::dot(a - b, a - b) < 1e-8f; }
 bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 
+// Exact equality of every lane, as glm's ==, without an early exit per lane: these tests run for every static
+// collider before every step and ray cast, and nearly always find everything equal.
+bool Same(const Vec3& a, const Vec3& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z); }
+bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w); }
+
 // Remembers the local values of `t`'s chain (see ChainLink); chains deeper than the entry holds are not kept.
 void Remember(Entry& e, const Transform& t) {
   int n = 0;
@@ -39,18 +44,22 @@ void Remember(Entry& e, const Transform& t) {
   e.chainDepth = n;
 }
 
-// True when `t`'s chain is the remembered one, level by level, with the same local values (so the same world
-// pose, bit for bit: the pose is a function of those values only).
-bool ChainUnchanged(const Entry& e, const Transform& t) {
-  if (e.chainDepth == 0) return false;
-  const Transform* p = &t;
-  for (int i = 0; i < e.chainDepth; ++i, p = p->parent()) {
+// True when the collider's transform chain is the remembered one, level by level, with the same local values (so
+// the same world pose, bit for bit: the pose is a function of those values only). The first level is always the
+// collider's own transform (a collider never changes object); a deeper level is read only once the level below
+// has been found to hang under it. The levels are read through the remembered pointers rather than by walking
+// the parents, so that the reads of one chain need not wait for each other.
+bool ChainUnchanged(const Entry& e) {
+  const int n = e.chainDepth;
+  if (n == 0) return false;
+  for (int i = 0; i < n; ++i) {
     const ChainLink& l = e.chain[i];
-    if (p != l.transform || p->localPosition != l.position || p->localRotation != l.rotation ||
-        p->localScale != l.scale)
+    const Transform* p = l.transform;
+    if (!Same(p->localPosition, l.position) || !Same(p->localRotation, l.rotation) || !Same(p->localScale, l.scale))
       return false;
+    if (p->parent() != (i + 1 < n ? e.chain[i + 1].transform : nullptr)) return false;
   }
-  return p == nullptr;
+  return true;
 }
 
 ShapeKey MakeKey(const Collider& c, Vec3 scale) {
@@ -70,6 +79,33 @@ ShapeKey MakeKey(const Collider& c, Vec3 scale) {
     case ColliderShape::Mesh: k.meshVersion = static_cast<const MeshCollider&>(c).meshVersion(); break;
   }
   return k;
+}
+
+// MakeKey(c, key.scale) == key, without building the key: the collider's own fields still give `key`. The shape
+// kind is the collider's class, fixed for its life.
+bool KeyHolds(const Collider& c, const ShapeKey& key) {
+  if (!Same(c.center, key.center) || c.isTrigger != key.trigger) return false;
+  switch (key.kind) {
+    case ColliderShape::Box: return Same(static_cast<const BoxCollider&>(c).size, key.size);
+    case ColliderShape::Sphere: return Same(Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0}, key.size);
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return Same(Vec3{cap.radius, cap.height, static_cast<float>(cap.direction)}, key.size);
+    }
+    case ColliderShape::Mesh: return static_cast<const MeshCollider&>(c).meshVersion() == key.meshVersion;
+  }
+  return false;
+}
+
+// A static entry whose chain and collider fields still hold the values its Bullet object was made from.
+bool StaticUnchanged(const Entry& e) {
+  return e.role == Role::Static && ChainUnchanged(e) && KeyHolds(*e.collider, e.key);
+}
+
+// Gives the Bullet object the collider's surface values when they differ from those it was last given.
+void ApplySurface(Entry& e, const Collider& c) {
+  if (!(c.friction == e.friction)) e.object->setFriction(e.friction = c.friction);
+  if (!(c.bounciness == e.bounciness)) e.object->setRestitution(e.bounciness = c.bounciness);
 }
 
 float MaxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
@@ -273,6 +309,7 @@ Role World::DesiredRole(const Entry& e, RigidBody** body) const {
 }
 
 void World::Build(Entry& e) {
+  listsDirty_ = true;
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
   Vec3 p, scale;
@@ -316,8 +353,8 @@ void World::Build(Entry& e) {
   e.object->setUserPointer(&e);
   e.object->setWorldTransform(Pose(p, q));
   e.object->setInterpolationWorldTransform(Pose(p, q));
-  e.object->setFriction(c.friction);
-  e.object->setRestitution(c.bounciness);
+  e.object->setFriction(e.friction = c.friction);
+  e.object->setRestitution(e.bounciness = c.bounciness);
   if (btRigidBody* body = e.rigid()) {
     world_->addRigidBody(body);
     if (e.role == Role::Dynamic) {
@@ -335,6 +372,7 @@ void World::Build(Entry& e) {
 }
 
 void World::Unlink(Entry& e) {
+  listsDirty_ = true;
   if (e.object) {
     if (btRigidBody* body = e.rigid())
       world_->removeRigidBody(body);
@@ -398,6 +436,7 @@ void World::Remove(Collider& c) {
   c.entry_ = nullptr;
   auto pos = std::find_if(entries_.begin(), entries_.end(), [e](const auto& p) { return p.get() == e; });
   entries_.erase(pos);
+  listsDirty_ = true;
   RefreshObject(*c.gameObject());
   if (!dispatching_) FlushDepartures();
 }
@@ -418,9 +457,14 @@ void World::RefreshObject(GameObject& go) {
 void World::SyncEntry(Entry& e, bool stepping) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject()->transform();
+  if (StaticUnchanged(e)) {
+    // The usual case: nothing its pose, scale or shape came from has changed.
+    if (e.object) ApplySurface(e, c);
+    return;
+  }
   bool roleStale = e.body && e.body->isKinematic != (e.role == Role::Kinematic);
   // A static collider whose chain holds the values its pose and scale came from: only its own fields can differ.
-  bool still = e.role == Role::Static && ChainUnchanged(e, t);
+  bool still = e.role == Role::Static && ChainUnchanged(e);
   Vec3 p, scale;
   Quat q;
   if (still) {
@@ -437,8 +481,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
   }
   if (e.role == Role::Static && !still) Remember(e, t);
   if (!e.object) return;
-  e.object->setFriction(c.friction);
-  e.object->setRestitution(c.bounciness);
+  ApplySurface(e, c);
   if (still) return;
   RigidBody* rb = e.body;
   switch (e.role) {
@@ -498,14 +541,35 @@ void World::SyncEntry(Entry& e, bool stepping) {
 }
 
 void World::SyncAll(bool stepping) {
-  // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does.
-  for (size_t i = 0; i < entries_.size(); ++i) SyncEntry(*entries_[i], stepping);
+  // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does. The test for an
+  // unchanged static entry is kept in the loop (it is the usual case, and small), so that the reads of one entry
+  // overlap those of the next.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = *entries_[i];
+    if (StaticUnchanged(e)) {
+      if (e.object) ApplySurface(e, *e.collider);
+      continue;
+    }
+    SyncEntry(e, stepping);
+  }
+}
+
+void World::RefreshLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  bodies_.clear();
+  triggers_.clear();
+  for (const auto& owned : entries_) {
+    if (!owned->object) continue;
+    if (owned->role != Role::Static) bodies_.push_back(owned.get());
+    if (owned->key.trigger) triggers_.push_back(owned.get());
+  }
 }
 
 void World::WriteBack() {
-  for (auto& owned : entries_) {
+  RefreshLists();
+  for (Entry* owned : bodies_) {
     Entry& e = *owned;
-    if (e.role == Role::Static || !e.object) continue;
     btRigidBody* body = e.rigid();
     RigidBody* rb = e.body;
     Transform& t = e.collider->gameObject()->transform();
@@ -530,15 +594,19 @@ void World::WriteBack() {
 void World::SyncMoved() {
   // Between the first sync and here only WriteBack has written transforms (no game code runs inside the step),
   // so every other entry would find nothing to do.
+  // Those are the colliders under the moved transforms; they are synced in entry order.
   if (moved_.empty()) return;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = *entries_[i];
-    for (const Transform* p = &e.collider->gameObject()->transform(); p; p = p->parent())
-      if (std::find(moved_.begin(), moved_.end(), p) != moved_.end()) {
-        SyncEntry(e, false);
-        break;
-      }
-  }
+  followers_.clear();
+  for (const Transform* t : moved_) CollectEntries(*t, followers_);
+  std::sort(followers_.begin(), followers_.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
+  followers_.erase(std::unique(followers_.begin(), followers_.end()), followers_.end());
+  for (Entry* e : followers_) SyncEntry(*e, false);
+}
+
+void World::CollectEntries(const Transform& t, std::vector<Entry*>& out) {
+  for (const auto& comp : t.gameObject()->components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) out.push_back(c->entry_);
+  for (const Transform* child : t.children()) CollectEntries(*child, out);
 }
 
 void World::Step(float dt) {
@@ -557,9 +625,9 @@ void World::Step(float dt) {
 
 void World::ReportTriggers() {
   scratch_.clear();
-  for (auto& owned : entries_) {
+  RefreshLists();
+  for (Entry* owned : triggers_) {
     Entry& e = *owned;
-    if (!e.key.trigger || !e.object) continue;
     gOverlaps.clear();
     Overlaps(e, gOverlaps);
     for (Entry* other : gOverlaps) {

@@ -50,20 +50,22 @@ struct TouchMemo {
 
 struct Entry {
   static constexpr int kChainDepth = 8;  // deeper chains are not remembered and always recomputed (scene content nests 5-6 deep)
+  // What the sync of an unchanged static entry reads (the usual case) comes first, together.
   Collider* collider = nullptr;
-  uint64_t seq = 0;  // entry order; pairs are keyed by it
-  ShapeKey key;
   Role role = Role::Static;
-  RigidBody* body = nullptr;  // the component this entry simulates (Kinematic / Dynamic)
-  float appliedMass = 0;
+  int chainDepth = 0;                  // 0: nothing remembered
+  float friction = 0, bounciness = 0;  // the surface values the Bullet object was last given
   std::unique_ptr<btCollisionShape> primitive;
   std::unique_ptr<btTriangleMesh> triangles;
   std::unique_ptr<btCompoundShape> compound;  // wraps the primitive when center is not zero
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kinematic and Dynamic
-  Vec3 lastPosition{0, 0, 0};                 // the Transform pose the Bullet object was last given or wrote
-  Quat lastRotation{1, 0, 0, 0};
+  ShapeKey key;
   ChainLink chain[kChainDepth];
-  int chainDepth = 0;  // 0: nothing remembered
+  uint64_t seq = 0;  // entry order; pairs are keyed by it
+  RigidBody* body = nullptr;  // the component this entry simulates (Kinematic / Dynamic)
+  float appliedMass = 0;
+  Vec3 lastPosition{0, 0, 0};  // the Transform pose the Bullet object was last given or wrote
+  Quat lastRotation{1, 0, 0, 0};
   // Changes whenever a static object's Bullet pose or shape may have changed (new object, moved): two static
   // objects with the stamps of an earlier overlap test overlap as they did then.
   uint64_t stamp = 0;
@@ -117,6 +119,8 @@ class World {
   void SyncAll(bool stepping);
   void SyncMoved();  // after WriteBack: only the entries whose transform chain holds a transform it moved
   void WriteBack();
+  void RefreshLists();  // bodies_ and triggers_ again, after entries were built, unlinked or removed
+  static void CollectEntries(const Transform& t, std::vector<Entry*>& out);  // the entries of t's subtree
   void ReportTriggers();
   void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
   void Notify(Entry& target, Collider& other, Kind kind);
@@ -137,6 +141,10 @@ class World {
   bool dispatching_ = false;
   std::vector<Departure> departures_;
   std::vector<const Transform*> moved_;
+  // The entries with a moving body and the trigger entries, each in entry order (kept so that the passes after
+  // the step need not visit every entry), and the scratch list of SyncMoved.
+  std::vector<Entry*> bodies_, triggers_, followers_;
+  bool listsDirty_ = false;
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
 };
