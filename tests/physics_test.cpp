@@ -141,6 +141,7 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
     const char* expected;  // the area's first report after the change
   };
   crate->size = {0.4f, 0.4f, 0.4f};
+  BoxCollider* late = nullptr;
   std::vector<Case> cases = {
       {"the crate's parent moves onto the area's corner", [&] { holder->transform().localPosition = {1.1f, 0, 1.1f}; },
        "area.Enter:Crate"},
@@ -153,6 +154,13 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
        "area.Exit:Crate"},
       {"the crate's own box grows back into the area", [&] { crate->size = {10, 10, 10}; }, "area.Enter:Crate"},
       {"the area moves away", [&] { area->transform()->localPosition = {-20, 0, 0}; }, "area.Exit:Crate"},
+      // The area has stood still since its last move: a box made, moved or turned off near it is still seen.
+      {"a box is made inside the area", [&] { late = Box("late", {-20, 0, 0}, {1, 1, 1}, false, "Late"); },
+       "area.Enter:Late"},
+      {"nothing changes again", [] {}, "area.Stay:Late"},
+      {"the box is moved out by hand", [&] { late->transform()->localPosition = {-25, 0, 0}; }, "area.Exit:Late"},
+      {"and back in", [&] { late->transform()->localPosition = {-20.5f, 0, 0}; }, "area.Enter:Late"},
+      {"the box is turned off", [&] { late->SetEnabled(false); }, "area.Exit:Late"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -100,6 +101,16 @@ bool KeyHolds(const Collider& c, const ShapeKey& key) {
 // A static entry whose chain and collider fields still hold the values its Bullet object was made from.
 bool StaticUnchanged(const Entry& e) {
   return e.role == Role::Static && ChainUnchanged(e) && KeyHolds(*e.collider, e.key);
+}
+
+// Asks for the memory StaticUnchanged reads: the rest of the entry, its collider and its chain's transforms (a
+// remembered transform that has gone since is harmless here: a prefetch never faults).
+void Prefetch(const Entry& e) {
+  const char* bytes = reinterpret_cast<const char*>(&e);
+  for (size_t offset = 64; offset < offsetof(Entry, chain) + sizeof(ChainLink) * 2; offset += 64)
+    __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(e.collider);
+  for (int k = 0; k < e.chainDepth; ++k) __builtin_prefetch(e.chain[k].transform);
 }
 
 // Gives the Bullet object the collider's surface values when they differ from those it was last given.
@@ -368,10 +379,13 @@ void World::Build(Entry& e) {
     // Awake for its first step, whose box pass widens its box by the contact margin in the order of the world's
     // objects, as for every other object; asleep after it (Step), so that the pass skips it from then on.
     firstStep_.push_back(e.seq);
+    StaticBoxChanged(e);
   }
+  listsDirty_ = true;
 }
 
 void World::Unlink(Entry& e) {
+  if (e.role == Role::Static) StaticBoxChanged(e);
   listsDirty_ = true;
   if (e.object) {
     if (btRigidBody* body = e.rigid())
@@ -491,7 +505,9 @@ void World::SyncEntry(Entry& e, bool stepping) {
       e.lastPosition = p;
       e.lastRotation = q;
       e.stamp = nextStamp_++;
+      StaticBoxChanged(e);
       world_->updateSingleAabb(e.object.get());
+      StaticBoxChanged(e);
       return;
     case Role::Kinematic:
       if (stepping && rb->hasMovePosition_) p = rb->movePosition_;
@@ -542,9 +558,13 @@ void World::SyncEntry(Entry& e, bool stepping) {
 
 void World::SyncAll(bool stepping) {
   // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does. The test for an
-  // unchanged static entry is kept in the loop (it is the usual case, and small), so that the reads of one entry
-  // overlap those of the next.
+  // unchanged static entry is kept in the loop (it is the usual case, and small). Its cost is the memory it
+  // reads (the entries, colliders and transforms are spread over the heap and have left the cache since the
+  // last pass), so the entries a few places ahead are fetched early: first the entry, then what it points at.
+  constexpr size_t kEntryAhead = 8, kTargetsAhead = 4;
   for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kEntryAhead < entries_.size()) __builtin_prefetch(entries_[i + kEntryAhead].get());
+    if (i + kTargetsAhead < entries_.size()) Prefetch(*entries_[i + kTargetsAhead]);
     Entry& e = *entries_[i];
     if (StaticUnchanged(e)) {
       if (e.object) ApplySurface(e, *e.collider);
@@ -614,8 +634,10 @@ void World::Step(float dt) {
   KeepInMovingTree(static_cast<btDbvtBroadphase&>(*broadphase_));
   world_->stepSimulation(dt, 0);
   for (uint64_t seq : firstStep_)
-    if (Entry* e = FindEntry(seq); e && e->role == Role::Static && e->object)
+    if (Entry* e = FindEntry(seq); e && e->role == Role::Static && e->object) {
       e->object->setActivationState(ISLAND_SLEEPING);
+      StaticBoxChanged(*e);  // new in the broadphase, and widened in this step
+    }
   firstStep_.clear();
   moved_.clear();
   WriteBack();
@@ -629,7 +651,10 @@ void World::ReportTriggers() {
   for (Entry* owned : triggers_) {
     Entry& e = *owned;
     gOverlaps.clear();
-    Overlaps(e, gOverlaps);
+    if (e.overlapsKept && e.overlapsStamp == e.stamp)
+      OverlapsOfBodies(e, gOverlaps);
+    else
+      Overlaps(e, gOverlaps);
     for (Entry* other : gOverlaps) {
       if (other == &e || other->collider->gameObject() == e.collider->gameObject()) continue;
       scratch_.push_back(Pair{std::min(e.seq, other->seq), std::max(e.seq, other->seq)});
@@ -677,6 +702,44 @@ void World::Overlaps(Entry& trigger, std::vector<Entry*>& out) {
   trigger.touchesNext.clear();
   broadphase_->aabbTest(lo, hi, query);
   trigger.touches.swap(trigger.touchesNext);
+  // Remembered for the steps in which no static object changes (OverlapsOfBodies).
+  trigger.overlapsKept = true;
+  trigger.overlapsStamp = trigger.stamp;
+  trigger.queryMin = lo;
+  trigger.queryMax = hi;
+  trigger.staticTouching.clear();
+  for (Entry* other : out)
+    if (other->role == Role::Static) trigger.staticTouching.push_back(other);
+}
+
+void World::StaticBoxChanged(const Entry& e) {
+  if (!e.object) return;
+  auto* proxy = static_cast<const btDbvtProxy*>(e.object->getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return;
+  const btDbvtVolume& box = proxy->leaf->volume;
+  RefreshLists();
+  for (Entry* kept : triggers_) {
+    Entry& t = *kept;
+    if (t.overlapsKept && Intersect(box, btDbvtVolume::FromMM(t.queryMin, t.queryMax))) t.overlapsKept = false;
+  }
+}
+
+void World::OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out) {
+  // Neither the trigger nor a static object whose broadphase box meets its query box has been built, moved,
+  // widened or taken out since the trigger's last full query (StaticBoxChanged): the broadphase would offer the
+  // same static candidates, whose remembered answers hold. Only the moving bodies are tested again, those whose box in the broadphase tree meets the query box,
+  // as the broadphase's own query would find them.
+  out.insert(out.end(), trigger.staticTouching.begin(), trigger.staticTouching.end());
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(trigger.queryMin, trigger.queryMax);
+  TriggerQuery query;
+  query.world = world_.get();
+  query.self = &trigger;
+  for (Entry* body : bodies_) {
+    btCollisionObject* obj = body->object.get();
+    auto* proxy = static_cast<btDbvtProxy*>(obj->getBroadphaseHandle());
+    if (!proxy || !Intersect(proxy->leaf->volume, bounds) || !PassesDefaultFilter(proxy)) continue;
+    if (query.Test(*trigger.object, *obj)) out.push_back(body);
+  }
 }
 
 void World::Notify(Entry& target, Collider& other, Kind kind) {

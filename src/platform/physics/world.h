@@ -70,6 +70,12 @@ struct Entry {
   // objects with the stamps of an earlier overlap test overlap as they did then.
   uint64_t stamp = 0;
   std::vector<TouchMemo> touches, touchesNext;  // a trigger's memo of static partners, kept to avoid allocation
+  // A trigger's last full overlap query, kept while no static box near it changes: its own stamp then, its box,
+  // the static partners it touched.
+  bool overlapsKept = false;
+  uint64_t overlapsStamp = 0;
+  btVector3 queryMin{0, 0, 0}, queryMax{0, 0, 0};
+  std::vector<Entry*> staticTouching;
   btRigidBody* rigid() const { return role == Role::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
 };
 
@@ -123,6 +129,8 @@ class World {
   static void CollectEntries(const Transform& t, std::vector<Entry*>& out);  // the entries of t's subtree
   void ReportTriggers();
   void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
+  void OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out);  // the same, from the kept query
+  void StaticBoxChanged(const Entry& e);  // drops the kept queries of the triggers whose box meets e's
   void Notify(Entry& target, Collider& other, Kind kind);
   void FlushDepartures();
 
