@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -30,7 +32,25 @@ bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 // Exact equality of every lane, as glm's ==, without an early exit per lane: these tests run for every static
 // collider before every step and ray cast, and nearly always find everything equal.
 bool Same(const Vec3& a, const Vec3& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z); }
-bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w); }
+[[maybe_unused]] bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w); }
+
+// The ten local values of a transform (position, rotation, scale: declared in a row, floats only) against those
+// remembered, lane by lane with float equality as glm's == (NaN never equal, -0 equal to 0). This runs for every
+// level of every static collider before each step and ray cast, so it compares four lanes an instruction where
+// it can.
+bool SameLocals(const Transform& t, const ChainLink& l) {
+  static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quat) == 4 * sizeof(float));
+#if defined(__SSE2__)
+  const float* a = &t.localPosition.x;
+  const float* b = &l.position.x;
+  const __m128 lo = _mm_cmpeq_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));           // lanes 0-3
+  const __m128 mid = _mm_cmpeq_ps(_mm_loadu_ps(a + 4), _mm_loadu_ps(b + 4));  // lanes 4-7
+  const __m128 hi = _mm_cmpeq_ps(_mm_loadu_ps(a + 6), _mm_loadu_ps(b + 6));   // lanes 6-9
+  return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(lo, mid), hi)) == 0xf;
+#else
+  return Same(t.localPosition, l.position) && Same(t.localRotation, l.rotation) && Same(t.localScale, l.scale);
+#endif
+}
 
 // Remembers the local values of `t`'s chain (see ChainLink); chains deeper than the entry holds are not kept.
 void Remember(Entry& e, const Transform& t) {
@@ -56,8 +76,7 @@ bool ChainUnchanged(const Entry& e) {
   for (int i = 0; i < n; ++i) {
     const ChainLink& l = e.chain[i];
     const Transform* p = l.transform;
-    if (!Same(p->localPosition, l.position) || !Same(p->localRotation, l.rotation) || !Same(p->localScale, l.scale))
-      return false;
+    if (!SameLocals(*p, l)) return false;
     if (p->parent() != (i + 1 < n ? e.chain[i + 1].transform : nullptr)) return false;
   }
   return true;
@@ -101,16 +120,6 @@ bool KeyHolds(const Collider& c, const ShapeKey& key) {
 // A static entry whose chain and collider fields still hold the values its Bullet object was made from.
 bool StaticUnchanged(const Entry& e) {
   return e.role == Role::Static && ChainUnchanged(e) && KeyHolds(*e.collider, e.key);
-}
-
-// Asks for the memory StaticUnchanged reads: the rest of the entry, its collider and its chain's transforms (a
-// remembered transform that has gone since is harmless here: a prefetch never faults).
-void Prefetch(const Entry& e) {
-  const char* bytes = reinterpret_cast<const char*>(&e);
-  for (size_t offset = 64; offset < offsetof(Entry, chain) + sizeof(ChainLink) * 2; offset += 64)
-    __builtin_prefetch(bytes + offset);
-  __builtin_prefetch(e.collider);
-  for (int k = 0; k < e.chainDepth; ++k) __builtin_prefetch(e.chain[k].transform);
 }
 
 // Gives the Bullet object the collider's surface values when they differ from those it was last given.
@@ -558,13 +567,8 @@ void World::SyncEntry(Entry& e, bool stepping) {
 
 void World::SyncAll(bool stepping) {
   // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does. The test for an
-  // unchanged static entry is kept in the loop (it is the usual case, and small). Its cost is the memory it
-  // reads (the entries, colliders and transforms are spread over the heap and have left the cache since the
-  // last pass), so the entries a few places ahead are fetched early: first the entry, then what it points at.
-  constexpr size_t kEntryAhead = 8, kTargetsAhead = 4;
+  // unchanged static entry (the usual case) is kept small and in the loop.
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (i + kEntryAhead < entries_.size()) __builtin_prefetch(entries_[i + kEntryAhead].get());
-    if (i + kTargetsAhead < entries_.size()) Prefetch(*entries_[i + kTargetsAhead]);
     Entry& e = *entries_[i];
     if (StaticUnchanged(e)) {
       if (e.object) ApplySurface(e, *e.collider);
