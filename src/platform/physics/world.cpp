@@ -251,21 +251,12 @@ std::vector<Entry*> gOverlaps;  // scratch for ReportTriggers, kept to avoid ste
 // Bullet's broadphase moves a proxy whose box has not been set for two steps from its moving tree to its fixed
 // tree, where the box loses the margin the moving tree keeps around it (and the trees change shape): ray casts
 // that graze an edge, and the order in which contacts are found, would then differ. Static objects used to have
-// their boxes set every step, so none ever moved over; now that only moved ones are set, every proxy is kept in
-// the current stage's list before the step, which keeps the trees as they were.
-void KeepInMovingTree(btDbvtBroadphase& bp) {
-  const int current = bp.m_stageCurrent;
-  btDbvtProxy*& from = bp.m_stageRoots[(current + 1) % btDbvtBroadphase::STAGECOUNT];
-  btDbvtProxy*& to = bp.m_stageRoots[current];
-  while (btDbvtProxy* p = from) {
-    from = p->links[1];
-    if (from) from->links[0] = nullptr;
-    p->stage = current;
-    p->links[0] = nullptr;
-    p->links[1] = to;
-    if (to) to->links[0] = p;
-    to = p;
-  }
+// their boxes set every step, so none ever moved over. Now that only moved ones are set, the broadphase's stage
+// is held at one value outside its own pass: every proxy then sits in that stage's list, and the list its pass
+// moves over (the next stage's) is always empty, as it used to be.
+constexpr int kHeldStage = 0;
+void HoldStage(btBroadphaseInterface& broadphase) {
+  static_cast<btDbvtBroadphase&>(broadphase).m_stageCurrent = kHeldStage;
 }
 
 }  // namespace
@@ -281,6 +272,7 @@ World::World()
   // Bullet sets the box of every active object each step; static objects are put to sleep after their first
   // step (see Build), and the world sets a static box itself whenever it moves one (SyncEntry).
   world_->setForceUpdateAllAabbs(false);
+  HoldStage(*broadphase_);
 }
 
 World::~World() {
@@ -635,8 +627,8 @@ void World::CollectEntries(const Transform& t, std::vector<Entry*>& out) {
 
 void World::Step(float dt) {
   SyncAll(true);
-  KeepInMovingTree(static_cast<btDbvtBroadphase&>(*broadphase_));
   world_->stepSimulation(dt, 0);
+  HoldStage(*broadphase_);  // the step's pass moved it on
   for (uint64_t seq : firstStep_)
     if (Entry* e = FindEntry(seq); e && e->role == Role::Static && e->object) {
       e->object->setActivationState(ISLAND_SLEEPING);
