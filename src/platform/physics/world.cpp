@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -575,11 +576,16 @@ void World::RefreshLists() {
   listsDirty_ = false;
   bodies_.clear();
   triggers_.clear();
+  byObject_.clear();
   for (const auto& owned : entries_) {
+    byObject_.push_back(owned.get());
     if (!owned->object) continue;
     if (owned->role != Role::Static) bodies_.push_back(owned.get());
     if (owned->key.trigger) triggers_.push_back(owned.get());
   }
+  std::stable_sort(byObject_.begin(), byObject_.end(), [](const Entry* a, const Entry* b) {
+    return std::less<const GameObject*>()(a->collider->gameObject(), b->collider->gameObject());
+  });
 }
 
 void World::WriteBack() {
@@ -612,6 +618,7 @@ void World::SyncMoved() {
   // so every other entry would find nothing to do.
   // Those are the colliders under the moved transforms; they are synced in entry order.
   if (moved_.empty()) return;
+  RefreshLists();
   followers_.clear();
   for (const Transform* t : moved_) CollectEntries(*t, followers_);
   std::sort(followers_.begin(), followers_.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
@@ -619,9 +626,14 @@ void World::SyncMoved() {
   for (Entry* e : followers_) SyncEntry(*e, false);
 }
 
-void World::CollectEntries(const Transform& t, std::vector<Entry*>& out) {
-  for (const auto& comp : t.gameObject()->components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) out.push_back(c->entry_);
+void World::CollectEntries(const Transform& t, std::vector<Entry*>& out) const {
+  struct ByObject {
+    static const GameObject* Of(const Entry* e) { return e->collider->gameObject(); }
+    bool operator()(const Entry* e, const GameObject* go) const { return std::less<const GameObject*>()(Of(e), go); }
+    bool operator()(const GameObject* go, const Entry* e) const { return std::less<const GameObject*>()(go, Of(e)); }
+  };
+  auto [from, to] = std::equal_range(byObject_.begin(), byObject_.end(), t.gameObject(), ByObject{});
+  out.insert(out.end(), from, to);
   for (const Transform* child : t.children()) CollectEntries(*child, out);
 }
 

@@ -23,11 +23,11 @@ enum class Role { Static, Kinematic, Dynamic };
 // What the Bullet shape was built from; a difference means the shape must be rebuilt.
 struct ShapeKey {
   ColliderShape kind = ColliderShape::Box;
+  bool trigger = false;
+  uint32_t meshVersion = 0;
   Vec3 center{0, 0, 0};
   Vec3 size{0, 0, 0};  // box size, or (radius, height, direction) for spheres and capsules
   Vec3 scale{1, 1, 1};
-  uint32_t meshVersion = 0;
-  bool trigger = false;
   bool operator==(const ShapeKey&) const = default;
 };
 
@@ -50,17 +50,23 @@ struct TouchMemo {
 
 struct Entry {
   static constexpr int kChainDepth = 8;  // deeper chains are not remembered and always recomputed (scene content nests 5-6 deep)
-  // What the sync of an unchanged static entry reads (the usual case) comes first, together.
+  Entry() = default;
+  ~Entry() { object.reset(); }  // the Bullet object goes before the shapes it was made with
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+  // What the sync of an unchanged static entry reads (the usual case) comes first, together: with a chain two
+  // deep it spans three cache lines.
   Collider* collider = nullptr;
   Role role = Role::Static;
   int chainDepth = 0;                  // 0: nothing remembered
   float friction = 0, bounciness = 0;  // the surface values the Bullet object was last given
-  std::unique_ptr<btCollisionShape> primitive;
-  std::unique_ptr<btTriangleMesh> triangles;
-  std::unique_ptr<btCompoundShape> compound;  // wraps the primitive when center is not zero
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kinematic and Dynamic
   ShapeKey key;
   ChainLink chain[kChainDepth];
+  std::unique_ptr<btCollisionShape> primitive;
+  std::unique_ptr<btTriangleMesh> triangles;
+  std::unique_ptr<btCompoundShape> compound;  // wraps the primitive when center is not zero
   uint64_t seq = 0;  // entry order; pairs are keyed by it
   RigidBody* body = nullptr;  // the component this entry simulates (Kinematic / Dynamic)
   float appliedMass = 0;
@@ -126,7 +132,7 @@ class World {
   void SyncMoved();  // after WriteBack: only the entries whose transform chain holds a transform it moved
   void WriteBack();
   void RefreshLists();  // bodies_ and triggers_ again, after entries were built, unlinked or removed
-  static void CollectEntries(const Transform& t, std::vector<Entry*>& out);  // the entries of t's subtree
+  void CollectEntries(const Transform& t, std::vector<Entry*>& out) const;  // the entries of t's subtree
   void ReportTriggers();
   void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
   void OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out);  // the same, from the kept query
@@ -152,6 +158,7 @@ class World {
   // The entries with a moving body and the trigger entries, each in entry order (kept so that the passes after
   // the step need not visit every entry), and the scratch list of SyncMoved.
   std::vector<Entry*> bodies_, triggers_, followers_;
+  std::vector<Entry*> byObject_;  // every entry, by its collider's object (to find those under a transform)
   bool listsDirty_ = false;
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
