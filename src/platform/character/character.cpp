@@ -46,7 +46,9 @@ void ThirdPersonController::Awake() {
 }
 
 void ThirdPersonController::FixedUpdate() {
-  RigidBody* body = GetComponent<RigidBody>();
+  // The object's first rigid body, as GetComponent finds it; kept while it lives (looked up again once it is gone).
+  if (!body_) body_ = GetComponent<RigidBody>();
+  RigidBody* body = body_.get();
   if (!body) return;
   Vec2 axes = axisSource ? axisSource() : Vec2{horizontal, vertical};
   axes = glm::clamp(axes, Vec2{-1, -1}, Vec2{1, 1});

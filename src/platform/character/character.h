@@ -52,6 +52,7 @@ class ThirdPersonController final : public Component {
 
  private:
   Ref<GameObject> camera_;
+  Ref<RigidBody> body_;  // the body FixedUpdate drives
   Vec3 move_{0, 0, 0};
   float speed_ = 0;
   float drive_ = 0;  // commanded ground speed, m/s
