@@ -93,6 +93,13 @@ class LoadingTest : public ::testing::Test {
     manager1->loadObject = busy;
     b1->binding.target = Ref<GameObject>(manager1->gameObject());
     for (const char* name : {"Dot1", "Dot2", "Dot3"}) manager1->loadingImages.push_back(Element(name, c, {20, 20}));
+    // The button that starts this screen's load names its scene in the binding.
+    GameObject* start1 = Element("StartButton1", &screen1->transform());
+    start1->transform().localPosition = {0, -250, 0};
+    Button* sb = start1->AddComponent<Button>();
+    sb->binding.handler = "LoadLevel";
+    sb->binding.text = "Next";
+    sb->binding.target = Ref<GameObject>(manager1->gameObject());
 
     GameObject* simpleBar = Element("SimpleBar", c, {700, 30});
     Image* simpleImage = simpleBar->AddComponent<Image>();
@@ -129,7 +136,7 @@ TEST_F(LoadingTest, LoadingManager1ShowsSliderAndPercentFromTheProgressOfEachSte
     engine.Frame();
     auto* m = FindObjectOfType<LoadingManager1>();
     ASSERT_NE(m, nullptr);
-    m->LoadLevel("Next");
+    ASSERT_EQ(UI::Press("LoadLevel", std::nullopt), std::nullopt) << "the start button loads the scene it names";
     for (size_t i = 0; i < row.texts.size(); ++i) {
       engine.Frame();
       EXPECT_EQ(m->loadingText->text.str(), row.texts[i]) << "after frame " << i + 1;

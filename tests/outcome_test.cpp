@@ -1,7 +1,10 @@
 // The mission outcome: the time taken, the first ending winning, the reward, the unlock and its durability.
 #include "support/mission_ui_fixture.h"
 
+#include <optional>
+
 #include "game/pref_keys.h"
+#include "platform/ui/ui.h"
 
 namespace k9 {
 namespace {
@@ -9,6 +12,17 @@ namespace {
 using test::MissionUITest;
 
 constexpr int kMission150 = 4;
+
+// Where an element is drawn this frame (canvas units); nullopt when it is not drawn.
+std::optional<Rect> DrawnRect(const GameObject* go) {
+  for (const UI::DrawItem& item : UI::BuildDrawList())
+    if (item.element && item.element->gameObject() == go) return item.rect;
+  return std::nullopt;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 TEST_F(MissionUITest, TheTimeTakenCountsTheTicksSoFar) {
   // A 150-s mission completed when its label reads 01:00: 91 ticks have run.
@@ -60,6 +74,11 @@ TEST_F(MissionUITest, ABustLessThanTwoSecondsBeforeZeroFailsAndTheLateCompletion
   EXPECT_TRUE(Texts("TotalTimeTakeText").empty());
   EXPECT_FLOAT_EQ(Find("MissionFailPanel")->transform().localScale.x, 1.0f);
   EXPECT_FLOAT_EQ(Find("CriminalEscapeImage")->transform().localPosition.x, 0.0f);
+  // The escaped banner stays on screen with the failed panel: neither may cover the other.
+  auto banner = DrawnRect(Find("CriminalEscapeImage")), panel = DrawnRect(Find("MissionFailPanel"));
+  ASSERT_TRUE(banner && panel);
+  EXPECT_FALSE(Overlap(*banner, *panel)) << "banner y " << banner->y << ".." << banner->y + banner->height
+                                         << ", panel y " << panel->y << ".." << panel->y + panel->height;
   EXPECT_EQ(Prefs::GetString(PrefKeys::GameOver, ""), "Crash");
   ui().MissionFailed();
   EXPECT_EQ(Events("mission").size(), 1u) << "a second ending does nothing";

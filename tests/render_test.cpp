@@ -163,6 +163,36 @@ TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   EXPECT_FALSE(Near(PixelAt(px, w, 150, h - 100), {0, 0, 255}, 60));
 }
 
+TEST_F(RenderTest, RatingStarsOnButtonsAreDrawnAsStarsFilledOrEmpty) {
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  // Two 100×100 star buttons centred at (200, 200) and (400, 200), canvas units from the bottom-left.
+  auto star = [&](const char* sprite, float x) {
+    GameObject* go = GameObject::Create(sprite, &canvas->transform());
+    auto* e = go->AddComponent<UIElement>();
+    e->anchorMin = e->anchorMax = {0, 0};
+    e->size = {100, 100};
+    go->transform().localPosition = Vec3(x, 200, 0);
+    Image* image = go->AddComponent<Image>();
+    image->sprite = sprite;
+    image->color = {0.965f, 0.769f, 0.271f, 1.0f};
+    go->AddComponent<Button>();
+  };
+  star("star_filled", 200);
+  star("star_empty", 400);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  const Rgb gold{246, 196, 69}, dim{107, 120, 148};
+  EXPECT_TRUE(Near(PixelAt(px, w, 200, h - 200), gold, 40)) << "a filled star is the image's colour";
+  EXPECT_TRUE(Near(PixelAt(px, w, 400, h - 200), dim, 40)) << "an empty star is dim, whatever the tint";
+  // Near a corner of its box a star has no paint: it is not drawn as a plain button.
+  EXPECT_FALSE(Near(PixelAt(px, w, 158, h - 242), gold, 60));
+  EXPECT_FALSE(Near(PixelAt(px, w, 358, h - 242), dim, 30));
+}
+
 TEST_F(RenderTest, ARuntimePictureIsDrawnInPlaceOfTheSpriteAndFollowsItsVersion) {
   UISystem ui(engine_);
   UI::SetScreenSize(1280, 720);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/trace/trace.h"
@@ -42,6 +43,7 @@ class Screen : public Component {
     UI::RegisterHandler(this, "OnPlay", [this](int) { calls.push_back("OnPlay"); });
     UI::RegisterHandler(this, "OnBackClicked", [this](int b) { calls.push_back("OnBackClicked(" + std::to_string(b) + ")"); });
     UI::RegisterHandler(this, "OnVolume", [this](int) { calls.push_back("OnVolume"); });
+    UI::RegisterTextHandler(this, "OnOpen", [this](const std::string& s) { calls.push_back("OnOpen(" + s + ")"); });
   }
 };
 
@@ -355,6 +357,34 @@ TEST_F(UITest, AHandlerWhoseOwnerIsGoneIsNotCalledAndATargetPicksTheOwner) {
   Destroy(second->gameObject());
   EXPECT_FALSE(UI::HasHandler("OnPlay"));
   EXPECT_FALSE(UI::InvokeHandler(b->binding));
+}
+
+TEST_F(UITest, ASceneBindingCarriesAWholeNumberOrATextArgument) {
+  struct Case {
+    nlohmann::json arg;
+    const char* handler;
+    const char* call;  // what the tap calls
+  };
+  const Case cases[] = {{2, "OnBackClicked", "OnBackClicked(2)"},
+                        {"MainMenu", "OnOpen", "OnOpen(MainMenu)"},
+                        {nullptr, "OnOpen", "OnOpen()"},            // no argument: an empty text
+                        {true, "OnBackClicked", "OnBackClicked(0)"}};  // neither: logged, no argument
+  RegisterUIContent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg.dump());
+    nlohmann::json button = {{"type", "Button"}, {"handler", c.handler}};
+    if (!c.arg.is_null()) button["arg"] = c.arg;
+    nlohmann::json objects = nlohmann::json::array(
+        {{{"name", "B"}, {"components", {{{"type", "UIElement"}, {"size", {200, 80}}}, {{"type", "Image"}}, button}}}});
+    ContentContext ctx("test");
+    auto roots = Content::BuildObjects(objects, &canvasObject->transform(), ctx);
+    ctx.Finish(roots);
+    screen->calls.clear();
+    UI::Tap(Centre());
+    EXPECT_EQ(screen->calls, std::vector<std::string>{c.call});
+    for (GameObject* r : roots) Destroy(r);
+    engine.RunFrames(1);
+  }
 }
 
 TEST_F(UITest, TheMinimapProjectsAroundThePlayerAndMarkersSwitch) {

@@ -256,15 +256,17 @@ int Run(const AppOptions& o) {
       std::signal(SIGINT, OnStopSignal);
       std::signal(SIGTERM, OnStopSignal);
       // --autoplay: the bot plays through the player's input path and prints its progress; with --mission the
-      // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait.
+      // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait;
+      // with a script as well, the script decides when the run ends (it may wait for the rating prompt).
       std::unique_ptr<MissionBot> bot;
       if (o.autoplay) bot = std::make_unique<MissionBot>(engine, [](const std::string& line) { std::cout << line << std::endl; });
       double giveUpAt = o.mission > 0 && GameManager::Instance() && GameManager::Instance()->SelectedLevel
                             ? GameManager::Instance()->SelectedLevel->TimeSeconds + 30.0
                             : 1e18;
       while (!engine.quitRequested() && !gStopSignal) {
-        if (bot && o.mission > 0 && ((!bot->outcome().empty() && Time::time > std::abs(bot->outcomeAt()) + 2.5) ||
-                                     Time::time > giveUpAt)) {
+        if (bot && o.mission > 0 &&
+            ((!runner && !bot->outcome().empty() && Time::time > std::abs(bot->outcomeAt()) + 2.5) ||
+             Time::time > giveUpAt)) {
           GameManager* gm = GameManager::Instance();
           std::cout << "result mission=" << o.mission << " dog=" << o.dog
                     << " outcome=" << (bot->outcome().empty() ? "none" : bot->outcome()) << " time=" << bot->timeTaken()

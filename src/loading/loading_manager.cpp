@@ -80,6 +80,8 @@ void LoadingManager::SwitchScene() {
 void LoadingManager1::Awake() {
   instance_ = this;
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
+  // A button may start the load itself, its binding naming the scene ("arg": "MainMenu").
+  UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });
 }
 
 void LoadingManager1::Start() { InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); }); }

@@ -21,6 +21,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/events.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
@@ -44,6 +45,20 @@ void ClickSound() {
 }
 
 GameManager* Manager() { return GameManager::Instance(); }
+
+// Pops and slides run on real time, so the panels keep moving while the game is paused (the tutorial hints go
+// on during a pause). A new one replaces what the object was doing, so a pop-out after a pop-in ends at zero.
+void PopScale(GameObject& panel, Vec3 to, float seconds, EaseType ease) {
+  Tweens::KillTarget(panel);
+  Tweens::Scale(panel.transform(), to, seconds).SetEase(ease).SetRealTime();
+}
+
+// Slides a banner to its resting place (local x 0) in whole units.
+void SlideIn(GameObject* banner, float seconds, EaseType ease) {
+  if (!banner) return;
+  Tweens::KillTarget(*banner);
+  Tweens::MoveLocalX(banner->transform(), 0, seconds).SetEase(ease).SetRealTime().SetSnapping();
+}
 
 const LevelItem* Selected() {
   GameManager* gm = Manager();
@@ -210,13 +225,13 @@ void PlayUI::OnBarkButtonClick() {
 void PlayUI::PopUpOnPanel(GameObject* InPanel) {
   if (!InPanel) return;
   Trace::Emit("popup", TraceFields{{"name", InPanel->name}, {"op", "in"}});
-  UITween::Scale(*this, InPanel, Vec3{1, 1, 1}, EaseTime, EaseIn);
+  PopScale(*InPanel, Vec3{1, 1, 1}, EaseTime, EaseIn);
 }
 
 void PlayUI::PopUpOffPanel(GameObject* InPanel) {
   if (!InPanel) return;
   Trace::Emit("popup", TraceFields{{"name", InPanel->name}, {"op", "out"}});
-  UITween::Scale(*this, InPanel, Vec3{0, 0, 0}, EaseTime - 0.1f, EaseOut);
+  PopScale(*InPanel, Vec3{0, 0, 0}, EaseTime - 0.1f, EaseOut);
 }
 
 // --- Outcome --------------------------------------------------------------------------------------------------
@@ -227,7 +242,7 @@ void PlayUI::MissionComplete() {
   LogInfo("complete");
   PopUpOffPanel(DogControls);
   LevelsData* data = LevelsData::Instance();
-  if (data && data->IsSuspiciousManGetLevel) UITween::LocalX(*this, ObjectOf(BustedImage), 0, EaseTime, EaseIn, true);
+  if (data && data->IsSuspiciousManGetLevel) SlideIn(ObjectOf(BustedImage), EaseTime, EaseIn);
   const LevelItem* level = gm->SelectedLevel;
   int32_t reward = level ? level->MaxReward : 0;
   if (EarningText) EarningText->text = std::to_string(reward);
@@ -271,7 +286,7 @@ void PlayUI::MissionFailed() {
   GameManager* gm = Manager();
   if (!gm || gm->IsGameEnded) return;
   PopUpOffPanel(DogControls);
-  UITween::LocalX(*this, ObjectOf(CriminalEscapeImage), 0, EaseTime, EaseIn, true);
+  SlideIn(ObjectOf(CriminalEscapeImage), EaseTime, EaseIn);
   PopUpOnPanel(MissionFailPanel);
   gm->IsGameEnded = true;
   const LevelItem* level = gm->SelectedLevel;

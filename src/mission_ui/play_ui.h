@@ -6,7 +6,7 @@
 //
 // Timing: the story types on game time (0.05 s a character; still at time scale 0); the tutorial and the
 // countdown wait in real seconds; the outcome's follow-ups are delayed calls on game time. Pop-ins and pop-outs
-// ease on real time (ui_tween.h). Ads, banners and analytics go through RemoteValues::Instance() (skipped when
+// ease on real time (platform/tween; a new pop of a panel replaces the running one). Ads, banners and analytics go through RemoteValues::Instance() (skipped when
 // the scene has none).
 //
 // Trace: every panel and hint named by a field writes `active` events; the labels write `text` events; each
@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <string>
 
-#include "mission_ui/ui_tween.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/tween/ease.h"
 
 namespace k9 {
 
@@ -51,8 +51,8 @@ class PlayUI : public Component {
   GameObject* PauseTutorial = nullptr;
   Text* CompleteTotalEarningText = nullptr;  // the player's cash on the two result panels, every frame
   Text* FailedTotalEarningText = nullptr;
-  Ease EaseIn = Ease::OutBack;   // pop-in curve
-  Ease EaseOut = Ease::InBack;   // pop-out curve
+  EaseType EaseIn = EaseType::OutBack;  // pop-in curve
+  EaseType EaseOut = EaseType::InBack;  // pop-out curve
   float EaseTime = 0.4f;         // seconds of a pop-in; a pop-out takes 0.1 s less
   std::string story;             // the selected mission's story, copied at creation
 

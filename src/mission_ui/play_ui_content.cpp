@@ -31,8 +31,16 @@ void RegisterPlayUIContent() {
     object("PauseTutorial", ui->PauseTutorial);
     text("CompleteTotalEarningText", ui->CompleteTotalEarningText);
     text("FailedTotalEarningText", ui->FailedTotalEarningText);
-    ui->EaseIn = EaseFromName(f.value("EaseIn", "OutBack"), Ease::OutBack);
-    ui->EaseOut = EaseFromName(f.value("EaseOut", "InBack"), Ease::InBack);
+    auto ease = [&](const char* key, EaseType fallback) {
+      if (!f.contains(key)) return fallback;
+      std::string name = f.value(key, std::string());
+      if (auto e = EaseFromName(name)) return *e;
+      ctx.Warn(std::string("PlayUI.") + key + ": unknown easing \"" + name + "\"; " +
+               std::string(EaseName(fallback)) + " is used");
+      return fallback;
+    };
+    ui->EaseIn = ease("EaseIn", EaseType::OutBack);
+    ui->EaseOut = ease("EaseOut", EaseType::InBack);
     ui->EaseTime = f.value("EaseTime", ui->EaseTime);
     if (ui->EaseTime < 0.1f) {
       ctx.Warn("PlayUI.EaseTime must be at least 0.1 s (a pop-out takes 0.1 s less); 0.4 is used");

@@ -32,7 +32,11 @@ constexpr Named kIcons[] = {
     {"icon_shop", Icon::Shop},       {"icon_video", Icon::Video},   {"icon_paw", Icon::Paw},
     {"icon_dog", Icon::Dog},         {"icon_person", Icon::Person}, {"icon_bag", Icon::Bag},
     {"icon_flag", Icon::Flag},       {"icon_arrow", Icon::Arrow},   {"icon_info", Icon::Info},
-    {"minimap_player", Icon::Arrow}, {"minimap_target", Icon::Star}};
+    {"minimap_player", Icon::Arrow}, {"minimap_target", Icon::Star}, {"star_filled", Icon::Star},
+    {"star_empty", Icon::Star}};
+
+// An empty rating star is the star icon in a dim outline colour, whatever the image's tint.
+constexpr Vec4 kEmptyStar{0.42f, 0.47f, 0.58f, 1.0f};
 
 const Icon* IconFor(const std::string& sprite) {
   if (sprite.size() < 5) return nullptr;
@@ -107,6 +111,14 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
   const Image& img = *item.image;
   const Vec4 color = Mul(img.color, item.tint);
   const Button* button = item.element->GetComponent<Button>();
+  if (const Icon* icon = IconFor(img.sprite)) {
+    // An icon, also when it is a button itself (the rating stars): pressed darkens it, disabled fades it.
+    Vec4 c = img.sprite == "star_empty" ? kEmptyStar : color;
+    if (button && !button->interactable) c.w *= 0.4f;
+    else if (button && button->pressed()) c = {c.x * 0.75f, c.y * 0.75f, c.z * 0.75f, c.w};
+    p.DrawIcon(*icon, r, c);
+    return;
+  }
   if (button || img.sprite == "button") {
     st::State s = st::State::Normal;
     if (button && !button->interactable) s = st::State::Disabled;
@@ -117,10 +129,6 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
     } else {
       st::Button(p, r, "", s, V(img.color));
     }
-    return;
-  }
-  if (const Icon* icon = IconFor(img.sprite)) {
-    p.DrawIcon(*icon, r, color);
     return;
   }
   const bool fill = img.fillMethod != FillMethod::None && img.fillAmount < 0.999f;

@@ -12,7 +12,13 @@ namespace k9::UI {
 void RegisterHandler(Component* owner, std::string name, std::function<void(int)> fn) {
   auto& list = detail::State().handlers;
   std::erase_if(list, [&](const detail::HandlerEntry& h) { return !h.owner || (h.owner.get() == owner && h.name == name); });
-  list.push_back(detail::HandlerEntry{Ref<Component>(owner), std::move(name), std::move(fn)});
+  list.push_back(detail::HandlerEntry{Ref<Component>(owner), std::move(name), std::move(fn), {}});
+}
+
+void RegisterTextHandler(Component* owner, std::string name, std::function<void(const std::string&)> fn) {
+  auto& list = detail::State().handlers;
+  std::erase_if(list, [&](const detail::HandlerEntry& h) { return !h.owner || (h.owner.get() == owner && h.name == name); });
+  list.push_back(detail::HandlerEntry{Ref<Component>(owner), std::move(name), nullptr, std::move(fn)});
 }
 
 void UnregisterHandlers(const Component* owner) {
@@ -36,8 +42,14 @@ bool InvokeHandler(const HandlerBinding& binding) {
     Component* owner = h.owner.get();
     if (!owner || h.name != binding.handler) continue;
     if (target && owner->gameObject() != target) continue;
-    auto fn = h.fn;  // the handler may register or unregister handlers
-    fn(binding.arg.value_or(0));
+    // Copies: the handler may register or unregister handlers.
+    if (h.textFn) {
+      auto fn = h.textFn;
+      fn(binding.text);
+    } else if (h.fn) {
+      auto fn = h.fn;
+      fn(binding.arg.value_or(0));
+    }
     return true;
   }
   return false;

@@ -42,11 +42,13 @@ class Callbacks {
   int nextId_ = 0;
 };
 
-// The scene's binding of a button or slider to a handler: its name, the int argument fixed by the binding, and
-// optionally the object whose controller owns the handler (when two live controllers register the same name).
+// The scene's binding of a button or slider to a handler: its name, the argument fixed by the binding (a whole
+// number, or a text such as a scene name), and optionally the object whose controller owns the handler (when two
+// live controllers register the same name).
 struct HandlerBinding {
   std::string handler;      // empty: not bound
-  std::optional<int> arg;   // the fixed argument, when the handler takes one
+  std::optional<int> arg;   // the fixed whole-number argument, when the handler takes one
+  std::string text;         // the fixed text argument, for handlers registered with a text parameter
   Ref<GameObject> target;   // empty: the most recently registered live handler of that name
   bool bound() const { return !handler.empty(); }
 };
@@ -55,6 +57,8 @@ namespace UI {
 // Registers `fn` as handler `name` owned by `owner` (a controller component); it lives until the owner is
 // destroyed or UnregisterHandlers(owner). `fn` receives the binding's argument (0 when it has none).
 void RegisterHandler(Component* owner, std::string name, std::function<void(int arg)> fn);
+// The same for a handler that takes the binding's text argument ("" when it has none).
+void RegisterTextHandler(Component* owner, std::string name, std::function<void(const std::string& text)> fn);
 void UnregisterHandlers(const Component* owner);
 // Calls the handler the binding names; false (nothing called) when no live handler of that name exists.
 bool InvokeHandler(const HandlerBinding& binding);

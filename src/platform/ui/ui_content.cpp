@@ -51,7 +51,8 @@ void ReadBinding(HandlerBinding& b, const Json& f, ContentContext& ctx, const ch
   b.handler = f.value(handlerKey, b.handler);
   if (f.contains("arg")) {
     if (f["arg"].is_number_integer()) b.arg = f["arg"].get<int>();
-    else ctx.Warn("\"arg\" of handler \"" + b.handler + "\" must be a whole number");
+    else if (f["arg"].is_string()) b.text = f["arg"].get<std::string>();
+    else ctx.Warn("\"arg\" of handler \"" + b.handler + "\" must be a whole number or a text");
   }
   if (f.contains("target") && f["target"].is_string())
     ctx.Resolve(f["target"].get<std::string>(), [&b](GameObject* go) { b.target = Ref<GameObject>(go); });

@@ -14,7 +14,8 @@ namespace k9::UI::detail {
 struct HandlerEntry {
   Ref<Component> owner;
   std::string name;
-  std::function<void(int)> fn;
+  std::function<void(int)> fn;              // set for a whole-number handler
+  std::function<void(const std::string&)> textFn;  // set for a text handler
 };
 
 struct Pointer {
