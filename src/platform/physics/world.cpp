@@ -453,6 +453,7 @@ void World::Remove(Collider& c) {
   auto pos = std::find_if(entries_.begin(), entries_.end(), [e](const auto& p) { return p.get() == e; });
   entries_.erase(pos);
   listsDirty_ = true;
+  ++removals_;
   RefreshObject(*c.gameObject());
   if (!dispatching_) FlushDepartures();
 }
@@ -751,11 +752,14 @@ void World::OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out) {
 }
 
 void World::Notify(Entry& target, Collider& other, Kind kind) {
+  // The target is in the world when this is called; it can only have left if an entry was removed since.
   const uint64_t seq = target.seq;
+  const uint64_t removals = removals_;
   GameObject* go = target.collider->gameObject();
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    if (!FindEntry(seq)) return;  // a handler took the target out of the world: no further calls
+    // A handler took the target out of the world: no further calls.
+    if (removals_ != removals && !FindEntry(seq)) return;
     Component* comp = comps[i].get();
     if (!comp->alive()) continue;
     switch (kind) {

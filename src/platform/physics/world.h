@@ -160,6 +160,7 @@ class World {
   std::vector<Entry*> bodies_, triggers_, followers_;
   std::vector<Entry*> byObject_;  // every entry, by its collider's object (to find those under a transform)
   bool listsDirty_ = false;
+  uint64_t removals_ = 0;  // entries removed so far (Notify checks its target only after one)
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
 };
