@@ -123,6 +123,17 @@ bool StaticUnchanged(const Entry& e) {
   return e.role == Role::Static && ChainUnchanged(e) && KeyHolds(*e.collider, e.key);
 }
 
+// Asks for the memory StaticUnchanged reads: the entry's first three cache lines, then its collider's fields
+// and its own transform. A prefetch never faults, whatever the address.
+void PrefetchEntry(const Entry& e) {
+  const char* bytes = reinterpret_cast<const char*>(&e);
+  for (int line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
+}
+void PrefetchTargets(const Entry& e) {
+  __builtin_prefetch(&e.collider->center);
+  if (e.chainDepth > 0) __builtin_prefetch(e.chain[0].transform);
+}
+
 // Gives the Bullet object the collider's surface values when they differ from those it was last given.
 void ApplySurface(Entry& e, const Collider& c) {
   if (!(c.friction == e.friction)) e.object->setFriction(e.friction = c.friction);
@@ -561,8 +572,13 @@ void World::SyncEntry(Entry& e, bool stepping) {
 
 void World::SyncAll(bool stepping) {
   // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does. The test for an
-  // unchanged static entry (the usual case) is kept small and in the loop.
+  // unchanged static entry (the usual case) is kept small and in the loop. What it reads (the entry, its collider,
+  // its transform) has mostly left the cache since the last pass, so it is asked for a few entries ahead: the
+  // entry first, what it points at once the entry has arrived.
+  constexpr size_t kEntryAhead = 6, kTargetsAhead = 3;
   for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i + kEntryAhead < entries_.size()) PrefetchEntry(*entries_[i + kEntryAhead]);
+    if (i + kTargetsAhead < entries_.size()) PrefetchTargets(*entries_[i + kTargetsAhead]);
     Entry& e = *entries_[i];
     if (StaticUnchanged(e)) {
       if (e.object) ApplySurface(e, *e.collider);
