@@ -387,7 +387,7 @@ MISSIONS = [
                                     [(30, -24), (44, -24)], [(-46, -10), (-26, -8)]])),
     # 2 departure lounge: a man leaves a bag by the seats and walks between the gates; no exit on his loop.
     # The dog comes in from the street, through security.
-    planting(2, (30, -8), 0, (-30, 27), 1.3, [(-30, 27), (-50, 46), (-10, 46), (30, 46), (50, 38), (30, 27), (-10, 27)],
+    planting(2, (40, -30), 0, (-30, 27), 1.3, [(-30, 27), (-50, 46), (-10, 46), (30, 46), (50, 38), (30, 27), (-10, 27)],
              (0, 9), [50, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23),
              people=walkers("Walker", [[(10, 12), (10, 26), (28, 26)], [(-20, 16), (-4, 16)], [(40, 14), (40, 28)],
                                        [(-45, 37), (-25, 37)]])),
@@ -400,7 +400,7 @@ MISSIONS = [
                                          [(30, 18), (50, 20)]])),
     # 4 check-in hall to the car park: a killer flees from a crowd round the hall toward the car park; the dog
     # and its officer come in from the taxi rank.
-    chase(4, "killer", (-56, -30), 90, (14, -30), 4.8,
+    chase(4, "killer", (-56, -30), 90, (14, -30), 5.8,
           [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (50, -54), (56, -58)],
           (56, -58), [4, 2, 4], [traveller(f"Crowd{i}", (10 + i * 1.5, -26)) for i in range(4)], officer=(-58, -32),
 people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30, -8), (44, -6)],
@@ -408,7 +408,7 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
     # 5 cabin: the hijacker paces the front section, between the mid galley and the cockpit door; passengers
     # stand up and walk the aisle.
     airplane(5, (X, 4), (X, 50), 1.2, [(X, CL - 3), (X, 38)], [],
-             people=walkers("Passenger", [[(X, 14), (X, 28)], [(X, 36), (X, 46)], [(X, 6), (X, 22)]])),
+             people=walkers("Passenger", [[(X + 0.4, 14), (X + 0.4, 28)], [(X - 0.4, 36), (X - 0.4, 46)], [(X - 0.3, 6), (X - 0.3, 22)]])),
     # 6 airside gates: a thief runs along the gates, through a security lane (its detector beeps), round the
     # hall and back up through another lane to a staff door; the dog and officer start at the far end of the apron.
     chase(6, "running", (90, 40), 270, (30, 44), 5.2,
@@ -419,27 +419,31 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
                                     [(70, 20), (90, 20)]])),
     # 7 security checkpoint: a man with a bag queues down the lounge, passes a metal detector and runs for the
     # taxi rank; the dog starts far out on the apron.
-    planting(7, (104, 45), 270, (-5, 44), 1.4, [(-5, 36), (-8, 20), (-5, 10), (-5, -2), (-20, -10), (-40, -30), (-40, -44), (-40, -50)],
-             (80, 28), [40, 2, 44], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14))],
+    planting(7, (104, 45), 270, (-5, 44), 1.4, [(-12, 38), (-30, 37), (-50, 30), (-30, 16), (-8, 16), (-5, 10), (-5, -2), (-20, -10),
+                                                  (-40, -30), (-40, -44), (-40, -50)],
+             (64, 16), [6, 2, 8], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14)),
+                                   # the baggage hall roped off for cleaning: the dog zigzags to its south door
+                                   barrier("Rope0", (92, 31), 38, along_z=True), barrier("Rope1", (68, 24.5), 39, along_z=True),
+                                   barrier("Rope2", (61, 40), 6, along_z=True)],
              exit_p=(-40, -49),
              people=walkers("Walker", [[(-10, 30), (10, 30)], [(-6, 8), (-6, 18)], [(-20, -16), (-30, -26)],
-                                       [(10, 44), (10, 54)]])),
+                                       [(96, 40), (96, 10)], [(80, 10), (80, 44)], [(64, 44), (64, 20)]])),
     # 8 departure lounge: the bag under the far seat row among travellers; the officer at gate A4; the dog
     # starts on the street.
-    bag_search(8, (-56, -58), 0, (44, 41.3), (10, 48),
-               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070"), ((20, 41.3), "#506020")],
+    bag_search(8, (56, -58), 0, (-44, 41.3), (10, 48),
+               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070"), ((20, 41.3), "#506020"), ((-36, 41.3), "#602020")],
                [traveller("Traveller0", (-36, 38), look=True), traveller("Traveller1", (26, 38))],
-               people=walkers("Walker", [[(20, 10), (20, 26)], [(36, 37), (48, 37)], [(30, 27), (46, 27)],
-                                         [(14, 40), (14, 30)]])),
+               people=walkers("Walker", [[(20, 10), (20, 26)], [(-36, 37), (-48, 37)], [(-30, 27), (-46, 27)],
+                                         [(14, 40), (14, 30)], [(15, -6), (15, 12)]])),
     # 9 apron: a killer runs between the baggage carts, round the airliner and toward the fence gap; the dog
     # comes out of the baggage hall.
-    chase(9, "killer", (-32, 84), 90, (2, 84), 6.5,
+    chase(9, "killer", (-32, 84), 90, (2, 84), 6.75,
           [(24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (28, 104), (30, 112), (30, 116)],
           (30, 116), [3, 2, 2], [], officer=(-34, 82),
           people=walkers("Walker", [[(-10, 56), (-10, 66)], [(-40, 66), (-40, 56)], [(40, 60), (20, 60)],
                                     [(-8, 76), (-24, 76)]])),
     # 10 check-in hall: several decoys; the bag behind the far desks; the officer far from it, airside at gate A6.
-    bag_search(10, (40, -55), 0, (-40, -12.4), (50, 46),
+    bag_search(10, (58, -58), 0, (-40, -12.4), (64, 104),
                [((-12, -12.4), "#704020"), ((12, -12.4), "#205070"), ((36, -12.4), "#506020"), ((-36, -22), "#602020")],
                [traveller("Traveller0", (-40, -24), look=True)],
                people=walkers("Walker", [[(-20, -10), (-34, -8)], [(0, -12), (0, 0)], [(20, -20), (28, -30)],
@@ -447,30 +451,36 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
     # 11 arrivals: a man drops a bag on a carousel and walks out across the lounge and through a detector into the
     # hall and back; the dog starts on the street.
     planting(11, (-50, -56), 0, (70, 27), 1.5, [(70, 27), (95, 27), (95, 44), (66, 44), (57, 40), (40, 30), (15, 14), (15, -2), (30, -8), (15, 12), (40, 30), (57, 40), (66, 44)],
-             (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30))], bag_p=(82, 19.7),
+             (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30)),
+                                    # the security lanes roped off from the hall but at the east end
+                                    barrier("Rope0", (-5, -2), 106), barrier("Rope1", (48, -6), 8, along_z=True)],
+             bag_p=(82, 19.7),
              people=walkers("Walker", [[(70, 40), (90, 40)], [(66, 14), (66, 30)], [(40, 20), (50, 34)],
-                                       [(10, -10), (20, 0)]])),
+                                       [(10, -10), (30, -10)], [(54, -8), (54, 2)]])),
     # 12 cabin: a faster hijacker with a longer route through both galleys; more passengers in the aisle.
-    airplane(12, (X, 4), (X, 30), 2.2, [(X, CL - 3), (X - 1.6, 33), (X, 20), (X + 1.2, 8), (X, 24), (X, 50)], [],
-             people=walkers("Passenger", [[(X, 12), (X, 26)], [(X, 40), (X, 52)], [(X, 20), (X, 29)]])),
+    airplane(12, (X, 4), (X, 22), 2.4, [(X, CL - 3), (X - 1.6, 33), (X, 20), (X + 1.2, 8), (X, 24), (X, 50)], [],
+             people=walkers("Passenger", [[(X + 0.4, 12), (X + 0.4, 26)], [(X - 0.4, 40), (X - 0.4, 52)], [(X - 0.3, 20), (X - 0.3, 29)],
+                                           [(X + 0.3, 44), (X + 0.3, 36)], [(X, 50), (X, 56)], [(X - 0.4, 16), (X - 0.4, 8)],
+                                           [(X + 0.4, 24), (X + 0.4, 14)], [(X - 0.2, 46), (X - 0.2, 54)]])),
     # 13 apron: the bag on a baggage cart by the cargo loader; the officer at the airliner's stairs; the dog
     # starts at the far end of the street.
-    bag_search(13, (-56, -58), 0, (40, 71.2), (-50, 14),
+    bag_search(13, (-56, -58), 0, (40, 71.2), (-52, -56),
                [((24, 71.2), "#704020"), ((-24, 71.2), "#205070")], [],
                people=walkers("Walker", [[(20, 60), (36, 60)], [(-8, 70), (8, 74)], [(28, 44), (30, 56)],
                                          [(-20, 40), (-10, 30)]])),
     # 14 gates, security, street: the longest chase across three areas; the dog starts in the service yard.
-    chase(14, "killer", (-56, -30), 90, (20, -30), 6.0,
-          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (50, -54), (58, -58)],
-          (58, -58), [2, 2, 4], [traveller("Traveller0", (-20, -36)), traveller("Traveller1", (0, -40))], officer=(-58, -32),
-          people=walkers("Walker", [[(-30, 30), (-30, 40)], [(-30, -20), (-30, -30)], [(0, -50), (20, -50)],
+    chase(14, "killer", (-56, -30), 90, (30, -30), 6.8,
+          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (5, -26), (15, -3), (15, 14), (45, 40), (50, 48), (50, 56)],
+          (50, 56), [3, 2, 3], [traveller("Traveller0", (-20, -36)), traveller("Traveller1", (0, -40))], officer=(-58, -32),
+          people=walkers("Walker", [[(40, -33), (40, -47)], [(-30, -20), (-30, -30)], [(0, -50), (20, -50)],
                                     [(20, 14), (40, 24)]])),
     # 15 the whole terminal: fast, many obstacles, two detectors on the way; the dog starts at the far end of the apron.
-    chase(15, "killer", (-56, -30), 90, (32, -30), 6.4,
-          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (-20, -26), (-15, -3), (-15, 14), (-40, 20), (-52, 30), (-66, 30)],
+    chase(15, "killer", (-56, -30), 90, (34, -30), 6.95,
+          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (-20, -26), (-15, -3), (-15, 14), (-40, 20), (-52, 30), (-66, 30)],
           (-66, 30), [3, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(-58, -32),
-          people=walkers("Walker", [[(-30, 52), (-30, 44)], [(-20, 28), (-8, 20)], [(30, -26), (40, -36)],
-                                    [(-30, -30), (-40, -20)], [(-48, 30), (-40, 40)], [(70, 30), (90, 30)]])),
+          people=walkers("Walker", [[(40, -47), (40, -33)], [(-40, -33), (-40, -47)], [(10, -50), (-10, -50)],
+                                    [(-10, -30), (10, -30)], [(-48, 30), (-40, 40)], [(-20, 14), (-10, 20)],
+                                    [(39, -34), (41, -46)], [(-41, -46), (-39, -34)], [(-30, -52), (-20, -48)]])),
 ]
 
 def main():
