@@ -395,7 +395,7 @@ def trolley(name, p):
 MISSIONS = [
     # 1 check-in hall: tutorial chase; he waits for the skip, then runs (3 m/s) round the desks to the taxi rank;
     # the dog starts at the far end of the hall.
-    chase(1, "running", (-56, -38), 90, (26, -8), 3.2,
+    chase(1, "running", (-52, -32), 90, (26, -8), 3.2,
           [(30, -8), (50, -8), (50, -30), (20, -34), (-20, -34), (-52, -30), (-40, -37), (-40, -46)],
           (-40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -24), look=True)],
           people=walkers("Walker", [[(-20, -30), (-20, -20), (-4, -20)], [(6, -36), (6, -22)],
@@ -475,7 +475,7 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
                                     # the security lanes roped off from the hall but at the east end
                                     barrier("Rope0", (-5, -2), 106), barrier("Rope1", (48, -6), 8, along_z=True)],
              bag_p=(82, 19.7),
-             people=walkers("Walker", [[(70, 40), (90, 40)], [(66, 14), (66, 30)], [(40, 20), (50, 34)],
+             people=walkers("Walker", [[(70, 40), (90, 40)], [(66, 14), (66, 30)], [(40, 20), (46, 34)],
                                        [(10, -10), (30, -10)], [(54, -8), (54, 2)]])),
     # 12 cabin: a faster hijacker (1.8 m/s) walking round the centre seats by both galleys ahead of the dog;
     # more passengers in the aisles.
