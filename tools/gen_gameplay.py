@@ -477,9 +477,9 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
              bag_p=(82, 19.7),
              people=walkers("Walker", [[(70, 40), (90, 40)], [(66, 14), (66, 30)], [(40, 20), (46, 34)],
                                        [(10, -10), (30, -10)], [(54, -8), (54, 2)]])),
-    # 12 cabin: a faster hijacker (1.8 m/s) walking round the centre seats by both galleys ahead of the dog;
+    # 12 cabin: a faster hijacker (1.9 m/s) walking round the centre seats by both galleys ahead of the dog;
     # more passengers in the aisles.
-    airplane(12, (X, 6), (R_, 34), 1.8, [(R_, CL - 1.5), (L_, CL - 1.5), (L_, 8), (R_, 8), (R_, 34)], [],
+    airplane(12, (X, 6), (R_, 44), 1.9, [(R_, CL - 1.5), (L_, CL - 1.5), (L_, 8), (R_, 8), (R_, 44)], [],
              people=walkers("Passenger", [[(L_ + 0.4, 12), (L_ + 0.4, 26)], [(L_ - 0.4, 40), (L_ - 0.4, 52)], [(R_ - 0.3, 20), (R_ - 0.3, 29)],
                                            [(R_ + 0.3, 44), (R_ + 0.3, 36)], [(X, 58.5), (X - 3, 58.5)], [(R_, 33), (R_, 24)],
                                            [(R_ + 0.4, 54), (R_ + 0.4, 46)], [(X + 2, 8), (X - 2, 8)]])),
