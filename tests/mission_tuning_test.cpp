@@ -87,7 +87,7 @@ TEST(MissionTuningTest, TheBotWinsEveryMissionInTimeAndLaterMissionsOfAKindLeave
   for (int m = 1; m <= 5; ++m) first += share[static_cast<size_t>(m)] / 5;
   for (int m = 11; m <= 15; ++m) last += share[static_cast<size_t>(m)] / 5;
   EXPECT_LT(first, 0.30);
-  EXPECT_GT(last, first + 0.15);
+  EXPECT_GT(last, first + 0.20);
   EXPECT_GT(share[15], 0.50) << "the final chase is the tightest";
 }
 
