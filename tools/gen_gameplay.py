@@ -378,9 +378,6 @@ def barrier(name, p, length, along_z=False):
     """A line of queue barrier (belt posts), 1 m high: the dog goes round it, not over."""
     return box(name, [p[0], 0.5, p[1]], [length, 1.0, 0.2], "QueueBarrier", "#3c4a5a", yaw=90 if along_z else None)
 
-def cart(name, p, along_z=False):
-    return box(name, [p[0], 0.6, p[1]], [3, 1.2, 1.6], "BaggageCart", "#3d6b3d", yaw=90 if along_z else None)
-
 def trolley(name, p):
     return box(name, [p[0], 0.7, p[1]], [0.7, 1.4, 1.4], "Trolley", "#8a9099")
 
