@@ -193,8 +193,17 @@ void RegisterBehaviours() {
       }
       t->points.push_back(Content::ReadVec3(p, Vec3{0, 0, 0}));
     }
-    t->speed = f.value("speed", t->speed);
-    t->pause = f.value("pause", t->pause);
+    const float walk = t->speed, stand = t->pause;
+    t->speed = f.value("speed", walk);
+    t->pause = f.value("pause", stand);
+    if (!(t->speed > 0)) {
+      ctx.Warn("Traveller.speed of " + go.name + ": " + std::to_string(t->speed) + " is not above 0; 1.2 m/s is used");
+      t->speed = walk;
+    }
+    if (!(t->pause >= 0)) {
+      ctx.Warn("Traveller.pause of " + go.name + ": " + std::to_string(t->pause) + " is below 0; 2 s is used");
+      t->pause = stand;
+    }
     ReadEnabled(*t, f);
   });
   Content::RegisterComponent("PolicemanMovement", [](GameObject& go, const json& f, ContentContext& ctx) {
