@@ -11,6 +11,7 @@
 #include "mission/policeman_movement.h"
 #include "mission/traveller.h"
 #include "mission_ui/play_ui.h"
+#include "platform/core/content.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/nav/nav_agent.h"
@@ -247,6 +248,50 @@ TEST(MissionPeopleTest, ATravellerWalksHisRoundPausesAtEachPointAndIgnoresTheSus
   EXPECT_LT(facing.x, -0.5f) << "he faces the way he walks";
   EXPECT_TRUE(man->activeSelf()) << "the hiding point is not his";
   EXPECT_EQ(f.Count("log", "text", "Metal"), 0) << "the detector is not his";
+}
+
+// A traveller read from content: points as [x, y, z], speed and pause; bad values are logged with the object's
+// name and fall back to the defaults (a malformed point is left out).
+TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
+  test::MissionWorld world;  // the content types are registered
+  struct Case {
+    nlohmann::json entry;
+    size_t points;
+    float speed, pause;
+    const char* warning;  // a piece of the expected log line, or nullptr for none
+  };
+  using nlohmann::json;
+  const Case cases[] = {
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}, {"speed", 1.4}, {"pause", 3}}, 2, 1.4f, 3.0f, nullptr},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 2}}}, {"speed", 0}, {"pause", -1}}, 1, 1.2f, 2.0f, "Traveller.speed of Man"},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, "here"}}}, 1, 1.2f, 2.0f, "Traveller.points of Man"},
+      {{{"type", "Traveller"}, {"pause", -1}}, 0, 1.2f, 2.0f, "Traveller.pause of Man"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.dump());
+    std::vector<std::string> logs;
+    int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+    });
+    ContentContext ctx("missions/x.json");
+    auto roots = Content::BuildObjects(json::array({{{"name", "Man"}, {"components", {c.entry}}}}), nullptr, ctx);
+    ctx.Finish(roots);
+    Trace::RemoveListener(id);
+    ASSERT_EQ(roots.size(), 1u);
+    auto* t = roots[0]->GetComponent<Traveller>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->points.size(), c.points);
+    EXPECT_FLOAT_EQ(t->speed, c.speed);
+    EXPECT_FLOAT_EQ(t->pause, c.pause);
+    std::string all;
+    for (auto& l : logs) all += l + "\n";
+    if (c.warning) {
+      EXPECT_NE(all.find(std::string("missions/x.json: ") + c.warning), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("Traveller"), std::string::npos) << all;
+    }
+    Destroy(roots[0]);
+  }
 }
 
 }  // namespace
