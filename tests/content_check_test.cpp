@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "mission/gameplay_scene.h"
 #include "mission/level_manager.h"
 #include "mission/levels_data.h"
 #include "mission/patrol.h"
+#include "mission/traveller.h"
 #include "platform/core/content.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/trace/trace.h"
@@ -82,15 +84,17 @@ bool Reachable(Vec3 a, Vec3 b) {
   return path && path->complete && !path->corners.empty() && Distance(path->corners.back(), b) < 1.0f;
 }
 
+// Each mission on its own mesh (the airport plus that mission's props), as it is played.
 TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
   test::MissionWorld world;
-  world.Start(1, 1);
-  ASSERT_TRUE(NavMesh::HasMesh());
-  LevelManager* manager = LevelManager::Instance();
-  ASSERT_NE(manager, nullptr);
-  ASSERT_EQ(manager->Levels.size(), 15u);
   for (int i = 0; i < kMissionCount; ++i) {
     SCOPED_TRACE("mission " + std::to_string(i + 1));
+    world.Start(i + 1, 1);
+    world.engine().RunFrames(2);  // the mission's people have started (travellers plan their legs then)
+    ASSERT_TRUE(NavMesh::HasMesh());
+    LevelManager* manager = LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->Levels.size(), 15u);
     GameObject* root = manager->Levels[static_cast<size_t>(i)];
     ASSERT_NE(root, nullptr);
     auto* data = root->GetComponent<LevelsData>();
@@ -125,6 +129,27 @@ TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
       EXPECT_TRUE(OnMesh(officer));
       EXPECT_TRUE(Reachable(bag, officer));
     }
+    // Walking travellers: each stands at his first point, every point is on the mesh and every leg of his
+    // round (the last back to the first) was planned; none is a suspect, none a Patrol.
+    int travellers = 0;
+    std::function<void(GameObject*)> visit = [&](GameObject* go) {
+      if (auto* t = go->GetComponent<Traveller>()) {
+        SCOPED_TRACE(go->name);
+        ++travellers;
+        EXPECT_FALSE(go->CompareTag("SuspeciousMan"));
+        EXPECT_EQ(go->GetComponent<Patrol>(), nullptr);
+        ASSERT_GE(t->points.size(), 2u);
+        EXPECT_LT(Distance(go->transform().position(), t->points[0]), 0.5f);
+        for (size_t p = 0; p < t->points.size(); ++p) {
+          EXPECT_TRUE(OnMesh(t->points[p])) << "point " << p;
+          EXPECT_TRUE(Reachable(t->points[p], t->points[(p + 1) % t->points.size()])) << "leg from point " << p;
+        }
+        EXPECT_FALSE(t->corners().empty()) << "his legs were planned at start";
+      }
+      for (Transform* child : go->transform().children()) visit(child->gameObject());
+    };
+    visit(root);
+    EXPECT_GE(travellers, 3) << "travellers walk in every mission's area";
   }
 }
 

@@ -2,13 +2,16 @@
 // its agent, tagged trigger volumes, an officer and his target point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "audio/sound_manager.h"
 #include "mission/levels_data.h"
 #include "mission/patrol.h"
 #include "mission/policeman_movement.h"
+#include "mission/traveller.h"
 #include "mission_ui/play_ui.h"
+#include "platform/core/content.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/nav/nav_agent.h"
@@ -192,6 +195,103 @@ TEST(MissionPeopleTest, AnOfficerRunsStraightAtSpeedAndNeverPastHisPoint) {
   EXPECT_LE(x, 10.0f);
   EXPECT_EQ(f.follower->DistanceFromTarget, 0);
   EXPECT_FALSE(f.anim->GetBool("Run"));
+}
+
+// A traveller walks his round at his speed, stands his pause at each point, faces where he goes and feeds the
+// walking animation; he is no Patrol and takes no notice of detector or hiding-point volumes.
+TEST(MissionPeopleTest, ATravellerWalksHisRoundPausesAtEachPointAndIgnoresTheSuspectsVolumes) {
+  WalkerFixture f("SuspeciousMan", {{10, 0, 0}});  // the suspect's walker, created first: Patrol::Instance
+  f.Volume("Detector", "MetalDetector", {4, 1, 0});
+  f.Volume("Exit", "HiddenPoint", {8, 1, 0});
+  GameObject* man = GameObject::Create("Traveller");
+  man->transform().SetPosition({0, 0, 0});
+  auto* capsule = man->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.3f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+  auto* body = man->AddComponent<RigidBody>();
+  body->isKinematic = true;
+  auto* anim = man->AddComponent<Animator>();
+  anim->kind = AnimKind::Suspect;
+  auto* t = man->AddComponent<Traveller>();
+  t->points = {{0, 0, 0}, {10, 0, 0}, {10, 0, 6}};
+  t->speed = 1.25f;
+  t->pause = 2.0f;
+  f.world.engine().RunFrames(2);
+  ASSERT_FALSE(t->corners().empty()) << "his legs are planned at start";
+  EXPECT_EQ(Patrol::Instance(), f.walker) << "a traveller is not a walker";
+  struct Step {
+    double seconds;  // game time after the start
+    float x, z;      // where he is, metres (0.1 m)
+    bool walking;
+  };
+  const Step steps[] = {
+      {4.0, 5.0f, 0.0f, true},     // 1.25 m/s along the first leg
+      {8.0, 10.0f, 0.0f, false},   // arrived at 8 s: stands
+      {9.9, 10.0f, 0.0f, false},   // still standing out his 2 s pause
+      {12.0, 10.0f, 2.5f, true},   // on along the second leg
+      // the third leg (from 16.8 s), 4 m of its 11.66 m back toward the first point
+      {20.0, 10.0f - 10.0f * 4.0f / std::sqrt(136.0f), 6.0f - 6.0f * 4.0f / std::sqrt(136.0f), true},
+  };
+  const double start = Time::time;
+  for (const Step& s : steps) {
+    f.world.engine().RunFor(start + s.seconds - Time::time);
+    SCOPED_TRACE(s.seconds);
+    Vec3 p = man->transform().position();
+    EXPECT_NEAR(p.x, s.x, 0.15f);
+    EXPECT_NEAR(p.z, s.z, 0.15f);
+    EXPECT_EQ(t->walking(), s.walking);
+    EXPECT_FLOAT_EQ(anim->speedInput(), s.walking ? 1.25f : 0.0f);
+    if (s.walking) {
+      EXPECT_EQ(anim->state(), AnimState::Walk);
+    }
+  }
+  Vec3 facing = man->transform().forward();
+  EXPECT_LT(facing.x, -0.5f) << "he faces the way he walks";
+  EXPECT_TRUE(man->activeSelf()) << "the hiding point is not his";
+  EXPECT_EQ(f.Count("log", "text", "Metal"), 0) << "the detector is not his";
+}
+
+// A traveller read from content: points as [x, y, z], speed and pause; bad values are logged with the object's
+// name and fall back to the defaults (a malformed point is left out).
+TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
+  test::MissionWorld world;  // the content types are registered
+  struct Case {
+    nlohmann::json entry;
+    size_t points;
+    float speed, pause;
+    const char* warning;  // a piece of the expected log line, or nullptr for none
+  };
+  using nlohmann::json;
+  const Case cases[] = {
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}, {"speed", 1.4}, {"pause", 3}}, 2, 1.4f, 3.0f, nullptr},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 2}}}, {"speed", 0}, {"pause", -1}}, 1, 1.2f, 2.0f, "Traveller.speed of Man"},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, "here"}}}, 1, 1.2f, 2.0f, "Traveller.points of Man"},
+      {{{"type", "Traveller"}, {"pause", -1}}, 0, 1.2f, 2.0f, "Traveller.pause of Man"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.dump());
+    std::vector<std::string> logs;
+    int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+    });
+    ContentContext ctx("missions/x.json");
+    auto roots = Content::BuildObjects(json::array({{{"name", "Man"}, {"components", {c.entry}}}}), nullptr, ctx);
+    ctx.Finish(roots);
+    Trace::RemoveListener(id);
+    ASSERT_EQ(roots.size(), 1u);
+    auto* t = roots[0]->GetComponent<Traveller>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->points.size(), c.points);
+    EXPECT_FLOAT_EQ(t->speed, c.speed);
+    EXPECT_FLOAT_EQ(t->pause, c.pause);
+    std::string all;
+    for (auto& l : logs) all += l + "\n";
+    if (c.warning) {
+      EXPECT_NE(all.find(std::string("missions/x.json: ") + c.warning), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("Traveller"), std::string::npos) << all;
+    }
+    Destroy(roots[0]);
+  }
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ GATES = [-50.0, -30.0, -10.0, 10.0, 30.0, 50.0]  # gate doors A1..A6 (x), the gl
 STREET_DOORS = [-40.0, 40.0]             # taxi rank, car park (x), the south wall at z = -40
 CABIN_X = 300.0                          # the cabin's aisle runs along z at this x
 CABIN_LEN = 60.0                         # a long-haul cabin, back wall (z = 0) to cockpit door
-CABIN_DOG_SPEED = 3.2                    # m/s: in the 2.6 m aisle between seat rows the dogs trot
+CABIN_HALF_WIDTH = 6.0                   # a wide-body cabin, 12 m wall to wall
+CABIN_AISLE = 2.2                        # the two aisles run along z at CABIN_X -+ this
+CABIN_DOG_SPEED = 3.2                    # m/s: in the 2 m aisles between seat rows the dogs trot
 CONTROLS = "PlayCanvas/DogControls"      # the on-screen controls in content/ui/play_ui.json
 BAG_COLOR = "#d2452c"                    # the wanted bag: a red duffel that reads against every floor
 
@@ -130,22 +132,30 @@ def airport():
     return {"name": "Airport", "children": kids}
 
 def cabin():
-    L = CABIN_LEN
-    kids = [floor("CabinFloor", CABIN_X - 4, CABIN_X + 4, 0, L, "CabinFloor", "#6a6f8a")]
-    kids += wall_z("CabinWallL", CABIN_X - 4, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
-    kids += wall_z("CabinWallR", CABIN_X + 4, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
-    kids += wall_x("CabinBack", 0, CABIN_X - 4, CABIN_X + 4, [], h=2.6, kind="CabinWall", color="#e8e8ee")
-    kids.append(box("CockpitDoor", [CABIN_X, 1.3, L], [8, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
-    kids.append(box("Lavatory0", [CABIN_X - 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
-    kids.append(box("Lavatory1", [CABIN_X + 3, 1.2, 2], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
-    kids.append(box("GalleyCounter", [CABIN_X + 3.2, 0.5, 7], [1.4, 1.0, 3], "Galley", "#b0b0b8"))
-    # A second galley and lavatory pair amidships splits the long cabin into two sections.
-    kids.append(box("MidGalley", [CABIN_X - 3.2, 0.5, 32], [1.4, 1.0, 3], "Galley", "#b0b0b8"))
-    kids.append(box("Lavatory2", [CABIN_X + 3, 1.2, 32], [2, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    """A wide-body cabin: two aisles (x = CABIN_X -+ CABIN_AISLE) either side of a centre seat block, with
+    cross-aisles at the back galley, amidships and in front of the cockpit door."""
+    L, W, A = CABIN_LEN, CABIN_HALF_WIDTH, CABIN_AISLE
+    kids = [floor("CabinFloor", CABIN_X - W, CABIN_X + W, 0, L, "CabinFloor", "#6a6f8a")]
+    kids += wall_z("CabinWallL", CABIN_X - W, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids += wall_z("CabinWallR", CABIN_X + W, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids += wall_x("CabinBack", 0, CABIN_X - W, CABIN_X + W, [], h=2.6, kind="CabinWall", color="#e8e8ee")
+    kids.append(box("CockpitDoor", [CABIN_X, 1.3, L], [2 * W, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
+    side = W - 0.2 - 1.3  # centre of the window seat blocks, 2.6 m wide, against the walls
+    kids.append(box("Lavatory0", [CABIN_X - side, 1.2, 2], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    kids.append(box("Lavatory1", [CABIN_X + side, 1.2, 2], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    kids.append(box("GalleyCounter", [CABIN_X, 0.5, 2], [2.4, 1.0, 2.4], "Galley", "#b0b0b8"))
+    # Amidships a galley, a lavatory and the centre galley between the aisles split the cabin into two sections:
+    # the aisles meet only at the back and in front of the cockpit door.
+    kids.append(box("MidGalley", [CABIN_X - side, 0.5, 32], [2.6, 1.0, 3], "Galley", "#b0b0b8"))
+    kids.append(box("Lavatory2", [CABIN_X + side, 1.2, 32], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))
+    kids.append(box("CentreGalley", [CABIN_X, 0.5, 32], [2 * (CABIN_AISLE - 1.0), 1.0, 8.4], "Galley", "#b0b0b8"))
     rows = [z for z in range(11, int(L) - 2, 2) if abs(z - 32) > 3]
+    centre = 2 * (A - 1.0)  # the centre block leaves each aisle 2 m wide
     for i, z in enumerate(rows):
-        kids.append(box(f"CabinSeatRowL{i}", [CABIN_X - 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
-        kids.append(box(f"CabinSeatRowR{i}", [CABIN_X + 2.6, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
+        kids.append(box(f"CabinSeatRowL{i}", [CABIN_X - side, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
+        # The centre rows stand close (0.2 m apart): no way through between the aisles.
+        kids.append(box(f"CabinSeatRowC{i}", [CABIN_X, 0.5, z], [centre, 1.0, 1.8], "CabinSeatRow", "#3a4a8a"))
+        kids.append(box(f"CabinSeatRowR{i}", [CABIN_X + side, 0.5, z], [2.6, 1.0, 0.9], "CabinSeatRow", "#3a4a8a"))
     return {"name": "Cabin", "children": kids}
 
 DOG_COLORS = ["#c48a3a", "#2b2b2b", "#e8e0d0", "#8a5a3a"]
@@ -263,6 +273,22 @@ def traveller(name, p, look=False):
     if look: comps.append({"type": "LookAt"})
     return person(name, p, "Traveller", "#4a7ab0", None, comps)
 
+def walker(name, pts, speed=1.2, pause=2.0):
+    """A traveller who walks between pts (x, z) at `speed` m/s and stands `pause` s at each: solid, moved by
+    his Traveller component (not a Patrol, not a suspect), kinematic so that he shoulders the dog aside."""
+    (x0, z0), (x1, z1) = pts[0], pts[1]
+    yaw = round(math.degrees(math.atan2(x1 - x0, z1 - z0)), 1)
+    return person(name, pts[0], "Traveller", "#4a7ab0", None, [
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+        {"type": "Animator", "kind": "Suspect", "walkSpeed": speed},
+        {"type": "Traveller", "points": [[x, 0, z] for x, z in pts], "speed": speed, "pause": pause}], yaw=yaw)
+
+def walkers(prefix, routes):
+    """Several travellers, each [(x, z), ...]; speeds 1.0-1.5 m/s and pauses 1.5-3 s vary by index."""
+    return [walker(f"{prefix}{i}", r, speed=round(1.0 + 0.5 * ((i * 7) % 11) / 10, 2), pause=1.5 + (i * 5 % 7) / 4)
+            for i, r in enumerate(routes)]
+
 def opening_camera(root, start, yaw, wide, airplane):
     """The opening shot: from a wide view of the mission's area down to where the dog's follow camera will be,
     in the 3 s before the fade, looking at the dog's start."""
@@ -284,8 +310,10 @@ def opening_camera(root, start, yaw, wide, airplane):
         {"type": "PathCamera", "points": [[round(v, 2) for v in p] for p in points], "duration": 3.0,
          "lookAt": f"{root}/DogStart"}]}
 
-def mission(num, kind, flags, children, start, start_yaw, camera_from):
+def mission(num, kind, flags, children, start, start_yaw, camera_from, people=()):
     root = f"Mission{num:02d}"
+    if people:
+        children = children + [{"name": "Travellers", "children": list(people)}]
     data = {"type": "LevelsData", "StartCamera": f"{root}/StartCamera", "DogStartPoint": f"{root}/DogStart"}
     data.update(flags)
     kids = [opening_camera(root, start, start_yaw, camera_from, kind == "airplane"),
@@ -294,7 +322,7 @@ def mission(num, kind, flags, children, start, start_yaw, camera_from):
 
 SUSPECT_FLAGS = {"IsSuspiciousManGetLevel": True}
 
-def chase(num, kind, start, yaw, sus, speed, route, exit_p, exit_size, props, officer=None):
+def chase(num, kind, start, yaw, sus, speed, route, exit_p, exit_size, props, officer=None, people=()):
     root = f"Mission{num:02d}"
     flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect", IsHitLevel=True)
     kids = [suspect(root, sus, "Criminal", speed, route, walking=False),
@@ -305,9 +333,9 @@ def chase(num, kind, start, yaw, sus, speed, route, exit_p, exit_size, props, of
         flags["IsPoliceManMoving"] = True
         kids.append(person("Officer", officer, "Officer", "#1a2a5a", None, [
             {"type": "Animator", "kind": "Officer"}, {"type": "PolicemanMovement", "speed": 6.5}]))
-    return mission(num, kind, flags, kids, start, yaw, [start[0] + 18, 26, start[1] - 22])
+    return mission(num, kind, flags, kids, start, yaw, [start[0] + 18, 26, start[1] - 22], people)
 
-def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_p=None, bag_p=None):
+def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_p=None, bag_p=None, people=()):
     root = f"Mission{num:02d}"
     flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect")
     kids = [suspect(root, sus, "Criminal", speed, route, walking=True),
@@ -318,9 +346,9 @@ def planting(num, start, yaw, sus, speed, route, area_p, area_size, props, exit_
         kids.append({"name": "PlantedBag", "position": [bag_p[0], 0, bag_p[1]], "components": [vis("Bag", [0.5, 0.4, 0.3], BAG_COLOR)]})
     if exit_p:
         kids.append(trigger("HiddenPoint", exit_p, [3, 2, 2], "HiddenPoint"))
-    return mission(num, "planting", flags, kids, start, yaw, [start[0] - 18, 24, start[1] - 20])
+    return mission(num, "planting", flags, kids, start, yaw, [start[0] - 18, 24, start[1] - 20], people)
 
-def bag_search(num, start, yaw, bag, officer, decoys, props):
+def bag_search(num, start, yaw, bag, officer, decoys, props, people=()):
     root = f"Mission{num:02d}"
     flags = {"IsBagPickLevel": True, "ArrowTarget": f"{root}/Bag", "PoliceMan": f"{root}/PoliceMan"}
     kids = [{"name": "Bag", "tag": "Bag", "position": [bag[0], 0, bag[1]], "components": [
@@ -332,84 +360,148 @@ def bag_search(num, start, yaw, bag, officer, decoys, props):
             {"name": "Props", "children": props + [
                 {"name": f"Suitcase{i}", "position": [p[0], 0.35, p[1]], "components": [vis("Suitcase", [0.7, 0.7, 0.35], c)]}
                 for i, (p, c) in enumerate(decoys)]}]
-    return mission(num, "bag", flags, kids, start, yaw, [start[0] + 6, 24, start[1] - 22])
+    return mission(num, "bag", flags, kids, start, yaw, [start[0] + 6, 24, start[1] - 22], people)
 
-def airplane(num, start, sus, speed, route, props):
+def airplane(num, start, sus, speed, route, props, people=()):
     root = f"Mission{num:02d}"
     flags = dict(SUSPECT_FLAGS, CriminalTarget=f"{root}/Suspect", ArrowTarget=f"{root}/Suspect", IsAirplaneLevel=True)
     kids = [suspect(root, sus, "Hijacker", speed, route, walking=True),
             {"name": "Route", "children": [point(f"P{i}", p) for i, p in enumerate(route)]},
             {"name": "Props", "children": props}]
-    return mission(num, "airplane", flags, kids, start, 0, [CABIN_X + 7, 16, start[1] - 14])
+    return mission(num, "airplane", flags, kids, start, 0, [CABIN_X + 7, 16, start[1] - 14], people)
 
 X = CABIN_X
 CL = CABIN_LEN
-# Tuning (the bot's play time, see make demo): the dog runs 7 m/s, so a chase lasts about the start distance over
-# (7 - flee speed); the exit's distance along the route then sets the margin. Later missions start the dog
-# farther away, in another area, and put the exit closer behind what the chase needs.
+L_, R_ = CABIN_X - CABIN_AISLE, CABIN_X + CABIN_AISLE  # the cabin's two aisles
+
+def barrier(name, p, length, along_z=False):
+    """A line of queue barrier (belt posts), 1 m high: the dog goes round it, not over."""
+    return box(name, [p[0], 0.5, p[1]], [length, 1.0, 0.2], "QueueBarrier", "#3c4a5a", yaw=90 if along_z else None)
+
+def trolley(name, p):
+    return box(name, [p[0], 0.7, p[1]], [0.7, 1.4, 1.4], "Trolley", "#8a9099")
+
+# Tuning (the bot's play time, see make demo and tests/mission_tuning_test.cpp): the dog runs 7 m/s, so a chase
+# lasts about the dog's path to the suspect over (7 - flee speed) — but only where the dog cannot cut a corner:
+# in the open a pursuer gains at every turn, so the fast chases run loops whose turns are walls (the two street
+# doors, the airliner, the cabin's centre seats). The exit's distance along the route sets how much of a threat
+# he is; a metal detector slows a fleeing suspect to 3 m/s, so lanes come late in a chase. A bag search lasts
+# the two legs (start to bag, bag to officer) over 7 m/s plus the 1.5 s pick-up. Difficulty rises along the
+# list: later missions start the dog farther away, with faster suspects, longer legs, more people and barriers
+# in the way, and the exit closer behind the catch.
 MISSIONS = [
-    # 1 check-in hall: tutorial chase; he waits for the skip, then runs (3 m/s) round the hall to the taxi rank.
-    chase(1, "running", (-50, -31), 90, (-6, -8), 3.2,
-          [(24, -8), (50, -8), (50, -30), (20, -34), (-20, -34), (-52, -30), (-40, -37), (-40, -46)],
-          (-40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -24), look=True), traveller("Traveller1", (30, -2))]),
+    # 1 check-in hall: tutorial chase; he waits for the skip, then runs (3 m/s) round the desks to the taxi rank;
+    # the dog starts at the far end of the hall.
+    chase(1, "running", (-52, -32), 90, (26, -8), 3.2,
+          [(30, -8), (50, -8), (50, -30), (20, -34), (-20, -34), (-52, -30), (-40, -37), (-40, -46)],
+          (-40, -47), [4, 2, 2], [traveller("Traveller0", (-30, -24), look=True)],
+          people=walkers("Walker", [[(-20, -30), (-20, -20), (-4, -20)], [(6, -36), (6, -22)],
+                                    [(30, -24), (44, -24)], [(-46, -10), (-26, -8)]])),
     # 2 departure lounge: a man leaves a bag by the seats and walks between the gates; no exit on his loop.
-    # The dog comes in from the street, through security.
-    planting(2, (50, -55), 0, (-30, 27), 1.3, [(-30, 27), (-50, 46), (-10, 46), (30, 46), (50, 38), (30, 27), (-10, 27)],
-             (0, 9), [50, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23)),
-    # 3 baggage hall: the bag among suitcases by a carousel; the officer at the hall entrance; the dog starts
-    # at the far end of the lounge.
-    bag_search(3, (-50, 40), 90, (82, 21), (64, 12),
-               [((78, 21), "#704020"), ((86, 21), "#205070"), ((90, 15), "#506020")], []),
-    # 4 check-in hall to the car park: a killer flees from a crowd; the dog and its officer come in from the taxi rank.
-    chase(4, "killer", (-54, -58), 90, (-20, -6), 3.2,
-          [(10, -6), (50, -6), (52, -30), (40, -36), (40, -50), (52, -56)],
-          (52, -56), [4, 2, 4], [traveller(f"Crowd{i}", (-26 + i * 1.5, 0)) for i in range(4)], officer=(-56, -58)),
-    # 5 cabin: the hijacker paces the front section, between the mid galley and the cockpit door.
-    airplane(5, (X, 4), (X, 50), 1.2, [(X, CL - 3), (X, 38)], []),
-    # 6 airside gates: a thief runs along the gates, through a security lane (its detector beeps), round the
-    # hall and back up through another lane to a staff door; the dog and officer start on the apron.
-    chase(6, "running", (64, 100), 180, (-4, 46), 3.4,
-          [(-30, 46), (-45, 40), (-15, 14), (-15, -3), (-30, -9), (-50, -9), (-50, -2), (-25, 0), (-5, -3),
-           (-5, 14), (-40, 18), (-52, 30), (-64, 30)],
-          (-65, 30), [2, 2, 4], [traveller("Traveller0", (-30, 40), look=True)], officer=(66, 102)),
-    # 7 security checkpoint: a man with a bag queues down the lounge, passes a metal detector and runs for the
-    # taxi rank; the dog starts in the baggage hall.
-    planting(7, (50, 100), 180, (-5, 44), 1.4, [(-5, 36), (-8, 20), (-5, 10), (-5, -2), (-20, -10), (-40, -30), (-40, -46)],
-             (-5, 12), [6, 2, 8], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14))],
-             exit_p=(-40, -47)),
+    # The dog comes from the check-in hall, through security.
+    planting(2, (40, -30), 0, (-30, 27), 1.3, [(-30, 27), (-50, 46), (-10, 46), (30, 46), (50, 38), (30, 27), (-10, 27)],
+             (0, 9), [50, 2, 6], [traveller("Traveller0", (46, 15), look=True)], bag_p=(-34, 23),
+             people=walkers("Walker", [[(10, 12), (10, 26), (28, 26)], [(-20, 16), (-4, 16)], [(40, 14), (40, 28)],
+                                       [(-45, 37), (-25, 37)]])),
+    # 3 baggage hall: the bag among suitcases behind the far carousel; the officer at the hall entrance; the dog
+    # starts in the check-in hall and comes through security and the lounge.
+    bag_search(3, (-50, -30), 0, (92, 39.6), (64, 12),
+               [((78, 39.6), "#704020"), ((86, 39.6), "#205070"), ((90, 15), "#506020"), ((74, 20), "#602020")],
+               [trolley("Trolley0", (70, 30)), trolley("Trolley1", (94, 26))],
+               people=walkers("Walker", [[(70, 24), (94, 24)], [(72, 42), (96, 44)], [(66, 10), (66, 46)],
+                                         [(30, 18), (50, 20)]])),
+    # 4 check-in hall to the car park: a killer flees from a crowd, out to the street, in again by the taxi rank
+    # and round the hall once more to the car park (5.8 m/s); the two street doors are the only ways round, so
+    # the dog, starting behind him with its officer, cannot cut across.
+    chase(4, "killer", (-56, -30), 90, (14, -30), 5.8,
+          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (50, -54), (56, -58)],
+          (56, -58), [4, 2, 4], [traveller(f"Crowd{i}", (10 + i * 1.5, -26)) for i in range(4)], officer=(-58, -32),
+people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30, -8), (44, -6)],
+                                    [(40, -44), (30, -56)]])),
+    # 5 cabin: the hijacker walks round the centre seats (up one aisle, down the other); passengers stand up and
+    # walk the aisles.
+    airplane(5, (X, 6), (L_, 45), 1.2, [(L_, CL - 1.5), (R_, CL - 1.5), (R_, 8), (L_, 8)], [],
+             people=walkers("Passenger", [[(R_, 14), (R_, 28)], [(L_ + 0.4, 12), (L_ + 0.4, 26)], [(L_ - 0.3, 18), (L_ - 0.3, 28)],
+                                          [(R_ - 0.3, 40), (R_ - 0.3, 50)], [(L_, 40), (L_, 46)]])),
+    # 6 airside gates: a thief runs along the gates, out and in again through the glass wall, down a security
+    # lane (its detector beeps and slows him), round a belt and back up through the next lane to a staff door;
+    # the dog and officer start in the baggage hall.
+    chase(6, "running", (90, 40), 270, (30, 44), 5.2,
+          [(-45, 44), (-50, 50), (-50, 56), (-30, 56), (-30, 50), (-30, 44), (-15, 10), (-15, -3), (-10, -8), (-5, -3),
+           (-5, 14), (-40, 20), (-52, 30), (-66, 30)],
+          (-66, 30), [3, 2, 4], [traveller("Traveller0", (-30, 40), look=True)], officer=(92, 42),
+          people=walkers("Walker", [[(-30, 54), (-30, 44), (-20, 40)], [(10, 54), (10, 42)], [(20, 40), (40, 36)],
+                                    [(70, 20), (90, 20)]])),
+    # 7 security checkpoint: a man with a bag queues round the lounge, passes a metal detector and runs for the
+    # taxi rank; the dog starts in the service yard and zigzags through the roped-off baggage hall, and he runs
+    # as soon as it comes out of the hall's south door.
+    planting(7, (104, 45), 270, (-5, 44), 1.4, [(-12, 38), (-30, 37), (-50, 30), (-30, 16), (-8, 16), (-5, 10), (-5, -2), (-20, -10),
+                                                  (-40, -30), (-40, -44), (-40, -50)],
+             (64, 16), [6, 2, 8], [traveller("Traveller0", (-8, 14)), traveller("Traveller1", (-2, 14)),
+                                   # the baggage hall roped off for cleaning: the dog zigzags to its south door
+                                   barrier("Rope0", (92, 31), 38, along_z=True), barrier("Rope1", (68, 24.5), 39, along_z=True),
+                                   barrier("Rope2", (61, 40), 6, along_z=True)],
+             exit_p=(-40, -49),
+             people=walkers("Walker", [[(-10, 30), (10, 30)], [(-6, 8), (-6, 18)], [(-20, -16), (-30, -26)],
+                                       [(96, 40), (96, 10)], [(80, 10), (80, 44)], [(64, 44), (64, 20)]])),
     # 8 departure lounge: the bag under the far seat row among travellers; the officer at gate A4; the dog
-    # starts in the baggage hall.
-    bag_search(8, (95, 10), 270, (-40, 41.3), (10, 48),
-               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070"), ((20, 41.3), "#506020")],
-               [traveller("Traveller0", (-36, 38), look=True), traveller("Traveller1", (26, 38))]),
-    # 9 apron: a killer runs between the baggage carts toward the fence gap; the dog comes out of gate A1.
-    chase(9, "killer", (56, 60), 270, (-20, 60), 3.6,
-          [(-27, 66), (-40, 76), (-60, 100), (-20, 106), (10, 96), (26, 104), (30, 112), (30, 115)],
-          (30, 115), [3, 2, 2], [], officer=(58, 58)),
-    # 10 check-in hall: several decoys; the bag behind the far desks; the officer far from it, airside at gate A6.
-    bag_search(10, (40, -55), 0, (-40, -12.4), (50, 46),
+    # starts at the car park end of the street.
+    bag_search(8, (56, -58), 0, (-44, 41.3), (10, 48),
+               [((-20, 33.3), "#704020"), ((40, 33.3), "#205070"), ((20, 41.3), "#506020"), ((-36, 41.3), "#602020")],
+               [traveller("Traveller0", (-36, 38), look=True), traveller("Traveller1", (26, 38))],
+               people=walkers("Walker", [[(20, 10), (20, 26)], [(-36, 37), (-48, 37)], [(-30, 27), (-46, 27)],
+                                         [(14, 40), (14, 30)], [(15, -6), (15, 12)]])),
+    # 9 apron: a killer (6.75 m/s) runs laps close round the airliner, then to the fence gap; the dog starts
+    # behind him off the tail, and the airliner is too long to cut across.
+    chase(9, "killer", (-32, 84), 90, (2, 84), 6.75,
+          [(24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (-24, 92.5), (-24, 84), (24, 84), (24, 92.5), (28, 104), (30, 112), (30, 116)],
+          (30, 116), [3, 2, 2], [], officer=(-34, 82),
+          people=walkers("Walker", [[(-10, 56), (-10, 66)], [(-40, 66), (-40, 56)], [(40, 60), (20, 60)],
+                                    [(-8, 76), (-24, 76)]])),
+    # 10 check-in hall: several decoys; the bag behind the far desks; the officer far from it, out on the apron
+    # beyond gate A6.
+    bag_search(10, (58, -58), 0, (-40, -12.4), (64, 104),
                [((-12, -12.4), "#704020"), ((12, -12.4), "#205070"), ((36, -12.4), "#506020"), ((-36, -22), "#602020")],
-               [traveller("Traveller0", (-40, -24), look=True)]),
+               [traveller("Traveller0", (-40, -24), look=True)],
+               people=walkers("Walker", [[(-20, -10), (-34, -8)], [(0, -12), (0, 0)], [(20, -20), (28, -30)],
+                                         [(30, 14), (44, 30)]])),
     # 11 arrivals: a man drops a bag on a carousel and walks out across the lounge and through a detector into the
-    # hall and back; the dog starts on the street.
+    # hall and back; the dog starts on the street, and the lanes are roped off from the hall but at its east end.
     planting(11, (-50, -56), 0, (70, 27), 1.5, [(70, 27), (95, 27), (95, 44), (66, 44), (57, 40), (40, 30), (15, 14), (15, -2), (30, -8), (15, 12), (40, 30), (57, 40), (66, 44)],
-             (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30))], bag_p=(82, 19.7)),
-    # 12 cabin: a faster hijacker with a longer route through both galleys.
-    airplane(12, (X, 4), (X, 40), 1.8, [(X, CL - 3), (X - 1.6, 33), (X, 20), (X + 1.2, 8), (X, 24), (X, 50)], []),
-    # 13 apron: the bag on a baggage cart by the cargo loader; the officer at the airliner's stairs; the dog
-    # starts at the far end of the baggage hall.
-    bag_search(13, (-56, -58), 0, (40, 71.2), (-8, 79),
-               [((24, 71.2), "#704020"), ((-24, 71.2), "#205070")], []),
-    # 14 gates, security, street: the longest chase across three areas; the dog starts in the service yard.
-    chase(14, "killer", (104, 45), 270, (-10, 46), 3.8,
-          [(-10, 46), (-40, 44), (-50, 30), (-15, 14), (-15, -3), (-36, -24), (-40, -34), (-40, -46), (-20, -56),
-           (30, -56), (40, -46), (40, -30), (5, -3), (5, 14), (30, 20), (52, 40), (58, 46)],
-          (58, 47), [2, 2, 2], [traveller("Traveller0", (-20, 46)), traveller("Traveller1", (0, 40))], officer=(105, 48)),
-    # 15 the whole terminal: fast, many obstacles, two detectors on the way; the dog starts at the far end of the apron.
-    chase(15, "killer", (-64, 108), 180, (15, 14), 4.0,
-          [ (15, -3), (30, -20), (50, -30), (20, -34), (-20, -34), (-48, -20), (-50, -4), (-15, -3),
-           (-15, 14), (-40, 20), (-52, 36), (-52, 30), (-64, 30)],
-          (-65, 30), [2, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(-66, 110)),
+             (82, 12), [30, 2, 8], [traveller("Traveller0", (92, 30)),
+                                    # the security lanes roped off from the hall but at the east end
+                                    barrier("Rope0", (-5, -2), 106), barrier("Rope1", (48, -6), 8, along_z=True)],
+             bag_p=(82, 19.7),
+             people=walkers("Walker", [[(70, 40), (90, 40)], [(66, 14), (66, 30)], [(40, 20), (46, 34)],
+                                       [(10, -10), (30, -10)], [(54, -8), (54, 2)]])),
+    # 12 cabin: a faster hijacker (1.9 m/s) walking round the centre seats by both galleys ahead of the dog;
+    # more passengers in the aisles.
+    airplane(12, (X, 6), (R_, 44), 1.9, [(R_, CL - 1.5), (L_, CL - 1.5), (L_, 8), (R_, 8), (R_, 44)], [],
+             people=walkers("Passenger", [[(L_ + 0.4, 12), (L_ + 0.4, 26)], [(L_ - 0.4, 40), (L_ - 0.4, 52)], [(R_ - 0.3, 20), (R_ - 0.3, 29)],
+                                           [(R_ + 0.3, 44), (R_ + 0.3, 36)], [(X, 58.5), (X - 3, 58.5)], [(R_, 33), (R_, 24)],
+                                           [(R_ + 0.4, 54), (R_ + 0.4, 46)], [(X + 2, 8), (X - 2, 8)]])),
+    # 13 apron: the bag on a baggage cart by the cargo loader, to be brought all the way back to the officer
+    # waiting at the taxi rank, where the dog starts.
+    bag_search(13, (-56, -58), 0, (40, 71.2), (-52, -56),
+               [((24, 71.2), "#704020"), ((-24, 71.2), "#205070")], [],
+               people=walkers("Walker", [[(20, 60), (36, 60)], [(-8, 70), (8, 74)], [(28, 44), (30, 56)],
+                                         [(-20, 40), (-10, 30)]])),
+    # 14 street, security, gates: the longest chase across three areas: three laps of the landside loop (6.8 m/s),
+    # then up a security lane (the detector slows him) and across the lounge to gate A6.
+    chase(14, "killer", (-56, -30), 90, (30, -30), 6.8,
+          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (5, -26), (15, -3), (15, 14), (45, 40), (50, 48), (50, 56)],
+          (50, 56), [3, 2, 3], [traveller("Traveller0", (-20, -36)), traveller("Traveller1", (0, -40))], officer=(-58, -32),
+          people=walkers("Walker", [[(40, -33), (40, -47)], [(-30, -20), (-30, -30)], [(0, -50), (20, -50)],
+                                    [(20, 14), (40, 24)]])),
+    # 15 the final chase: four laps of the landside loop as fast as the dog (6.95 m/s), travellers in both
+    # street doors, then up a security lane (its detector slows him) to the staff door; the dog must cut him
+    # off or wait for his break.
+    chase(15, "killer", (-56, -30), 90, (34, -30), 6.95,
+          [(40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (40, -30), (40, -36), (40, -44), (30, -50), (-30, -50), (-40, -44), (-40, -36), (-30, -30), (-20, -26), (-15, -3), (-15, 14), (-40, 20), (-52, 30), (-66, 30)],
+          (-66, 30), [3, 2, 4], [traveller("Traveller0", (30, 12)), traveller("Traveller1", (-20, 18))], officer=(-58, -32),
+          people=walkers("Walker", [[(40, -47), (40, -33)], [(-40, -33), (-40, -47)], [(10, -50), (-10, -50)],
+                                    [(-10, -30), (10, -30)], [(-48, 30), (-40, 40)], [(-20, 14), (-10, 20)],
+                                    [(39, -34), (41, -46)], [(-41, -46), (-39, -34)], [(-30, -52), (-20, -48)]])),
 ]
 
 def main():

@@ -5,12 +5,14 @@
 
 #include "mission/arrow_follow_target.h"
 #include "mission/player.h"
+#include "mission/traveller.h"
 #include "platform/character/character.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/physics/physics.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
@@ -23,6 +25,8 @@ constexpr float kCornerReached = 0.8f;   // metres from a route corner at which 
 constexpr float kDirectRange = 4.0f;     // metres from the target inside which the bot runs straight at it
 constexpr float kStuckSeconds = 0.8f;    // standing still this long while steering counts as stuck
 constexpr float kUnstickSeconds = 0.5f;
+constexpr float kLookAhead = 1.6f;       // metres ahead at which a traveller in the way is steered round
+constexpr float kPassRoom = 1.0f;        // metres clear beside the dog needed to pass him
 
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0, v.z}; }
 
@@ -105,6 +109,7 @@ void MissionBot::Steer(Vec3 pos, Vec3 goal, bool direct) {
     if (corner_ < corners_.size()) aim = corners_[corner_];
   }
   Vec3 dir = Flat(aim - pos);
+  dir = AroundPeople(pos, dir);
   // Stuck against something: sidestep for a moment, then plan again.
   if (Distance(Flat(pos), Flat(lastPos_)) > 0.05f) stuckSince_ = Time::time;
   lastPos_ = pos;
@@ -133,6 +138,26 @@ void MissionBot::Steer(Vec3 pos, Vec3 goal, bool direct) {
       }
     }
   Input::HoldAxes(glm::dot(dir, right), glm::dot(dir, forward));
+}
+
+// A traveller in the way (seen along the way the dog is about to run, at chest height): veer past on the side
+// away from him rather than bump into him. People walk about, so the mesh's route does not know of them.
+Vec3 MissionBot::AroundPeople(Vec3 pos, Vec3 dir) const {
+  float length = glm::length(dir);
+  if (length < 1e-3f) return dir;
+  Vec3 ahead = dir / length;
+  RaycastHit hit;
+  if (!Physics::Raycast(pos + Vec3{0, 0.9f, 0}, ahead, kLookAhead, &hit) || !hit.gameObject() ||
+      !hit.gameObject()->GetComponent<Traveller>())
+    return dir;
+  Vec3 to = Flat(hit.gameObject()->transform().position() - pos);
+  Vec3 side{-ahead.z, 0, ahead.x};  // to the left of the way ahead
+  float away = glm::dot(to, side) > 0 ? -1.0f : 1.0f;
+  // Only where there is room to pass: in a cabin aisle the seats are often closer than the traveller.
+  auto room = [&](float s) { return !Physics::Raycast(pos + Vec3{0, 0.5f, 0}, side * s, kPassRoom); };
+  if (!room(away)) away = -away;
+  if (!room(away)) return dir;
+  return glm::normalize(ahead + side * (away * 0.6f)) * length;
 }
 
 void MissionBot::PressButtons() {

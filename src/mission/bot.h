@@ -2,7 +2,8 @@
 // stage) it looks at what is on screen — the dog, what the guidance arrow points at, which action buttons are
 // shown, the tutorial's skip button — plans a route to the arrow's target on the navigation mesh, and answers
 // with the two virtual axes (Input::HoldAxes, as the script's `axis` does) and button presses through the
-// pointer path (UI::Press). It never moves objects or calls mission code.
+// pointer path (UI::Press). Travellers are not on the mesh's routes: one seen in the way (a ray ahead of the
+// dog) is passed on the side with room. It never moves objects or calls mission code.
 // It reads the outcome from the trace's `mission` event, and starts over when a new "GamePlay" scene becomes
 // active (so one bot plays every mission of a scripted run). One bot per engine; RAII (the hook goes with it).
 #pragma once
@@ -35,6 +36,7 @@ class MissionBot {
   void Frame();
   void Rearm();  // forgets the last mission's outcome and route
   void Steer(Vec3 dog, Vec3 goal, bool direct);
+  Vec3 AroundPeople(Vec3 dog, Vec3 dir) const;
   void PressButtons();
   void Report(Vec3 dog);
 

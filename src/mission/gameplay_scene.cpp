@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "game/game_manager.h"
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -228,11 +229,16 @@ bool BuildAirportNavMesh(const Scene& scene) {
     }
     for (Transform* child : go->transform().children()) visit(child->gameObject());
   };
-  // The airport, the cabin, and the props of every mission (travellers, carts), which block walking whichever
-  // mission runs, so that routes are planned around them.
+  // The airport, the cabin, and the props (barriers, carts, standing travellers) of the mission about to be
+  // played, so that routes are planned around them; only that mission's root is ever activated, so another
+  // mission's props would be holes in the mesh with nothing there. With no mission selected (tools, tests that
+  // look at every mission) every mission's props are baked.
+  char selected[16] = "";
+  if (GameManager* gm = GameManager::Instance(); gm && gm->SelectedLevel)
+    std::snprintf(selected, sizeof selected, "Mission%02d", gm->SelectedLevel->Id);
   for (GameObject* root : scene.GetRootGameObjects()) {
     if (root->name == "Airport" || root->name == "Cabin") visit(root);
-    else if (root->name.rfind("Mission", 0) == 0)
+    else if (root->name.rfind("Mission", 0) == 0 && (!selected[0] || root->name == selected))
       if (Transform* props = root->transform().Find("Props")) visit(props->gameObject());
   }
   return NavMesh::Build(input);

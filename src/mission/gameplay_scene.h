@@ -36,7 +36,9 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
 void BuildGamePlayScene(SceneBuilder& builder);
 
 // Builds the navigation mesh of `scene` from the floors ("...Floor" visuals with solid boxes) and the solid boxes
-// under the objects named "Airport" and "Cabin" and under each mission's "Props". Returns false when no mesh could be built.
+// (without a RigidBody) under the objects named "Airport" and "Cabin" and under the "Props" of the selected
+// mission (GameManager.SelectedLevel; every mission's when none is selected). Returns false when no mesh could
+// be built.
 bool BuildAirportNavMesh(const Scene& scene);
 
 }  // namespace k9

@@ -16,6 +16,7 @@
 #include "mission/patrol.h"
 #include "mission/player.h"
 #include "mission/policeman_movement.h"
+#include "mission/traveller.h"
 #include "mission/visual.h"
 #include "platform/anim/animator.h"
 #include "platform/character/character.h"
@@ -181,6 +182,29 @@ void RegisterBehaviours() {
       ctx.Resolve(pts[i].get<std::string>(), [p, i](GameObject* o) { p->points[i] = o ? &o->transform() : nullptr; });
     p->agent = go.GetComponent<NavAgent>();
     ReadEnabled(*p, f);
+  });
+  Content::RegisterComponent("Traveller", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* t = go.AddComponent<Traveller>();
+    const json& pts = f.value("points", json::array());
+    for (const auto& p : pts) {
+      if (!p.is_array() || p.size() != 3) {
+        ctx.Warn("Traveller.points of " + go.name + ": " + p.dump() + " is not [x, y, z]; the point is left out");
+        continue;
+      }
+      t->points.push_back(Content::ReadVec3(p, Vec3{0, 0, 0}));
+    }
+    const float walk = t->speed, stand = t->pause;
+    t->speed = f.value("speed", walk);
+    t->pause = f.value("pause", stand);
+    if (!(t->speed > 0)) {
+      ctx.Warn("Traveller.speed of " + go.name + ": " + std::to_string(t->speed) + " is not above 0; 1.2 m/s is used");
+      t->speed = walk;
+    }
+    if (!(t->pause >= 0)) {
+      ctx.Warn("Traveller.pause of " + go.name + ": " + std::to_string(t->pause) + " is below 0; 2 s is used");
+      t->pause = stand;
+    }
+    ReadEnabled(*t, f);
   });
   Content::RegisterComponent("PolicemanMovement", [](GameObject& go, const json& f, ContentContext& ctx) {
     auto* p = go.AddComponent<PolicemanMovement>();

@@ -1,5 +1,7 @@
 #include "mission/patrol.h"
 
+#include <cmath>
+
 #include "audio/sound_manager.h"
 #include "mission_ui/play_ui.h"
 #include "platform/anim/animator.h"
@@ -25,9 +27,19 @@ void Patrol::GotoNextPoint() {
 }
 
 void Patrol::Update() {
+  // The figure's legs follow the agent's ground speed (the Animator's speed input; 0 when the agent is off).
+  if (!animator_) animator_ = GetComponent<Animator>();
+  if (animator_) {
+    Vec3 v = agent && agent->isActiveAndEnabled() ? agent->velocity() : Vec3{0, 0, 0};
+    animator_->SetSpeed(std::sqrt(v.x * v.x + v.z * v.z));
+  }
   // A disabled agent has no path and reads 0 left; it must not spin through the points every frame.
   if (!agent || !agent->isActiveAndEnabled()) return;
   if (!agent->pathPending() && agent->remainingDistance() < kArriveDistance) GotoNextPoint();
+}
+
+void Patrol::OnDisable() {
+  if (animator_) animator_->SetSpeed(0);
 }
 
 void Patrol::Run() {

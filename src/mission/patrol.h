@@ -15,6 +15,7 @@
 
 namespace k9 {
 
+class Animator;
 class Collider;
 class NavAgent;
 
@@ -35,12 +36,14 @@ class Patrol : public Component {
   void Awake() override { instance_ = this; }
   void Start() override;
   void Update() override;
+  void OnDisable() override;  // the figure stands (speed input 0), e.g. after an arrest
   void OnTriggerEnter(Collider& other) override;
 
   static constexpr float kRunSpeed = 3.0f;   // m/s, after a "CriminalArea" contact or a detector
   static constexpr float kArriveDistance = 0.5f;  // metres left at which the next point is taken
 
  private:
+  Animator* animator_ = nullptr;  // the figure's own, found on first update; fed the agent's ground speed
   static inline Ref<Patrol> instance_;
 };
 

@@ -1,5 +1,6 @@
 #include "mission/policeman_movement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/game_manager.h"
@@ -35,9 +36,14 @@ void PolicemanMovement::LateUpdate() {
     if (step >= distance) self.SetPosition(goal);
     else self.SetPosition(self.position() + (goal - self.position()) * (step / distance));
     FaceFlat(self, goal);
+    // The speed input drives the legs of the officer's figure (the gait follows the distance covered).
+    if (PoliceAnimator && Time::deltaTime > 0) PoliceAnimator->SetSpeed(std::min(step, distance) / Time::deltaTime);
     return;
   }
-  if (PoliceAnimator) PoliceAnimator->SetBool("Run", false);
+  if (PoliceAnimator) {
+    PoliceAnimator->SetBool("Run", false);
+    PoliceAnimator->SetSpeed(0);
+  }
   GameManager* gm = GameManager::Instance();
   if (gm && gm->IsBusted) {
     if (PoliceAnimator) PoliceAnimator->SetBool("Aim", true);

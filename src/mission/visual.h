@@ -31,7 +31,7 @@ class Visual : public Component {
 };
 
 // Registers the content types of the mission folder: "Visual", the mission behaviours ("LevelManager",
-// "LevelsData", "Player", "Patrol", "PolicemanMovement", "ArrowFollowTarget", "LookAt", "MoveDog",
+// "LevelsData", "Player", "Patrol", "Traveller", "PolicemanMovement", "ArrowFollowTarget", "LookAt", "MoveDog",
 // "BubbleFastMine", "imageonoff", "IntrectableOff") and the engine pieces the airport is built of.
 void RegisterMissionContent();
 
