@@ -140,6 +140,8 @@ def cabin():
     kids += wall_z("CabinWallR", CABIN_X + W, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
     kids += wall_x("CabinBack", 0, CABIN_X - W, CABIN_X + W, [], h=2.6, kind="CabinWall", color="#e8e8ee")
     kids.append(box("CockpitDoor", [CABIN_X, 1.3, L], [2 * W, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
+    # The ceiling with its overhead bins: a look only (no collider), seen from below.
+    kids.append(box("CabinCeiling", [CABIN_X, 2.6 - 0.275, L / 2], [2 * W, 0.55, L], "CabinCeiling", "#f2f2f4", solid=False))
     side = W - 0.2 - 1.3  # centre of the window seat blocks, 2.6 m wide, against the walls
     kids.append(box("Lavatory0", [CABIN_X - side, 1.2, 2], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))
     kids.append(box("Lavatory1", [CABIN_X + side, 1.2, 2], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))

@@ -147,6 +147,37 @@ void CabinWall(Transform* p, Vec3 size) {
   }
 }
 
+// The cabin's ceiling, its box the band of the overhead bins under the lining: the lining faces down only, so the opening shot that flies
+// over the cabin looks in through it, and nothing here casts a shadow, so the sun still lights the seats. Over
+// the window seats and the centre block hang the overhead bins; light strips run above the two aisles.
+void CabinCeiling(Transform* p, Vec3 size) {
+  const float w = size.x, l = size.z, binDepth = size.y, top = size.y * 0.5f;
+  MeshBuilder lining;
+  lining.Plane({0, 0, 0}, {w, l}, Hex(0xF2F2F4));
+  GameObject* ceiling = GameObject::Create("Lining", p);
+  ceiling->transform().localPosition = Vec3(0, top, 0);
+  ceiling->transform().localRotation = EulerDegrees(0, 0, 180);  // the plane faces +Y: turned over, it faces down
+  // The sun never reaches a face that looks down: the cabin lights do, as a glow of their own.
+  Material lit = Plain(0.3f);
+  lit.emission = 0.55f;
+  ceiling->AddComponent<MeshRenderer>(lining.Build("cabin ceiling"), lit)->castShadows = false;
+  Material bins = Plain(0.35f);
+  bins.emission = 0.4f;
+  const float binLen = l - 5.0f, binZ = 0.5f;
+  const float sideBin = 1.2f, centreBin = 1.6f;
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = side * (w * 0.5f - 0.2f - sideBin * 0.5f);
+    Block(p, {x, 0, binZ}, {sideBin, binDepth, binLen}, Hex(0xE4E6EC), bins, false, "Bins");
+    Block(p, {x - side * sideBin * 0.5f, 0.04f - top, binZ}, {0.04f, 0.06f, binLen}, pal::livery, Plain(),
+          false, "BinEdge");
+    Material light = Plain(0.5f);
+    light.emission = 0.8f;
+    Block(p, {side * (w * 0.5f - 0.2f - sideBin - 0.75f), top - 0.03f, binZ}, {0.3f, 0.04f, binLen}, Hex(0xFFF6DE), light,
+          false, "LightStrip");
+  }
+  Block(p, {0, 0, binZ}, {centreBin, binDepth, binLen}, Hex(0xE4E6EC), bins, false, "Bins");
+}
+
 void Floor(Transform* p, std::string_view kind, Vec3 size, Vec4 color) {
   Material m;
   if (kind == "StreetFloor") m = Patterned(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f);
@@ -224,7 +255,7 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
-         kind == "GlassWall" || kind == "CabinWall" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
+         kind == "GlassWall" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
          kind == "Suitcase" || kind == "Arrow";
 }
 
@@ -245,6 +276,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     GlassWall(p, size);
   } else if (kind == "CabinWall") {
     CabinWall(p, size);
+  } else if (kind == "CabinCeiling") {
+    CabinCeiling(p, size);
   } else if (kind == "Shop") {
     Shop(p, size, color);
   } else if (kind == "Cafe") {
