@@ -58,6 +58,39 @@ Figures Measure(Engine& engine, Window& window, int frames) {
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
 
+// Where the time of a frame goes: `frames` more frames with a glFinish after every pass (slower than the
+// measured frames, whose passes overlap a little), averaged; the rest of the engine frame is the game's own work
+// (simulation, animation, interface layout) and the swap is the window's.
+void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
+  double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0;
+  renderer.SetPassTiming(true);
+  for (int i = 0; i < frames; ++i) {
+    glFinish();
+    auto t0 = std::chrono::steady_clock::now();
+    engine.Frame();
+    auto t1 = std::chrono::steady_clock::now();
+    window.Present();
+    glFinish();
+    auto t2 = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    swap += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    for (int p = 0; p < RenderStats::kPassCount; ++p) pass[p] += renderer.stats().passMs[p];
+  }
+  renderer.SetPassTiming(false);
+  double rendered = 0;
+  for (double& p : pass) {
+    p /= frames;
+    rendered += p;
+  }
+  total /= frames;
+  swap /= frames;
+  std::printf("passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+              "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f\n",
+              scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
+              pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
+              pass[RenderStats::kPresent], swap, total - rendered);
+}
+
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
 std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
   std::string error;
@@ -77,7 +110,9 @@ std::optional<Figures> MeasureEmptyFrame(benchmark::State& state, Window& window
     state.SkipWithError(error.c_str());
     return std::nullopt;
   }
-  return Measure(engine, window, 120);
+  Figures f = Measure(engine, window, 120);
+  if (std::getenv("K9_BENCH_PASSES")) PrintPasses("the empty frame", engine, window, *renderer, 60);
+  return f;
 }
 
 void BM_ShowcaseFrame(benchmark::State& state) {
@@ -98,6 +133,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
       art::RegisterArt(engine);
       SceneManager::LoadScene(art::kShowcaseScene);
       showcase = Measure(engine, *window, 120);
+      PrintPasses("the showcase", engine, *window, *renderer, 60);
       state.counters["objects"] = renderer->stats().objects;
       state.counters["draw_calls"] = renderer->stats().drawCalls;
       state.counters["triangles"] = renderer->stats().triangles;
@@ -149,6 +185,7 @@ void BM_MissionFrame(benchmark::State& state) {
       MissionBot bot(engine);
       engine.RunFor(7.0);  // past the opening and the fades: play
       mission = Measure(engine, *window, 120);
+      PrintPasses("mission 6", engine, *window, *renderer, 60);
       state.counters["objects"] = renderer->stats().objects;
       state.counters["draw_calls"] = renderer->stats().drawCalls;
       state.counters["triangles"] = renderer->stats().triangles;

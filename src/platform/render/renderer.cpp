@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -41,12 +42,14 @@ struct Instance {
 struct DrawItem {
   const MeshRenderer* owner;
   const Mesh* mesh;
+  const Mesh* drawMesh;  // this pass's choice: `mesh` or its far version
   const Material* material;
   uint64_t materialKey;
   Mat4 world;
   Vec4 tint;
   Vec3 center;
   float radius;
+  float scale;  // the largest of the world matrix's axis scales
   uint32_t layer;
   bool castShadows;
   bool doubleSided;
@@ -87,6 +90,17 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
     float len = glm::length(Vec3(rows[i]));
     out[i] = {Vec3(rows[i]) / len, rows[i].w / len};
   }
+}
+
+// Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
+// filter blurs outlines anyway).
+constexpr float kFarErrorPixels = 0.75f;
+constexpr float kFarErrorTexels = 1.0f;
+
+// The coarsest version of `mesh` whose error, at `pixelsPerMetre` (mesh metres to pixels), stays under `limit`.
+const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit) {
+  while (mesh->far() && mesh->farError() * pixelsPerMetre < limit) mesh = mesh->far();
+  return mesh;
 }
 
 bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
@@ -139,6 +153,21 @@ struct Renderer::Impl {
   unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
   RenderStats stats;
   int maxSamples = 0;
+  // Pass timing (bench only): the pass running since `passStart`.
+  bool passTiming = false;
+  std::chrono::steady_clock::time_point passStart;
+  void PassMark(RenderStats::Pass finished) {
+    if (!passTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats.passMs[finished] += std::chrono::duration<float, std::milli>(now - passStart).count();
+    passStart = now;
+  }
+  void PassBegin() {
+    if (!passTiming) return;
+    glFinish();
+    passStart = std::chrono::steady_clock::now();
+  }
 
   GLuint depth = 0, sky = 0;
   LitProgram litPrograms[kLitVariants];
@@ -361,6 +390,7 @@ void Renderer::Impl::Gather() {
     if (!mesh || mesh->triangleCount() == 0) continue;
     DrawItem d;
     d.mesh = mesh;
+    d.drawMesh = mesh;
     d.material = &r->material;
     d.materialKey = MaterialKey(r->material);
     d.world = r->transform()->localToWorldMatrix();
@@ -371,6 +401,7 @@ void Renderer::Impl::Gather() {
                                                                 glm::length(Vec3(d.world[2]))));
     d.center = Vec3(d.world * Vec4(lc, 1));
     d.radius = lr * sc;
+    d.scale = sc;
     d.layer = r->layer;
     d.castShadows = r->castShadows && !r->material.transparent;
     d.doubleSided = r->material.doubleSided;
@@ -480,7 +511,8 @@ void Renderer::Impl::SetMaterial(const Material& m) {
 }
 
 void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly) {
-  glBindVertexArray(first.mesh->VertexArray());
+  const Mesh& mesh = *first.drawMesh;
+  glBindVertexArray(mesh.VertexArray());
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
   const auto base = static_cast<uintptr_t>(firstInstance) * sizeof(Instance);
@@ -490,11 +522,11 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
     glVertexAttribDivisor(4 + i, 1);
   }
   if (!depthOnly) SetMaterial(*first.material);
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(first.mesh->data().indices.size()), GL_UNSIGNED_INT,
-                          nullptr, count);
-  gl::CheckDraw("glDrawElementsInstanced", first.mesh->name());
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
+                          count);
+  gl::CheckDraw("glDrawElementsInstanced", mesh.name());
   stats.drawCalls++;
-  stats.triangles += static_cast<int>(first.mesh->triangleCount()) * count;
+  stats.triangles += static_cast<int>(mesh.triangleCount()) * count;
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
@@ -509,7 +541,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
   } else {
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
-      if (x.mesh != y.mesh) return x.mesh < y.mesh;
+      if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
       return x.materialKey < y.materialKey;
     });
   }
@@ -523,7 +555,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
+      split = a.drawMesh != b.drawMesh || (!depthOnly && a.materialKey != b.materialKey);
     }
     if (split) {
       runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
@@ -571,6 +603,7 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
                          -lc.z + depthRange);
   Mat4 lightViewProj = proj * view;
 
+  const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * radius);
   visible.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     DrawItem& d = items[i];
@@ -578,6 +611,8 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     Vec3 p = Vec3(view * Vec4(d.center, 1));
     if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
     d.sortDistance = 0;
+    // The coarsest version whose error stays under a texel of the map.
+    d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, kFarErrorTexels);
     visible.push_back(i);
   }
   // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
@@ -601,7 +636,7 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
       continue;
     }
     visible[still++] = i;
-    const void* mesh = d.mesh;
+    const void* mesh = d.drawMesh;
     hash = Fnv(hash, &mesh, sizeof mesh);
     hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
@@ -701,7 +736,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const bool shadows = shadowSize > 0 && cam.shadows && (!light || light->shadows);
 
   Mat4 lightViewProj(1);
-  if (shadows) lightViewProj = ShadowPass(cam, sunDir, farPlane);
+  if (shadows) {
+    lightViewProj = ShadowPass(cam, sunDir, farPlane);
+    PassMark(RenderStats::kShadow);
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, w, h);
@@ -760,15 +798,20 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         continue;
       }
       d.sortDistance = glm::length(d.center - eye);
-      const float pixelRadius = d.radius * pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
+      const float pixelsAtItem = pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
+      const float pixelRadius = d.radius * pixelsAtItem;
       if (pixelRadius < kMinPixelRadius) {
         if (mainPass) stats.culled++;
         continue;
       }
+      d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());
-    if (transparent && cam.drawSky) DrawSky(viewProj, eye, sunTo);
+    if (transparent && cam.drawSky) {
+      DrawSky(viewProj, eye, sunTo);
+      PassMark(mainPass ? RenderStats::kSky : RenderStats::kTextures);
+    }
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -779,6 +822,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
     }
+    PassMark(!mainPass ? RenderStats::kTextures : transparent ? RenderStats::kTransparent : RenderStats::kOpaque);
   }
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
@@ -786,6 +830,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
 
 void Renderer::Impl::Frame() {
   stats = {};
+  PassBegin();
   Gather();
   // Cameras into textures first (the minimap), then the screen cameras in ascending depth.
   cameras.assign(Camera::All().begin(), Camera::All().end());
@@ -818,11 +863,13 @@ void Renderer::Impl::Frame() {
                       worldW == width ? GL_NEAREST : GL_LINEAR);
     gl::CheckDraw("glBlitFramebuffer", "world to frame");
   }
+  PassMark(RenderStats::kPresent);
   // The interface, at full resolution over the world.
   glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
   painter->Begin(width, height, canvas);
   for (auto& o : overlays) o.draw(*painter);
   painter->End();
+  PassMark(RenderStats::kInterface);
   // Show it: the default framebuffer gets a copy, the frame stays for screenshots.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -830,6 +877,7 @@ void Renderer::Impl::Frame() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("frame", "end of frame");
   haveFrame = true;
+  PassMark(RenderStats::kPresent);
 }
 
 // ---- Renderer ----
@@ -892,6 +940,7 @@ Environment& Renderer::environment() { return impl_->env; }
 void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
 bool Renderer::suspended() const { return impl_->suspended; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::SetPassTiming(bool on) { impl_->passTiming = on; }
 
 void Renderer::SetFonts(std::filesystem::path regular, std::filesystem::path bold) {
   impl_->painter->SetFonts(std::move(regular), std::move(bold));
