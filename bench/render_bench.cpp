@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -63,6 +65,22 @@ Figures Measure(Engine& engine, Window& window, int frames) {
 // (simulation, animation, interface layout) and the swap is the window's.
 void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
   double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0;
+  // Processor time of every thread (the rasteriser's too): the work a frame takes, which other programs on the
+  // machine disturb less than the wall time.
+  auto Cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
+  };
+  glFinish();
+  const double cpu0 = Cpu();
+  for (int i = 0; i < frames; ++i) {
+    engine.Frame();
+    window.Present();
+  }
+  glFinish();
+  const double work = (Cpu() - cpu0) / frames;
   renderer.SetPassTiming(true);
   for (int i = 0; i < frames; ++i) {
     glFinish();
@@ -85,10 +103,11 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
   total /= frames;
   swap /= frames;
   std::printf("passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
-              "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f\n",
+              "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f; "
+              "processor time of all threads %.1f ms a frame\n",
               scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
               pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
-              pass[RenderStats::kPresent], swap, total - rendered);
+              pass[RenderStats::kPresent], swap, total - rendered, work);
 }
 
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
