@@ -110,8 +110,8 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunColor,
-      skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunLin, skyLin,
+      groundLin, ambient, fogLin, fog, camPos, exposure;
 };
 
 // One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
@@ -133,7 +133,7 @@ int LitVariant(const Material& m, bool shadows) {
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
   Mat4 viewProj{1}, lightViewProj{1};
-  Vec3 sunTo{0, 1, 0}, sunColor{1}, skyTop{1}, skyHorizon{1}, ground{1}, fogColor{1}, eye{0};
+  Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, groundLin{1}, fogLin{1}, eye{0};  // linear colours
   Vec2 fog{0};
   float ambient = 0, exposure = 1, shadowTexel = 0;
   bool shadows = false;
@@ -454,12 +454,11 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
     u.emission = glGetUniformLocation(p, "uEmission");
     u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
     u.sunDir = glGetUniformLocation(p, "uSunDir");
-    u.sunColor = glGetUniformLocation(p, "uSunColor");
-    u.skyTop = glGetUniformLocation(p, "uSkyTop");
-    u.skyHorizon = glGetUniformLocation(p, "uSkyHorizon");
-    u.ground = glGetUniformLocation(p, "uGround");
+    u.sunLin = glGetUniformLocation(p, "uSunLin");
+    u.skyLin = glGetUniformLocation(p, "uSkyLin");
+    u.groundLin = glGetUniformLocation(p, "uGroundLin");
     u.ambient = glGetUniformLocation(p, "uAmbient");
-    u.fogColor = glGetUniformLocation(p, "uFogColor");
+    u.fogLin = glGetUniformLocation(p, "uFogLin");
     u.fog = glGetUniformLocation(p, "uFog");
     u.camPos = glGetUniformLocation(p, "uCamPos");
     u.exposure = glGetUniformLocation(p, "uExposure");
@@ -480,12 +479,11 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
     glUniform3fv(u.sunDir, 1, &c.sunTo.x);
-    glUniform3fv(u.sunColor, 1, &c.sunColor.x);
-    glUniform3fv(u.skyTop, 1, &c.skyTop.x);
-    glUniform3fv(u.skyHorizon, 1, &c.skyHorizon.x);
-    glUniform3fv(u.ground, 1, &c.ground.x);
+    glUniform3fv(u.sunLin, 1, &c.sunLin.x);
+    glUniform3fv(u.skyLin, 1, &c.skyLin.x);
+    glUniform3fv(u.groundLin, 1, &c.groundLin.x);
     glUniform1f(u.ambient, c.ambient);
-    glUniform3fv(u.fogColor, 1, &c.fogColor.x);
+    glUniform3fv(u.fogLin, 1, &c.fogLin.x);
     glUniform2f(u.fog, c.fog.x, c.fog.y);
     glUniform3fv(u.camPos, 1, &c.eye.x);
     glUniform1f(u.exposure, c.exposure);
@@ -751,12 +749,11 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   cu.viewProj = viewProj;
   cu.lightViewProj = lightViewProj;
   cu.sunTo = sunTo;
-  cu.sunColor = sunColor;
-  cu.skyTop = env.skyTop;
-  cu.skyHorizon = env.skyHorizon;
-  cu.ground = env.ground;
+  cu.sunLin = sunColor * sunColor;
+  cu.skyLin = (env.skyHorizon * env.skyHorizon + env.skyTop * env.skyTop) * 0.5f;
+  cu.groundLin = env.ground * env.ground;
   cu.ambient = env.ambient;
-  cu.fogColor = env.fogColor;
+  cu.fogLin = env.fogColor * env.fogColor;
   // Fog always closes in before the draw distance, so that nothing pops out of view.
   float fogEnd = std::min(env.fogEnd, farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);

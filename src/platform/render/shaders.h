@@ -62,18 +62,24 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uGround;
+// Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
+// mean of the horizon and the zenith.
+uniform vec3 uSunLin;
+uniform vec3 uSkyLin;
+uniform vec3 uGroundLin;
 uniform float uAmbient;
-uniform vec3 uFogColor;
+uniform vec3 uFogLin;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform float uExposure;
 out vec4 fragColor;
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A hash without sin (which the software rasteriser evaluates as a long polynomial): 0..1 per lattice point.
+float Hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
 float Noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
@@ -133,7 +139,7 @@ void main() {
   vec3 toEye = uCamPos - vWorld;
   float dist = length(toEye);
   float fog = smoothstep(uFog.x, uFog.y, dist);
-  vec3 fogLin = uFogColor * uFogColor;
+  vec3 fogLin = uFogLin;
 #if UNLIT
   vec3 cu = base.rgb * base.rgb;
   fragColor = vec4(sqrt(mix(cu, fogLin, fog)), base.a);
@@ -146,14 +152,14 @@ void main() {
 #else
   float sh = 1.0;
 #endif
-  vec3 sunLin = uSunColor * uSunColor;
-  vec3 skyLin = mix(uSkyHorizon * uSkyHorizon, uSkyTop * uSkyTop, 0.5);
-  vec3 groundLin = uGround * uGround;
-  vec3 ambient = mix(groundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
+  vec3 sunLin = uSunLin;
+  vec3 skyLin = uSkyLin;
+  vec3 ambient = mix(uGroundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
   vec3 v = toEye / max(dist, 1e-4);
   vec3 h = normalize(uSunDir + v);
   float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float rim = facing * facing * facing * 0.12;
   vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
   c = mix(c, albedo, uEmission);
   c *= uExposure;
