@@ -55,6 +55,7 @@ struct DrawItem {
   bool doubleSided;
   bool still;  // the same world matrix for the last two frames (a candidate for the cached shadow map)
   bool transparent;
+  bool shadowed;  // this pass: lit with the shadow lookup (false when the whole item lies outside the map)
   float sortDistance;
 };
 
@@ -202,6 +203,10 @@ struct Renderer::Impl {
   // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
   Vec3 anchor{0}, anchorSun{0};
   float anchorRadius = 0;
+  // The map this camera's shadow pass made: the sun's view and the square it covers there (centre, half side).
+  Mat4 mapView{1};
+  Vec3 mapCentre{0};
+  float mapRadius = 0;
   bool anchorValid = false;
   uint64_t cacheHash = 0;
   std::vector<uint32_t> moving;
@@ -243,7 +248,7 @@ struct Renderer::Impl {
   Mat4 ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane);
   void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
   void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
-  void SetMaterial(const Material& m);
+  void SetMaterial(const Material& m, bool shadowed);
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
   // it does not build.
   LitProgram* UseLit(const Material& m, bool shadows);
@@ -416,6 +421,7 @@ void Renderer::Impl::Gather() {
     mo.seen = frameCount;
     d.still = mo.stillFrames >= 2;
     d.transparent = r->material.transparent;
+    d.shadowed = false;
     d.sortDistance = 0;
     items.push_back(d);
   }
@@ -492,8 +498,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
   return &v;
 }
 
-void Renderer::Impl::SetMaterial(const Material& m) {
-  LitProgram* v = UseLit(m, cameraUniforms.shadows);
+void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
+  LitProgram* v = UseLit(m, cameraUniforms.shadows && shadowed);
   if (!v) return;
   glUniform4fv(v->u.color, 1, &m.color.x);
   glUniform4fv(v->u.color2, 1, &m.color2.x);
@@ -519,7 +525,7 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
     glVertexAttribDivisor(4 + i, 1);
   }
-  if (!depthOnly) SetMaterial(*first.material);
+  if (!depthOnly) SetMaterial(*first.material, first.shadowed);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
                           count);
   gl::CheckDraw("glDrawElementsInstanced", mesh.name());
@@ -540,6 +546,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
       if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
+      if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
       return x.materialKey < y.materialKey;
     });
   }
@@ -553,7 +560,8 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.drawMesh != b.drawMesh || (!depthOnly && a.materialKey != b.materialKey);
+      split = a.drawMesh != b.drawMesh ||
+              (!depthOnly && (a.materialKey != b.materialKey || a.shadowed != b.shadowed));
     }
     if (split) {
       runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
@@ -597,6 +605,9 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     anchorValid = true;
   }
   const Vec3 lc = anchor;
+  mapView = view;
+  mapCentre = lc;
+  mapRadius = radius;
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
                          -lc.z + depthRange);
   Mat4 lightViewProj = proj * view;
@@ -802,6 +813,12 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         continue;
       }
       d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
+      // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
+      d.shadowed = false;
+      if (shadows) {
+        const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
+        d.shadowed = std::abs(p.x - mapCentre.x) < mapRadius + d.radius && std::abs(p.y - mapCentre.y) < mapRadius + d.radius;
+      }
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());
