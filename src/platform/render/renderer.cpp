@@ -97,6 +97,7 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
 // filter blurs outlines anyway).
 constexpr float kFarErrorPixels = 0.75f;
 constexpr float kFarErrorTexels = 1.0f;
+constexpr int kFlushTriangles = 4000;
 
 // The coarsest version of `mesh` whose error, at `pixelsPerMetre` (mesh metres to pixels), stays under `limit`.
 const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit) {
@@ -154,6 +155,7 @@ struct Renderer::Impl {
   unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
   RenderStats stats;
   int maxSamples = 0;
+  int unflushedTriangles = 0;  // drawn since the last glFlush
   // Pass timing (bench only): the pass running since `passStart`.
   bool passTiming = false;
   std::chrono::steady_clock::time_point passStart;
@@ -531,6 +533,13 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
   gl::CheckDraw("glDrawElementsInstanced", mesh.name());
   stats.drawCalls++;
   stats.triangles += static_cast<int>(mesh.triangleCount()) * count;
+  // The software rasteriser starts on the drawing it has been given only at a flush, and the triangles are set
+  // up on this thread: flushing every few thousand lets its threads fill pixels while the rest is set up.
+  unflushedTriangles += static_cast<int>(mesh.triangleCount()) * count;
+  if (unflushedTriangles >= kFlushTriangles) {
+    glFlush();
+    unflushedTriangles = 0;
+  }
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
