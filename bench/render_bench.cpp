@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <epoxy/gl.h>
 
@@ -64,7 +65,7 @@ Figures Measure(Engine& engine, Window& window, int frames) {
 // measured frames, whose passes overlap a little), averaged; the rest of the engine frame is the game's own work
 // (simulation, animation, interface layout) and the swap is the window's.
 void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
-  double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0;
+  double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
   // Processor time of every thread (the rasteriser's too): the work a frame takes, which other programs on the
   // machine disturb less than the wall time.
   auto Cpu = [] {
@@ -73,14 +74,19 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
     return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
   };
+  auto ThisThread = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
   glFinish();
-  const double cpu0 = Cpu();
+  const double cpu0 = Cpu(), main0 = ThisThread();
   for (int i = 0; i < frames; ++i) {
     engine.Frame();
     window.Present();
   }
   glFinish();
-  const double work = (Cpu() - cpu0) / frames;
+  const double work = (Cpu() - cpu0) / frames, mainWork = (ThisThread() - main0) / frames;
   renderer.SetPassTiming(true);
   for (int i = 0; i < frames; ++i) {
     glFinish();
@@ -92,7 +98,10 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
     auto t2 = std::chrono::steady_clock::now();
     total += std::chrono::duration<double, std::milli>(t1 - t0).count();
     swap += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    for (int p = 0; p < RenderStats::kPassCount; ++p) pass[p] += renderer.stats().passMs[p];
+    for (int p = 0; p < RenderStats::kPassCount; ++p) {
+      pass[p] += renderer.stats().passMs[p];
+      triangles[p] += renderer.stats().passTriangles[p];
+    }
   }
   renderer.SetPassTiming(false);
   double rendered = 0;
@@ -104,10 +113,13 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
   swap /= frames;
   std::printf("passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
               "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f; "
-              "processor time of all threads %.1f ms a frame\n",
+              "processor time of all threads %.1f ms a frame, of this thread %.1f ms\n",
               scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
               pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
-              pass[RenderStats::kPresent], swap, total - rendered, work);
+              pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
+  std::printf("triangles of %s a frame (mean): shadow %.0f, textures %.0f, opaque %.0f, transparent %.0f\n", scene,
+              triangles[RenderStats::kShadow] / frames, triangles[RenderStats::kTextures] / frames,
+              triangles[RenderStats::kOpaque] / frames, triangles[RenderStats::kTransparent] / frames);
 }
 
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.

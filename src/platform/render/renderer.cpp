@@ -159,7 +159,10 @@ struct Renderer::Impl {
   // Pass timing (bench only): the pass running since `passStart`.
   bool passTiming = false;
   std::chrono::steady_clock::time_point passStart;
+  int markedTriangles = 0;  // stats.triangles at the last PassMark
   void PassMark(RenderStats::Pass finished) {
+    stats.passTriangles[finished] += stats.triangles - markedTriangles;
+    markedTriangles = stats.triangles;
     if (!passTiming) return;
     glFinish();
     const auto now = std::chrono::steady_clock::now();
@@ -853,6 +856,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
 
 void Renderer::Impl::Frame() {
   stats = {};
+  markedTriangles = 0;
   PassBegin();
   Gather();
   // Cameras into textures first (the minimap), then the screen cameras in ascending depth.

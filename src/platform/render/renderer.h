@@ -30,6 +30,7 @@ struct RenderStats {
   // ends with glFinish, which slows the frame: for benchmarks, not for play).
   enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
   float passMs[kPassCount] = {};
+  int passTriangles[kPassCount] = {};  // triangles drawn in each pass of the last frame
 };
 
 class Renderer {
