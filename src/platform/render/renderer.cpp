@@ -806,7 +806,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const float pixelsPerMetre =
       ortho ? static_cast<float>(h) / (2.0f * std::max(cam.orthographicSize, 1e-3f))
             : static_cast<float>(h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-  constexpr float kMinPixelRadius = 0.75f;
+  // A picture for the interface (the minimap, a few texels a metre) shows the layout, not the small things on
+  // the floor: there a mesh needs two texels of radius.
+  const float minPixelRadius = mainPass ? 0.75f : 2.0f;
   for (int pass = 0; pass < 2; ++pass) {
     const bool transparent = pass == 1;
     visible.clear();
@@ -820,7 +822,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       d.sortDistance = glm::length(d.center - eye);
       const float pixelsAtItem = pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
       const float pixelRadius = d.radius * pixelsAtItem;
-      if (pixelRadius < kMinPixelRadius) {
+      if (pixelRadius < minPixelRadius) {
         if (mainPass) stats.culled++;
         continue;
       }
@@ -891,7 +893,9 @@ void Renderer::Impl::Frame() {
     gl::CheckDraw("glBlitFramebuffer", "world to frame");
   }
   PassMark(RenderStats::kPresent);
-  // The interface, at full resolution over the world.
+  // The interface, at full resolution over the world; the world's last triangles are handed to the rasteriser
+  // first, so that they are filled while the interface is laid out and set up.
+  glFlush();
   glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
   painter->Begin(width, height, canvas);
   for (auto& o : overlays) o.draw(*painter);

@@ -188,19 +188,24 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
+// The view direction from the near to the far plane is linear across the screen, so it is found at the
+// triangle's corners and interpolated (normalised per pixel).
 inline constexpr const char* kSkyVertex = R"(#version 300 es
 const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
-  vNdc = kCorners[gl_VertexID];
-  gl_Position = vec4(vNdc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
+  vec2 ndc = kCorners[gl_VertexID];
+  vec4 a = uInvViewProj * vec4(ndc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
@@ -208,9 +213,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 d = normalize(vDir);
   float up = d.y;
   vec3 c;
   if (up >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
