@@ -99,13 +99,13 @@ float ShadowAt(vec3 n) {
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
-  // Five bilinear compares (each already a 2x2 filter): the centre, so that shadows of thin parts one texel
-  // across (mullions, rails) are kept, and four corners 1.25 texels out for the soft edge of the 3x3 kernel.
-  float o = uShadowTexel * 1.25;
-  float s = texture(uShadow, vec3(p.xy, z)) + texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(-o, o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(o, o), z));
-  s *= 0.2;
+  // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
+  // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
+  // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
+  float o = uShadowTexel * 0.75;
+  float s = texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(-o, o), z)) + texture(uShadow, vec3(p.xy + vec2(o, o), z));
+  s *= 0.25;
   // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
   float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
