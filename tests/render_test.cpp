@@ -342,6 +342,24 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
   }
 }
 
+// Receivers are lit without the shadow lookup only when they lie wholly outside the shadow map: a floor whose
+// middle is far outside the map but which runs under the caster still shows its shadow.
+TEST_F(RenderTest, AReceiverReachingIntoTheShadowMapFromFarAwayStillShowsTheShadow) {
+  renderer_->SetQualityLevel(1);
+  GameObject::Find("Ground")->SetActive(false);
+  MeshBuilder strip;
+  strip.Box({0, -0.05f, 0}, {1, 0.1f, 1}, {0.8f, 0.8f, 0.8f, 1});
+  GameObject* floor = GameObject::Create("Strip");
+  floor->AddComponent<MeshRenderer>(strip.Build("strip"), Material{});
+  floor->transform().localScale = Vec3(500, 1, 12);
+  floor->transform().localPosition = Vec3(240, 0, 0);  // from x = -10 m to 490 m: its middle 240 m away
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+  const float open = BrightnessAt(px, w, h, {1.3f, 0, -1.0f});
+  EXPECT_LT(BrightnessAt(px, w, h, {-0.9f, 0, 0.2f}) / open, 0.8f) << "the box's shadow on the strip";
+}
+
 TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {
   auto tex = Texture::Load("/nonexistent/k9/texture.png");
   ASSERT_NE(tex, nullptr);
