@@ -95,7 +95,7 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
 
 // Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
 // filter blurs outlines anyway).
-constexpr float kFarErrorPixels = 0.75f;
+constexpr float kFarErrorPixels = 1.0f;
 constexpr float kFarErrorTexels = 1.0f;
 constexpr int kFlushTriangles = 4000;
 
