@@ -766,7 +766,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // With the sky every pixel is drawn (the sky fills what the meshes leave): only depth needs clearing.
+  glClear(cam.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   CameraUniforms& cu = cameraUniforms;
   cu.viewProj = viewProj;
