@@ -6,6 +6,9 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -58,6 +61,67 @@ Figures Measure(Engine& engine, Window& window, int frames) {
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
 
+// Where the time of a frame goes: `frames` more frames with a glFinish after every pass (slower than the
+// measured frames, whose passes overlap a little), averaged; the rest of the engine frame is the game's own work
+// (simulation, animation, interface layout) and the swap is the window's.
+void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
+  double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
+  // Processor time of every thread (the rasteriser's too): the work a frame takes, which other programs on the
+  // machine disturb less than the wall time.
+  auto Cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
+  };
+  auto ThisThread = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  glFinish();
+  const double cpu0 = Cpu(), main0 = ThisThread();
+  for (int i = 0; i < frames; ++i) {
+    engine.Frame();
+    window.Present();
+  }
+  glFinish();
+  const double work = (Cpu() - cpu0) / frames, mainWork = (ThisThread() - main0) / frames;
+  renderer.SetPassTiming(true);
+  for (int i = 0; i < frames; ++i) {
+    glFinish();
+    auto t0 = std::chrono::steady_clock::now();
+    engine.Frame();
+    auto t1 = std::chrono::steady_clock::now();
+    window.Present();
+    glFinish();
+    auto t2 = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    swap += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    for (int p = 0; p < RenderStats::kPassCount; ++p) {
+      pass[p] += renderer.stats().passMs[p];
+      triangles[p] += renderer.stats().passTriangles[p];
+    }
+  }
+  renderer.SetPassTiming(false);
+  double rendered = 0;
+  for (double& p : pass) {
+    p /= frames;
+    rendered += p;
+  }
+  total /= frames;
+  swap /= frames;
+  std::printf("passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+              "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f; "
+              "processor time of all threads %.1f ms a frame, of this thread %.1f ms\n",
+              scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
+              pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
+              pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
+  std::printf("triangles of %s a frame (mean): shadow %.0f, textures %.0f, opaque %.0f, transparent %.0f\n", scene,
+              triangles[RenderStats::kShadow] / frames, triangles[RenderStats::kTextures] / frames,
+              triangles[RenderStats::kOpaque] / frames, triangles[RenderStats::kTransparent] / frames);
+}
+
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
 std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
   std::string error;
@@ -77,7 +141,9 @@ std::optional<Figures> MeasureEmptyFrame(benchmark::State& state, Window& window
     state.SkipWithError(error.c_str());
     return std::nullopt;
   }
-  return Measure(engine, window, 120);
+  Figures f = Measure(engine, window, 120);
+  if (std::getenv("K9_BENCH_PASSES")) PrintPasses("the empty frame", engine, window, *renderer, 60);
+  return f;
 }
 
 void BM_ShowcaseFrame(benchmark::State& state) {
@@ -98,6 +164,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
       art::RegisterArt(engine);
       SceneManager::LoadScene(art::kShowcaseScene);
       showcase = Measure(engine, *window, 120);
+      PrintPasses("the showcase", engine, *window, *renderer, 60);
       state.counters["objects"] = renderer->stats().objects;
       state.counters["draw_calls"] = renderer->stats().drawCalls;
       state.counters["triangles"] = renderer->stats().triangles;
@@ -149,6 +216,7 @@ void BM_MissionFrame(benchmark::State& state) {
       MissionBot bot(engine);
       engine.RunFor(7.0);  // past the opening and the fades: play
       mission = Measure(engine, *window, 120);
+      PrintPasses("mission 6", engine, *window, *renderer, 60);
       state.counters["objects"] = renderer->stats().objects;
       state.counters["draw_calls"] = renderer->stats().drawCalls;
       state.counters["triangles"] = renderer->stats().triangles;

@@ -372,6 +372,24 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
   }
 }
 
+// Receivers are lit without the shadow lookup only when they lie wholly outside the shadow map: a floor whose
+// middle is far outside the map but which runs under the caster still shows its shadow.
+TEST_F(RenderTest, AReceiverReachingIntoTheShadowMapFromFarAwayStillShowsTheShadow) {
+  renderer_->SetQualityLevel(1);
+  GameObject::Find("Ground")->SetActive(false);
+  MeshBuilder strip;
+  strip.Box({0, -0.05f, 0}, {1, 0.1f, 1}, {0.8f, 0.8f, 0.8f, 1});
+  GameObject* floor = GameObject::Create("Strip");
+  floor->AddComponent<MeshRenderer>(strip.Build("strip"), Material{});
+  floor->transform().localScale = Vec3(500, 1, 12);
+  floor->transform().localPosition = Vec3(240, 0, 0);  // from x = -10 m to 490 m: its middle 240 m away
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+  const float open = BrightnessAt(px, w, h, {1.3f, 0, -1.0f});
+  EXPECT_LT(BrightnessAt(px, w, h, {-0.9f, 0, 0.2f}) / open, 0.8f) << "the box's shadow on the strip";
+}
+
 TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {
   auto tex = Texture::Load("/nonexistent/k9/texture.png");
   ASSERT_NE(tex, nullptr);
@@ -401,8 +419,40 @@ TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
   ASSERT_TRUE(Frame(px, w, h));
   const int drawn = renderer_->stats().objects;
   EXPECT_GE(drawn, 20);
-  // Ground, box and one call for every visible seat row together.
-  EXPECT_EQ(renderer_->stats().drawCalls, 3);
+  // Ground, box and one call for all the visible seat rows drawn in the same version (the farther ones may be
+  // drawn in a coarser version of the model: one call for each).
+  int versions = 0;
+  for (const Mesh* m = art::PropMesh(art::Prop::SeatRow).get(); m; m = m->far()) ++versions;
+  EXPECT_GE(renderer_->stats().drawCalls, 3);
+  EXPECT_LE(renderer_->stats().drawCalls, 2 + versions);
+}
+
+// A seat row close by is drawn as built; far down the hall the renderer draws one of its coarser versions.
+TEST_F(RenderTest, AFarPropIsDrawnWithACoarserVersionAndANearOneAsBuilt) {
+  renderer_->SetQualityLevel(0);  // no shadow pass: only the world pass counts
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  const int base = renderer_->stats().triangles;  // ground and box
+  auto mesh = art::PropMesh(art::Prop::SeatRow);
+  ASSERT_NE(mesh->far(), nullptr);
+  GameObject* row = art::PlaceProp(art::Prop::SeatRow, nullptr, {0, 0, 2.0f});
+  struct Case {
+    float z;
+    bool far;
+  };
+  for (Case c : {Case{2.0f, false}, Case{130.0f, true}, Case{3.0f, false}}) {
+    row->transform().localPosition = Vec3(0, 0, c.z);
+    ASSERT_TRUE(Frame(px, w, h));
+    const int drawn = renderer_->stats().triangles - base;
+    if (!c.far) {
+      EXPECT_EQ(drawn, static_cast<int>(mesh->triangleCount())) << "at " << c.z << " m";
+      continue;
+    }
+    std::vector<int> coarser;
+    for (const Mesh* m = mesh->far(); m; m = m->far()) coarser.push_back(static_cast<int>(m->triangleCount()));
+    EXPECT_NE(std::find(coarser.begin(), coarser.end(), drawn), coarser.end()) << drawn << " triangles at " << c.z << " m";
+  }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void Seat(MeshBuilder& mb, Vec3 c, Vec4 color, float width = 0.52f) {
   mb.ResetTransform();
 }
 
-MeshData CheckInDesk() {
+MeshBuilder CheckInDesk() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.52f, 0}, {2.0f, 1.04f, 0.8f}, 0.04f, pal::wall);
   mb.Box({0, 0.55f, 0.405f}, {1.9f, 0.7f, 0.02f}, pal::wallAccent);
@@ -47,10 +47,10 @@ MeshData CheckInDesk() {
   mb.Cylinder({-0.9f, 1.1f, -0.3f}, {-0.9f, 2.3f, -0.3f}, 0.03f, 0.03f, pal::darkSteel, 8, false);
   mb.BeveledBox({-0.9f, 2.45f, -0.3f}, {0.6f, 0.32f, 0.06f}, 0.02f, pal::wallAccent);
   mb.Box({-0.9f, 2.45f, -0.265f}, {0.3f, 0.12f, 0.01f}, pal::marking);
-  return mb.Take();
+  return mb;
 }
 
-MeshData QueueBarrier() {
+MeshBuilder QueueBarrier() {
   MeshBuilder mb;
   for (float x : {-1.0f, 1.0f}) {
     mb.Cylinder({x, 0, 0}, {x, 0.02f, 0}, 0.16f, 0.16f, pal::darkSteel, 14, true);
@@ -58,36 +58,36 @@ MeshData QueueBarrier() {
     mb.Ellipsoid({x, 0.97f, 0}, {0.04f, 0.03f, 0.04f}, pal::steel, 8);
   }
   mb.Box({0, 0.88f, 0}, {2.0f, 0.06f, 0.012f}, pal::wallAccent);
-  return mb.Take();
+  return mb;
 }
 
-MeshData QueuePost() {
+MeshBuilder QueuePost() {
   MeshBuilder mb;
   mb.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.16f, 0.16f, pal::darkSteel, 14, true);
   mb.Cylinder({0, 0.02f, 0}, {0, 0.96f, 0}, 0.032f, 0.032f, pal::steel, 10, true);
   mb.Ellipsoid({0, 0.97f, 0}, {0.04f, 0.03f, 0.04f}, pal::steel, 8);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Pillar() {
+MeshBuilder Pillar() {
   MeshBuilder mb;
   mb.BeveledBox({0, 3.5f, 0}, {0.8f, 7.0f, 0.8f}, 0.12f, pal::wall);
   mb.BeveledBox({0, 0.15f, 0}, {0.9f, 0.3f, 0.9f}, 0.04f, pal::darkSteel);
   mb.Box({0, 2.6f, 0}, {0.84f, 0.4f, 0.84f}, pal::wallAccent);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Bench() {
+MeshBuilder Bench() {
   MeshBuilder mb;
   for (float x : {-0.9f, 0.9f}) {
     mb.Box({x, 0.22f, 0}, {0.06f, 0.44f, 0.5f}, pal::darkSteel);
   }
   for (int i = 0; i < 3; ++i) mb.Box({0, 0.45f, -0.18f + 0.18f * static_cast<float>(i)}, {2.0f, 0.05f, 0.14f}, pal::wood);
   mb.Box({0, 0.75f, -0.26f}, {2.0f, 0.22f, 0.05f}, pal::wood);
-  return mb.Take();
+  return mb;
 }
 
-MeshData MetalDetector() {
+MeshBuilder MetalDetector() {
   MeshBuilder mb;
   Vec4 gate = Hex(0xD9DEE3);
   for (float x : {-0.55f, 0.55f}) {
@@ -99,10 +99,10 @@ MeshData MetalDetector() {
   mb.Ellipsoid({-0.3f, 2.43f, 0.2f}, {0.05f, 0.03f, 0.05f}, pal::signGreen, 8);
   mb.Ellipsoid({0.3f, 2.43f, 0.2f}, {0.05f, 0.03f, 0.05f}, pal::red, 8);
   mb.Box({0, 0.01f, 0}, {1.3f, 0.02f, 1.4f}, Hex(0x3E4550));  // mat
-  return mb.Take();
+  return mb;
 }
 
-MeshData BeltScanner() {
+MeshBuilder BeltScanner() {
   MeshBuilder mb;
   Vec4 body = Hex(0xE4E7EA);
   // Tunnel: two walls and a roof around the belt, open at both ends.
@@ -123,10 +123,10 @@ MeshData BeltScanner() {
   mb.Box({1.0f, 1.25f, 0.3f}, {0.06f, 0.4f, 0.55f}, pal::rubber);
   mb.Box({0.96f, 1.25f, 0.3f}, {0.01f, 0.34f, 0.48f}, pal::screenBlue);
   mb.Box({1.0f, 0.55f, 0.3f}, {0.08f, 1.1f, 0.08f}, pal::darkSteel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData SeatRow() {
+MeshBuilder SeatRow() {
   MeshBuilder mb;
   mb.Box({0, 0.3f, 0}, {3.2f, 0.08f, 0.12f}, pal::darkSteel);
   for (float x : {-1.35f, 1.35f}) {
@@ -138,10 +138,10 @@ MeshData SeatRow() {
     Seat(mb, {x, 0, 0}, pal::seatBlue);
     mb.Box({x + 0.31f, 0.62f, 0.02f}, {0.05f, 0.04f, 0.42f}, pal::steel);  // armrest
   }
-  return mb.Take();
+  return mb;
 }
 
-MeshData ShopFront() {
+MeshBuilder ShopFront() {
   MeshBuilder mb;
   mb.Box({0, 1.8f, -2.0f}, {6.0f, 3.6f, 0.2f}, Hex(0xF7F1E6));                          // back wall
   for (float x : {-3.0f, 3.0f}) mb.Box({x, 1.8f, 0.0f}, {0.2f, 3.6f, 4.0f}, pal::wall);  // sides
@@ -164,10 +164,10 @@ MeshData ShopFront() {
   mb.Box({1.5f, 0.7f, 0.4f}, {0.8f, 1.4f, 0.6f}, Hex(0xDDE3E8));               // a cold drinks cabinet
   mb.Box({1.5f, 0.75f, 0.705f}, {0.7f, 1.2f, 0.01f}, Hex(0x8FC7E8));
   mb.Box({0, 0.01f, 0}, {5.8f, 0.02f, 3.9f}, Hex(0xD8C9B0));                    // floor of the shop
-  return mb.Take();
+  return mb;
 }
 
-MeshData CafeTable() {
+MeshBuilder CafeTable() {
   MeshBuilder mb;
   mb.Cylinder({0, 0.74f, 0}, {0, 0.77f, 0}, 0.4f, 0.4f, pal::marking, 16, true);
   mb.Cylinder({0, 0, 0}, {0, 0.74f, 0}, 0.04f, 0.04f, pal::darkSteel, 8, false);
@@ -178,10 +178,10 @@ MeshData CafeTable() {
     mb.Cylinder({0, 0, 0}, {0, 0.42f, 0}, 0.03f, 0.03f, pal::darkSteel, 8, false);
     mb.ResetTransform();
   }
-  return mb.Take();
+  return mb;
 }
 
-MeshData Carousel() {
+MeshBuilder Carousel() {
   MeshBuilder mb;
   // A stadium-shaped loop, 9 m by 3.4 m: rubber slats round a steel island with a rim.
   const float half = 2.8f, r = 1.7f;
@@ -196,10 +196,10 @@ MeshData Carousel() {
   for (float x : {-half, half}) mb.Cylinder({x, 0.4f, 0}, {x, 0.7f, 0}, 0.55f, 0.55f, pal::steel, 18, true);
   // Outer rim.
   for (float z : {-r, r}) mb.Box({0, 0.5f, z}, {half * 2, 0.14f, 0.08f}, pal::steel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Car(bool taxi) {
+MeshBuilder Car(bool taxi) {
   MeshBuilder mb;
   Vec4 body = taxi ? pal::signYellow : Vec4(1, 1, 1, 1);
   mb.BeveledBox({0, 0.55f, 0}, {1.8f, 0.6f, 4.3f}, 0.16f, body);
@@ -216,10 +216,10 @@ MeshData Car(bool taxi) {
     mb.BeveledBox({0, 1.45f, -0.2f}, {0.5f, 0.16f, 0.25f}, 0.03f, pal::marking);
     mb.Box({0, 0.62f, 0}, {1.82f, 0.1f, 3.0f}, pal::black);
   }
-  return mb.Take();
+  return mb;
 }
 
-MeshData BaggageCart() {
+MeshBuilder BaggageCart() {
   MeshBuilder mb;
   mb.Box({0, 0.55f, 0}, {1.5f, 0.08f, 3.0f}, pal::darkSteel);
   mb.Box({0, 0.6f, 0}, {1.44f, 0.02f, 2.94f}, Hex(0x6A737D));
@@ -233,10 +233,10 @@ MeshData BaggageCart() {
   mb.Box({0, 0.5f, 1.8f}, {0.08f, 0.06f, 0.7f}, pal::darkSteel);  // tow bar
   for (float x : {-0.6f, 0.6f})
     for (float z : {-1.0f, 1.0f}) Wheel(mb, {x, 0.25f, z}, 0.25f, 0.18f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Tug() {
+MeshBuilder Tug() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.6f, 0}, {1.5f, 0.7f, 2.6f}, 0.12f, pal::signYellow);
   mb.BeveledBox({0, 1.35f, -0.4f}, {1.3f, 0.8f, 1.0f}, 0.08f, pal::signYellow);
@@ -244,10 +244,10 @@ MeshData Tug() {
   mb.Ellipsoid({0, 1.85f, -0.4f}, {0.1f, 0.06f, 0.1f}, pal::orange, 8);  // beacon
   for (float x : {-0.7f, 0.7f})
     for (float z : {-0.8f, 0.8f}) Wheel(mb, {x, 0.35f, z}, 0.35f, 0.3f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData CargoLoader() {
+MeshBuilder CargoLoader() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.6f, 0}, {1.8f, 0.6f, 5.0f}, 0.1f, Hex(0xE4E7EA));
   mb.BeveledBox({0, 1.3f, -1.8f}, {1.6f, 0.9f, 1.2f}, 0.08f, Hex(0xE4E7EA));
@@ -261,10 +261,10 @@ MeshData CargoLoader() {
   mb.Box({0, 1.2f, 0.6f}, {0.2f, 1.3f, 0.2f}, pal::darkSteel);
   for (float x : {-0.85f, 0.85f})
     for (float z : {-1.6f, 1.6f}) Wheel(mb, {x, 0.35f, z}, 0.35f, 0.3f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Airliner() {
+MeshBuilder Airliner() {
   MeshBuilder mb;
   const float len = 36.0f, r = 2.0f, y = 3.2f;
   // Fuselage along +Z, nose at +Z: white with the brand stripe and a row of windows.
@@ -322,10 +322,10 @@ MeshData Airliner() {
   }
   mb.Cylinder({0, 0.45f, len * 0.36f}, {0, y - 1.5f, len * 0.36f}, 0.1f, 0.1f, pal::steel, 8, false);
   Wheel(mb, {0, 0.42f, len * 0.36f}, 0.42f, 0.35f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData AirStairs() {
+MeshBuilder AirStairs() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.55f, 0}, {2.0f, 0.5f, 5.5f}, 0.1f, Hex(0xE4E7EA));
   mb.BeveledBox({0, 1.25f, -2.1f}, {1.8f, 0.9f, 1.2f}, 0.08f, Hex(0xE4E7EA));
@@ -348,10 +348,10 @@ MeshData AirStairs() {
   }
   for (float x : {-0.9f, 0.9f})
     for (float z : {-1.8f, 1.8f}) Wheel(mb, {x, 0.35f, z}, 0.35f, 0.28f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Suitcase(bool tall) {
+MeshBuilder Suitcase(bool tall) {
   MeshBuilder mb;
   const float h = tall ? 0.75f : 0.55f, w = tall ? 0.5f : 0.4f, d = tall ? 0.3f : 0.24f;
   mb.BeveledBox({0, 0.06f + h * 0.5f, 0}, {w, h, d}, 0.05f, {1, 1, 1, 1});
@@ -359,26 +359,26 @@ MeshData Suitcase(bool tall) {
   mb.Box({0, 0.06f + h + 0.06f, -d * 0.3f}, {0.16f, 0.03f, 0.03f}, pal::rubber);
   for (float x : {-0.06f, 0.06f}) mb.Box({x, 0.06f + h + 0.03f, -d * 0.3f}, {0.02f, 0.06f, 0.02f}, pal::rubber);
   for (float x : {-w * 0.38f, w * 0.38f}) mb.Cylinder({x - 0.02f, 0.04f, -d * 0.35f}, {x + 0.02f, 0.04f, -d * 0.35f}, 0.035f, 0.035f, pal::rubber, 8, true);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Duffel() {
+MeshBuilder Duffel() {
   MeshBuilder mb;
   mb.Capsule({-0.25f, 0.17f, 0}, {0.25f, 0.17f, 0}, 0.17f, {1, 1, 1, 1}, 14);
   mb.Box({0, 0.34f, 0}, {0.55f, 0.02f, 0.04f}, {0.3f, 0.3f, 0.3f, 1});
   for (float x : {-0.12f, 0.12f}) mb.Capsule({x, 0.34f, 0}, {x * 0.5f, 0.45f, 0}, 0.015f, pal::rubber, 6);
   mb.Capsule({-0.06f, 0.45f, 0}, {0.06f, 0.45f, 0}, 0.018f, pal::rubber, 6);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Backpack() {
+MeshBuilder Backpack() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.25f, 0}, {0.32f, 0.45f, 0.2f}, 0.07f, {1, 1, 1, 1});
   mb.BeveledBox({0, 0.16f, 0.11f}, {0.24f, 0.18f, 0.06f}, 0.03f, {0.8f, 0.8f, 0.8f, 1});
-  return mb.Take();
+  return mb;
 }
 
-MeshData Trolley() {
+MeshBuilder Trolley() {
   MeshBuilder mb;
   mb.Box({0, 0.2f, 0}, {0.6f, 0.04f, 0.9f}, pal::steel);
   for (float x : {-0.28f, 0.28f}) {
@@ -390,20 +390,20 @@ MeshData Trolley() {
   mb.Box({0, 0.5f, -0.38f}, {0.56f, 0.5f, 0.02f}, pal::darkSteel);
   for (float x : {-0.25f, 0.25f})
     for (float z : {-0.35f, 0.35f}) Wheel(mb, {x, 0.08f, z}, 0.08f, 0.04f);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Planter() {
+MeshBuilder Planter() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.3f, 0}, {1.0f, 0.6f, 1.0f}, 0.05f, pal::darkSteel);
   mb.Box({0, 0.6f, 0}, {0.9f, 0.02f, 0.9f}, Hex(0x5B4636));
   mb.Ellipsoid({0, 1.0f, 0}, {0.45f, 0.5f, 0.45f}, pal::plantGreen, 12);
   mb.Ellipsoid({0.2f, 1.35f, 0.1f}, {0.3f, 0.35f, 0.3f}, Shade(pal::plantGreen, 1.1f), 10);
   mb.Ellipsoid({-0.2f, 1.25f, -0.15f}, {0.28f, 0.32f, 0.28f}, Shade(pal::plantGreen, 0.9f), 10);
-  return mb.Take();
+  return mb;
 }
 
-MeshData DepartureBoard() {
+MeshBuilder DepartureBoard() {
   MeshBuilder mb;
   mb.Box({0, 1.4f, 0}, {0.2f, 2.8f, 0.2f}, pal::darkSteel);
   mb.BeveledBox({0, 3.3f, 0}, {3.2f, 1.8f, 0.2f}, 0.05f, pal::rubber);
@@ -414,10 +414,10 @@ MeshData DepartureBoard() {
     mb.Box({0.3f, y, 0.115f}, {0.9f, 0.08f, 0.01f}, Hex(0x9DB7D6));
     mb.Box({1.15f, y, 0.115f}, {0.5f, 0.08f, 0.01f}, i % 3 == 1 ? pal::signGreen : pal::signYellow);
   }
-  return mb.Take();
+  return mb;
 }
 
-MeshData ExitSign() {
+MeshBuilder ExitSign() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0, 0}, {1.2f, 0.4f, 0.08f}, 0.03f, pal::signGreen);
   mb.Box({-0.25f, 0, 0.045f}, {0.4f, 0.07f, 0.01f}, pal::marking);
@@ -428,10 +428,10 @@ MeshData ExitSign() {
   mb.Box({0, 0, 0}, {0.18f, 0.06f, 0.01f}, pal::marking);
   mb.ResetTransform();
   mb.Box({0.3f, 0, 0.045f}, {0.12f, 0.22f, 0.01f}, pal::marking);
-  return mb.Take();
+  return mb;
 }
 
-MeshData GateDesk() {
+MeshBuilder GateDesk() {
   MeshBuilder mb;
   mb.BeveledBox({0, 0.55f, 0}, {1.6f, 1.1f, 0.7f}, 0.05f, pal::wall);
   mb.Box({0, 0.55f, 0.355f}, {1.5f, 0.8f, 0.02f}, pal::wallAccent);
@@ -439,52 +439,52 @@ MeshData GateDesk() {
   mb.Cylinder({-1.0f, 0, 0}, {-1.0f, 2.8f, 0}, 0.05f, 0.05f, pal::darkSteel, 8, false);
   mb.BeveledBox({-1.0f, 3.0f, 0}, {0.9f, 0.6f, 0.12f}, 0.04f, pal::signYellow);
   mb.Box({-1.0f, 3.0f, 0.065f}, {0.5f, 0.3f, 0.01f}, pal::black);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Fence() {
+MeshBuilder Fence() {
   MeshBuilder mb;
   for (float x : {-1.5f, 1.5f}) mb.Cylinder({x, 0, 0}, {x, 2.4f, 0}, 0.05f, 0.05f, pal::darkSteel, 8, true);
   for (float y : {0.1f, 1.2f, 2.3f}) mb.Box({0, y, 0}, {3.0f, 0.04f, 0.04f}, pal::darkSteel);
   for (int i = 0; i < 15; ++i) mb.Box({-1.4f + 0.2f * static_cast<float>(i), 1.2f, 0}, {0.012f, 2.2f, 0.012f}, pal::steel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Lamp() {
+MeshBuilder Lamp() {
   MeshBuilder mb;
   mb.Cylinder({0, 0, 0}, {0, 8.0f, 0}, 0.12f, 0.08f, pal::darkSteel, 10, true);
   mb.Box({0, 8.0f, 0.6f}, {0.12f, 0.1f, 1.3f}, pal::darkSteel);
   mb.BeveledBox({0, 7.9f, 1.2f}, {0.4f, 0.12f, 0.6f}, 0.03f, pal::steel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Bin() {
+MeshBuilder Bin() {
   MeshBuilder mb;
   mb.Cylinder({0, 0, 0}, {0, 0.85f, 0}, 0.24f, 0.26f, pal::steel, 14, true);
   mb.Cylinder({0, 0.85f, 0}, {0, 0.95f, 0}, 0.27f, 0.2f, pal::darkSteel, 14, true);
-  return mb.Take();
+  return mb;
 }
 
-MeshData StaffDoor() {
+MeshBuilder StaffDoor() {
   MeshBuilder mb;
   mb.Box({0, 1.2f, 0}, {1.4f, 2.4f, 0.12f}, pal::darkSteel);
   mb.Box({0, 1.1f, 0.07f}, {1.1f, 2.15f, 0.04f}, Hex(0x8A99A8));
   mb.Box({0.42f, 1.1f, 0.1f}, {0.05f, 0.3f, 0.04f}, pal::steel);
   mb.Box({0, 1.7f, 0.095f}, {0.5f, 0.2f, 0.01f}, pal::red);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Cone() {
+MeshBuilder Cone() {
   MeshBuilder mb;
   mb.Box({0, 0.02f, 0}, {0.4f, 0.04f, 0.4f}, pal::orange);
   mb.Cylinder({0, 0.04f, 0}, {0, 0.7f, 0}, 0.16f, 0.03f, [](Vec3 u, Vec3) {
     return (u.y > -0.1f && u.y < 0.3f) ? pal::marking : pal::orange;
   }, 12, true);
   mb.Cylinder({0, 0.3f, 0}, {0, 0.45f, 0}, 0.115f, 0.09f, pal::marking, 12, false);
-  return mb.Take();
+  return mb;
 }
 
-MeshData CabinSeatRow() {
+MeshBuilder CabinSeatRow() {
   MeshBuilder mb;
   for (int i = 0; i < 3; ++i) {
     float x = -0.5f + 0.5f * static_cast<float>(i);
@@ -497,10 +497,10 @@ MeshData CabinSeatRow() {
   }
   mb.Box({0, 0.2f, 0.05f}, {1.5f, 0.06f, 0.4f}, pal::darkSteel);
   for (float x : {-0.6f, 0.6f}) mb.Box({x, 0.1f, 0.05f}, {0.05f, 0.2f, 0.4f}, pal::darkSteel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Galley() {
+MeshBuilder Galley() {
   MeshBuilder mb;
   mb.BeveledBox({0, 1.0f, 0}, {2.6f, 2.0f, 0.7f}, 0.03f, Hex(0xDCE1E6));
   for (int col = 0; col < 5; ++col)
@@ -508,29 +508,29 @@ MeshData Galley() {
       mb.Box({-1.04f + 0.52f * static_cast<float>(col), 0.4f + 0.5f * static_cast<float>(row), 0.355f},
              {0.46f, 0.42f, 0.02f}, pal::steel);
   mb.Box({0, 1.9f, 0.36f}, {2.5f, 0.06f, 0.03f}, pal::darkSteel);
-  return mb.Take();
+  return mb;
 }
 
-MeshData CockpitDoor() {
+MeshBuilder CockpitDoor() {
   MeshBuilder mb;
   mb.Box({-1.05f, 1.1f, 0}, {1.1f, 2.2f, 0.1f}, Hex(0xE4E1DA));
   mb.Box({1.05f, 1.1f, 0}, {1.1f, 2.2f, 0.1f}, Hex(0xE4E1DA));
   mb.Box({0, 1.0f, 0}, {1.0f, 2.0f, 0.08f}, Hex(0xB8BFC7));
   mb.Box({0.38f, 1.0f, 0.05f}, {0.05f, 0.2f, 0.04f}, pal::darkSteel);
   mb.Box({0, 1.55f, 0.05f}, {0.2f, 0.12f, 0.02f}, pal::rubber);  // spy hole panel
-  return mb.Take();
+  return mb;
 }
 
-MeshData Lavatory() {
+MeshBuilder Lavatory() {
   MeshBuilder mb;
   mb.BeveledBox({0, 1.05f, 0}, {1.0f, 2.1f, 1.0f}, 0.04f, Hex(0xE4E1DA));
   mb.Box({0, 1.0f, 0.505f}, {0.7f, 1.9f, 0.02f}, Hex(0xCBD1D8));
   mb.Box({0.25f, 1.0f, 0.52f}, {0.05f, 0.14f, 0.02f}, pal::darkSteel);
   mb.Box({0, 1.75f, 0.52f}, {0.2f, 0.1f, 0.01f}, pal::signGreen);
-  return mb.Take();
+  return mb;
 }
 
-MeshData Make(Prop p) {
+MeshBuilder Make(Prop p) {
   switch (p) {
     case Prop::CheckInDesk: return CheckInDesk();
     case Prop::QueueBarrier: return QueueBarrier();
@@ -590,7 +590,7 @@ std::shared_ptr<const Mesh> PropMesh(Prop prop) {
   static std::array<std::shared_ptr<const Mesh>, static_cast<size_t>(Prop::Count)> cache;
   auto i = static_cast<size_t>(prop);
   if (i >= cache.size()) return nullptr;
-  if (!cache[i]) cache[i] = Mesh::Create(Make(prop), std::string(PropName(prop)));
+  if (!cache[i]) cache[i] = Make(prop).Build(std::string(PropName(prop)));
   return cache[i];
 }
 

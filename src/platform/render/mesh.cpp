@@ -1,13 +1,18 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/render/gl_internal.h"
 
 namespace k9 {
 
-std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name) {
-  return std::shared_ptr<const Mesh>(new Mesh(std::move(data), std::move(name)));
+std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name, std::shared_ptr<const Mesh> far,
+                                         float farError) {
+  auto mesh = std::shared_ptr<Mesh>(new Mesh(std::move(data), std::move(name)));
+  mesh->far_ = std::move(far);
+  mesh->farError_ = mesh->far_ ? std::max(farError, 0.0f) : 0.0f;
+  return mesh;
 }
 
 Mesh::Mesh(MeshData data, std::string name) : data_(std::move(data)), name_(std::move(name)) {

@@ -25,8 +25,11 @@ struct MeshData {
 
 class Mesh {
  public:
-  // Makes a shared mesh from `data`; `name` appears in GL error lines. An empty mesh draws nothing.
-  static std::shared_ptr<const Mesh> Create(MeshData data, std::string name);
+  // Makes a shared mesh from `data`; `name` appears in GL error lines. An empty mesh draws nothing. `far` (may
+  // be null) is a coarser version of the same model whose surface strays at most `farError` metres (mesh space)
+  // from this one's; the renderer draws it instead where that is under a pixel.
+  static std::shared_ptr<const Mesh> Create(MeshData data, std::string name, std::shared_ptr<const Mesh> far = nullptr,
+                                            float farError = 0);
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
@@ -34,6 +37,9 @@ class Mesh {
   const std::string& name() const { return name_; }
   const MeshData& data() const { return data_; }
   size_t triangleCount() const { return data_.indices.size() / 3; }
+  // The coarser version drawn far away (nullptr when there is none) and how far it strays, metres.
+  const Mesh* far() const { return far_.get(); }
+  float farError() const { return farError_; }
   // Axis-aligned bounds in mesh space, metres.
   Vec3 boundsMin() const { return min_; }
   Vec3 boundsMax() const { return max_; }
@@ -48,6 +54,8 @@ class Mesh {
 
   MeshData data_;
   std::string name_;
+  std::shared_ptr<const Mesh> far_;
+  float farError_ = 0;
   Vec3 min_{0}, max_{0};
   mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   mutable unsigned generation_ = 0;  // GL context generation the ids belong to (0: none)

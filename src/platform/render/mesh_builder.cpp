@@ -1,6 +1,8 @@
 #include "platform/render/mesh_builder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace k9 {
 namespace {
@@ -21,17 +23,98 @@ uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv) {
   v.normal = len > 1e-8f ? wn / len : Vec3(0, 1, 0);
   v.color = c;
   v.uv = uv;
-  data_.vertices.push_back(v);
-  return static_cast<uint32_t>(data_.vertices.size() - 1);
+  out_->vertices.push_back(v);
+  return static_cast<uint32_t>(out_->vertices.size() - 1);
 }
 
 void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
-  data_.indices.push_back(a);
-  data_.indices.push_back(b);
-  data_.indices.push_back(c);
+  out_->indices.push_back(a);
+  out_->indices.push_back(b);
+  out_->indices.push_back(c);
+}
+
+template <typename Make>
+MeshBuilder& MeshBuilder::Each(Make make) {
+  out_ = &data_;
+  make(0);
+  for (int level = 1; level <= kFarLevels; ++level) {
+    MeshData& far = far_[level - 1];
+    out_ = &far;
+    FarPart part{static_cast<uint32_t>(far.vertices.size()), 0, static_cast<uint32_t>(far.indices.size()), 0, 0, 0};
+    part.error = make(level);
+    part.vertexEnd = static_cast<uint32_t>(far.vertices.size());
+    part.indexEnd = static_cast<uint32_t>(far.indices.size());
+    if (part.vertexEnd == part.firstVertex) continue;
+    Vec3 lo = far.vertices[part.firstVertex].position, hi = lo;
+    for (uint32_t i = part.firstVertex; i < part.vertexEnd; ++i) {
+      lo = glm::min(lo, far.vertices[i].position);
+      hi = glm::max(hi, far.vertices[i].position);
+    }
+    const Vec3 e = hi - lo;
+    part.thickness = std::max(std::min(e.x, e.y), std::min(std::max(e.x, e.y), e.z));
+    farParts_[level - 1].push_back(part);
+  }
+  out_ = &data_;
+  return *this;
+}
+
+MeshData MeshBuilder::FarData(int level, float* error) const {
+  MeshData out;
+  float strays = 0;
+  if (level >= 1 && level <= kFarLevels && !data_.vertices.empty()) {
+    Vec3 lo = data_.vertices.front().position, hi = lo;
+    for (const Vertex& v : data_.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+    }
+    const float thinnest = glm::length(hi - lo) * 0.5f / (level == 1 ? 48.0f : 8.0f);
+    const MeshData& far = far_[level - 1];
+    for (const FarPart& p : farParts_[level - 1]) {
+      if (p.thickness < thinnest) {
+        strays = std::max(strays, p.thickness);  // a part left out strays by its own thickness
+        continue;
+      }
+      strays = std::max(strays, p.error);
+      const auto shift = static_cast<uint32_t>(out.vertices.size()) - p.firstVertex;
+      out.vertices.insert(out.vertices.end(), far.vertices.begin() + p.firstVertex, far.vertices.begin() + p.vertexEnd);
+      for (uint32_t i = p.firstIndex; i < p.indexEnd; ++i) out.indices.push_back(far.indices[i] + shift);
+    }
+  }
+  if (error) *error = strays;
+  return out;
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
+  struct Version {
+    MeshData data;
+    float error;
+  };
+  std::vector<Version> versions;
+  for (int level = 1; level <= kFarLevels; ++level) {
+    float error = 0;
+    MeshData d = FarData(level, &error);
+    const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
+    if (!d.indices.empty() && d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
+  }
+  // Made from the coarsest up, each linked from the next finer one.
+  std::shared_ptr<const Mesh> coarser;
+  float coarserError = 0;
+  for (size_t i = versions.size(); i-- > 0;) {
+    coarser = Mesh::Create(std::move(versions[i].data), name + " (far " + std::to_string(i + 1) + ")", coarser,
+                           coarserError);
+    coarserError = versions[i].error;
+  }
+  return Mesh::Create(Take(), std::move(name), std::move(coarser), coarserError);
 }
 
 MeshBuilder& MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
+  return Each([&](int) {
+    QuadInto(a, b, c, d, color);
+    return 0.0f;
+  });
+}
+
+void MeshBuilder::QuadInto(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
   Vec3 n = glm::cross(b - a, c - a);
   float len = glm::length(n);
   n = len > 1e-9f ? n / len : Vec3(0, 1, 0);
@@ -39,33 +122,50 @@ MeshBuilder& MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
            i3 = Add(d, n, color, {0, 1});
   Tri(i0, i1, i2);
   Tri(i0, i2, i3);
-  return *this;
 }
 
 MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, Vec4 color) {
+  return Each([&](int) {
+    BoxInto(c, s, color);
+    return 0.0f;
+  });
+}
+
+void MeshBuilder::BoxInto(Vec3 c, Vec3 s, Vec4 color) {
   Vec3 h = s * 0.5f;
   Vec3 p[8] = {c + Vec3(-h.x, -h.y, -h.z), c + Vec3(h.x, -h.y, -h.z), c + Vec3(h.x, h.y, -h.z),
                c + Vec3(-h.x, h.y, -h.z), c + Vec3(-h.x, -h.y, h.z), c + Vec3(h.x, -h.y, h.z),
                c + Vec3(h.x, h.y, h.z),   c + Vec3(-h.x, h.y, h.z)};
-  Quad(p[4], p[5], p[6], p[7], color);  // +z
-  Quad(p[1], p[0], p[3], p[2], color);  // -z
-  Quad(p[5], p[1], p[2], p[6], color);  // +x
-  Quad(p[0], p[4], p[7], p[3], color);  // -x
-  Quad(p[7], p[6], p[2], p[3], color);  // +y
-  Quad(p[0], p[1], p[5], p[4], color);  // -y
-  return *this;
+  QuadInto(p[4], p[5], p[6], p[7], color);  // +z
+  QuadInto(p[1], p[0], p[3], p[2], color);  // -z
+  QuadInto(p[5], p[1], p[2], p[6], color);  // +x
+  QuadInto(p[0], p[4], p[7], p[3], color);  // -x
+  QuadInto(p[7], p[6], p[2], p[3], color);  // +y
+  QuadInto(p[0], p[1], p[5], p[4], color);  // -y
 }
 
 MeshBuilder& MeshBuilder::BeveledBox(Vec3 c, Vec3 s, float bevel, Vec4 color) {
+  // Far away a bevel is under a pixel: the far version is the plain box.
+  return Each([&](int level) {
+    if (level == 0) {
+      BeveledBoxInto(c, s, bevel, color);
+      return 0.0f;
+    }
+    BoxInto(c, s, color);
+    return std::max(bevel, 0.0f);
+  });
+}
+
+void MeshBuilder::BeveledBoxInto(Vec3 c, Vec3 s, float bevel, Vec4 color) {
   bevel = std::min(bevel, std::min(s.x, std::min(s.y, s.z)) * 0.45f);
-  if (bevel <= 0.0005f) return Box(c, s, color);
+  if (bevel <= 0.0005f) return BoxInto(c, s, color);
   // A box whose 8 corners are cut: 6 inset faces, 12 edge chamfers and 8 corner triangles.
   Vec3 h = s * 0.5f, i = h - Vec3(bevel);
   auto P = [&](float x, float y, float z) { return c + Vec3(x, y, z); };
   // Each quad is turned to face away from the box's centre.
   auto Out = [&](Vec3 a, Vec3 b, Vec3 e, Vec3 d) {
     Vec3 n = glm::cross(b - a, e - a);
-    if (glm::dot(n, (a + e) * 0.5f - c) < 0) Quad(a, d, e, b, color); else Quad(a, b, e, d, color);
+    if (glm::dot(n, (a + e) * 0.5f - c) < 0) QuadInto(a, d, e, b, color); else QuadInto(a, b, e, d, color);
   };
   // Faces.
   Out(P(-i.x, -i.y, h.z), P(i.x, -i.y, h.z), P(i.x, i.y, h.z), P(-i.x, i.y, h.z));
@@ -105,7 +205,6 @@ MeshBuilder& MeshBuilder::BeveledBox(Vec3 c, Vec3 s, float bevel, Vec4 color) {
         uint32_t ia = Add(a, n, color), ib = Add(b, n, color), id = Add(d, n, color);
         if (glm::dot(glm::cross(b - a, d - a), n) > 0) Tri(ia, ib, id); else Tri(ia, id, ib);
       }
-  return *this;
 }
 
 namespace {
@@ -121,6 +220,14 @@ int SegmentsFor(float radius, int asked) {
   return asked;
 }
 
+// The far version's segments: about half, never under `least` (or what was asked, if fewer).
+int FarSegments(int segments, int least) { return std::max(segments / 2, std::min(segments, least)); }
+
+// How far a circle of `radius` made of `segments` straight sides strays from the true circle, metres.
+float ChordError(float radius, int segments) {
+  return radius * (1.0f - std::cos(kPi / static_cast<float>(std::max(segments, 3))));
+}
+
 }  // namespace
 
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, Vec4 color, int seg) {
@@ -129,8 +236,16 @@ MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, Vec4 color, int seg) {
 
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int seg) {
   seg = std::max(SegmentsFor(std::max(r.x, std::max(r.y, r.z)), seg), 6);
+  return Each([&](int level) {
+    const int n = level == 0 ? seg : level == 1 ? FarSegments(seg, 6) : std::min(seg, 4);
+    EllipsoidInto(c, r, color, n);
+    return ChordError(std::max(r.x, std::max(r.y, r.z)), n);
+  });
+}
+
+void MeshBuilder::EllipsoidInto(Vec3 c, Vec3 r, const ColorFn& color, int seg) {
   const int rings = seg / 2 + 1;
-  auto base = static_cast<uint32_t>(data_.vertices.size());
+  auto base = static_cast<uint32_t>(out_->vertices.size());
   for (int y = 0; y <= rings; ++y) {
     float v = static_cast<float>(y) / static_cast<float>(rings);
     float phi = v * kPi;
@@ -150,19 +265,28 @@ MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int se
       Tri(a, b, a + 1);
       Tri(a + 1, b, b + 1);
     }
-  return *this;
 }
 
 MeshBuilder& MeshBuilder::Capsule(Vec3 a, Vec3 b, float radius, Vec4 color, int seg) {
   seg = std::max(SegmentsFor(radius, seg), 6);
+  return Each([&](int level) {
+    const int n = level == 0 ? seg : level == 1 ? FarSegments(seg, 6) : 4;
+    const int rings = level == 0 ? seg / 2 : level == 1 ? 2 : 1;
+    CapsuleInto(a, b, radius, color, n, rings);
+    // The caps' rings split a quarter turn.
+    return std::max(ChordError(radius, n), ChordError(radius, rings * 4));
+  });
+}
+
+void MeshBuilder::CapsuleInto(Vec3 a, Vec3 b, float radius, Vec4 color, int seg, int capRings) {
   Vec3 axis = b - a;
   float len = glm::length(axis);
   Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
   Vec3 side = std::abs(dir.y) < 0.95f ? glm::normalize(glm::cross(dir, Vec3(0, 1, 0)))
                                       : glm::normalize(glm::cross(dir, Vec3(1, 0, 0)));
   Vec3 up = glm::cross(side, dir);
-  const int half = seg / 2;
-  auto base = static_cast<uint32_t>(data_.vertices.size());
+  const int half = std::max(capRings, 1);
+  auto base = static_cast<uint32_t>(out_->vertices.size());
   // Rings from the a-end pole to the b-end pole: a hemisphere, then a hemisphere.
   int ringCount = 0;
   for (int end = 0; end < 2; ++end)
@@ -188,7 +312,6 @@ MeshBuilder& MeshBuilder::Capsule(Vec3 a, Vec3 b, float radius, Vec4 color, int 
       Tri(i0, i1, i0 + 1);
       Tri(i0 + 1, i1, i1 + 1);
     }
-  return *this;
 }
 
 MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 color, int seg, bool caps) {
@@ -197,6 +320,14 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 colo
 
 MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int seg, bool caps) {
   seg = std::max(SegmentsFor(std::max(std::abs(ra), std::abs(rb)), seg), 3);
+  return Each([&](int level) {
+    const int n = level == 0 ? seg : level == 1 ? FarSegments(seg, 4) : std::min(seg, 3);
+    CylinderInto(a, b, ra, rb, color, n, caps);
+    return ChordError(std::max(std::abs(ra), std::abs(rb)), n);
+  });
+}
+
+void MeshBuilder::CylinderInto(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int seg, bool caps) {
   Vec3 axis = b - a;
   float len = glm::length(axis);
   Vec3 dir = len > 1e-6f ? axis / len : Vec3(0, 1, 0);
@@ -204,7 +335,7 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const Col
                                       : glm::normalize(glm::cross(dir, Vec3(1, 0, 0)));
   Vec3 up = glm::cross(side, dir);
   float slope = (ra - rb) / std::max(len, 1e-6f);
-  auto base = static_cast<uint32_t>(data_.vertices.size());
+  auto base = static_cast<uint32_t>(out_->vertices.size());
   for (int end = 0; end < 2; ++end)
     for (int x = 0; x <= seg; ++x) {
       float th = static_cast<float>(x) / static_cast<float>(seg) * 2 * kPi;
@@ -228,7 +359,7 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const Col
       Vec3 n = end == 0 ? -dir : dir;
       Vec4 cc = color(Vec3(0, end == 0 ? -1.f : 1.f, 0), n);
       uint32_t ic = Add(center, n, cc);
-      auto first = static_cast<uint32_t>(data_.vertices.size());
+      auto first = static_cast<uint32_t>(out_->vertices.size());
       for (int x = 0; x <= seg; ++x) {
         float th = static_cast<float>(x) / static_cast<float>(seg) * 2 * kPi;
         Add(center + (side * std::cos(th) + up * std::sin(th)) * r, n, cc);
@@ -238,47 +369,52 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const Col
         if (end == 0) Tri(ic, i0, i0 + 1); else Tri(ic, i0 + 1, i0);
       }
     }
-  return *this;
 }
 
 MeshBuilder& MeshBuilder::Plane(Vec3 c, Vec2 s, Vec4 color, Vec2 uvScale) {
-  Vec3 h(s.x * 0.5f, 0, s.y * 0.5f);
-  Vec3 n(0, 1, 0);
-  uint32_t i0 = Add(c + Vec3(-h.x, 0, h.z), n, color, {0, 0});
-  uint32_t i1 = Add(c + Vec3(h.x, 0, h.z), n, color, {uvScale.x, 0});
-  uint32_t i2 = Add(c + Vec3(h.x, 0, -h.z), n, color, {uvScale.x, uvScale.y});
-  uint32_t i3 = Add(c + Vec3(-h.x, 0, -h.z), n, color, {0, uvScale.y});
-  Tri(i0, i1, i2);
-  Tri(i0, i2, i3);
-  return *this;
+  return Each([&](int) {
+    Vec3 h(s.x * 0.5f, 0, s.y * 0.5f);
+    Vec3 n(0, 1, 0);
+    uint32_t i0 = Add(c + Vec3(-h.x, 0, h.z), n, color, {0, 0});
+    uint32_t i1 = Add(c + Vec3(h.x, 0, h.z), n, color, {uvScale.x, 0});
+    uint32_t i2 = Add(c + Vec3(h.x, 0, -h.z), n, color, {uvScale.x, uvScale.y});
+    uint32_t i3 = Add(c + Vec3(-h.x, 0, -h.z), n, color, {0, uvScale.y});
+    Tri(i0, i1, i2);
+    Tri(i0, i2, i3);
+    return 0.0f;
+  });
 }
 
 MeshBuilder& MeshBuilder::Extrude(const std::vector<Vec2>& outline, float depth, Vec3 offset, Vec4 color) {
   const size_t n = outline.size();
   if (n < 3) return *this;
-  float z0 = offset.z - depth * 0.5f, z1 = offset.z + depth * 0.5f;
-  auto P = [&](Vec2 p, float z) { return Vec3(p.x + offset.x, p.y + offset.y, z); };
-  // Caps as fans (the outline is convex).
-  auto front = static_cast<uint32_t>(data_.vertices.size());
-  for (Vec2 p : outline) Add(P(p, z1), {0, 0, 1}, color);
-  for (size_t i = 1; i + 1 < n; ++i)
-    Tri(front, front + static_cast<uint32_t>(i), front + static_cast<uint32_t>(i + 1));
-  auto back = static_cast<uint32_t>(data_.vertices.size());
-  for (Vec2 p : outline) Add(P(p, z0), {0, 0, -1}, color);
-  for (size_t i = 1; i + 1 < n; ++i)
-    Tri(back, back + static_cast<uint32_t>(i + 1), back + static_cast<uint32_t>(i));
-  for (size_t i = 0; i < n; ++i) {
-    Vec2 a = outline[i], b = outline[(i + 1) % n];
-    Quad(P(a, z1), P(a, z0), P(b, z0), P(b, z1), color);
-  }
-  return *this;
+  return Each([&](int) {
+    float z0 = offset.z - depth * 0.5f, z1 = offset.z + depth * 0.5f;
+    auto P = [&](Vec2 p, float z) { return Vec3(p.x + offset.x, p.y + offset.y, z); };
+    // Caps as fans (the outline is convex).
+    auto front = static_cast<uint32_t>(out_->vertices.size());
+    for (Vec2 p : outline) Add(P(p, z1), {0, 0, 1}, color);
+    for (size_t i = 1; i + 1 < n; ++i)
+      Tri(front, front + static_cast<uint32_t>(i), front + static_cast<uint32_t>(i + 1));
+    auto back = static_cast<uint32_t>(out_->vertices.size());
+    for (Vec2 p : outline) Add(P(p, z0), {0, 0, -1}, color);
+    for (size_t i = 1; i + 1 < n; ++i)
+      Tri(back, back + static_cast<uint32_t>(i + 1), back + static_cast<uint32_t>(i));
+    for (size_t i = 0; i < n; ++i) {
+      Vec2 a = outline[i], b = outline[(i + 1) % n];
+      QuadInto(P(a, z1), P(a, z0), P(b, z0), P(b, z1), color);
+    }
+    return 0.0f;
+  });
 }
 
 MeshBuilder& MeshBuilder::Append(const MeshData& other) {
-  auto base = static_cast<uint32_t>(data_.vertices.size());
-  for (const Vertex& v : other.vertices) Add(v.position, v.normal, v.color, v.uv);
-  for (uint32_t i : other.indices) data_.indices.push_back(base + i);
-  return *this;
+  return Each([&](int) {
+    auto base = static_cast<uint32_t>(out_->vertices.size());
+    for (const Vertex& v : other.vertices) Add(v.position, v.normal, v.color, v.uv);
+    for (uint32_t i : other.indices) out_->indices.push_back(base + i);
+    return 0.0f;
+  });
 }
 
 }  // namespace k9

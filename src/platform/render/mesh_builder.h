@@ -1,6 +1,11 @@
 // MeshBuilder: smooth and faceted primitives appended into one MeshData, each placed by a matrix and coloured
 // per vertex (a flat colour or a function of the vertex's position in the primitive's own space, for markings
 // such as a dog's saddle). Used by src/art to make every model in code. Units are metres.
+// Alongside, the builder makes coarser versions of the model for far away (Mesh::far): at level 1 curved parts
+// get about half their facets, bevels are left square and parts thinner than a 48th of the model's radius are
+// left out; at level 2 curved parts get the fewest facets and parts under an 8th are left out. Each version
+// knows how far (metres) its surface strays from the model, so the renderer draws it only where that is under
+// a pixel.
 #pragma once
 #include <functional>
 #include <memory>
@@ -43,14 +48,39 @@ class MeshBuilder {
 
   bool empty() const { return data_.indices.empty(); }
   const MeshData& data() const { return data_; }
+  // The far version `level` (1 or 2) as Build would make it; `error` (if given) gets how far its surface strays
+  // from the model's, metres.
+  MeshData FarData(int level, float* error = nullptr) const;
   MeshData Take() { return std::move(data_); }
-  std::shared_ptr<const Mesh> Build(std::string name) { return Mesh::Create(Take(), std::move(name)); }
+  // The mesh with its far versions linked (a version is kept when it has at most four fifths of the triangles
+  // of the next finer one).
+  std::shared_ptr<const Mesh> Build(std::string name);
 
  private:
+  static constexpr int kFarLevels = 2;
   uint32_t Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv = {0, 0});
   void Tri(uint32_t a, uint32_t b, uint32_t c);
+  // Runs `make(level)` for the model (level 0) and each far version, writing to that version's data; `make`
+  // returns how far that version of the primitive strays from the model's (metres). Each far run is kept as
+  // one part with its thickness, so that FarData can leave thin parts out.
+  template <typename Make>
+  MeshBuilder& Each(Make make);
+  void BoxInto(Vec3 center, Vec3 size, Vec4 color);
+  void BeveledBoxInto(Vec3 center, Vec3 size, float bevel, Vec4 color);
+  void EllipsoidInto(Vec3 center, Vec3 radii, const ColorFn& color, int segments);
+  void CapsuleInto(Vec3 a, Vec3 b, float radius, Vec4 color, int segments, int capRings);
+  void CylinderInto(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int segments, bool caps);
+  void QuadInto(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color);
 
+  struct FarPart {
+    uint32_t firstVertex, vertexEnd, firstIndex, indexEnd;
+    float thickness;  // the middle one of its three extents, metres
+    float error;      // how far it strays from the model's part, metres
+  };
   MeshData data_;
+  MeshData far_[kFarLevels];
+  std::vector<FarPart> farParts_[kFarLevels];
+  MeshData* out_ = &data_;  // where Add and Tri write; set by Each before every use
   Mat4 m_{1};
   glm::mat3 n_{1};
 };

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -41,17 +42,20 @@ struct Instance {
 struct DrawItem {
   const MeshRenderer* owner;
   const Mesh* mesh;
+  const Mesh* drawMesh;  // this pass's choice: `mesh` or its far version
   const Material* material;
   uint64_t materialKey;
   Mat4 world;
   Vec4 tint;
   Vec3 center;
   float radius;
+  float scale;  // the largest of the world matrix's axis scales
   uint32_t layer;
   bool castShadows;
   bool doubleSided;
   bool still;  // the same world matrix for the last two frames (a candidate for the cached shadow map)
   bool transparent;
+  bool shadowed;  // this pass: lit with the shadow lookup (false when the whole item lies outside the map)
   float sortDistance;
 };
 
@@ -89,6 +93,18 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
   }
 }
 
+// Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
+// filter blurs outlines anyway).
+constexpr float kFarErrorPixels = 1.0f;
+constexpr float kFarErrorTexels = 1.0f;
+constexpr int kFlushTriangles = 4000;
+
+// The coarsest version of `mesh` whose error, at `pixelsPerMetre` (mesh metres to pixels), stays under `limit`.
+const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit) {
+  while (mesh->far() && mesh->farError() * pixelsPerMetre < limit) mesh = mesh->far();
+  return mesh;
+}
+
 bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
   for (int i = 0; i < 6; ++i)
     if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
@@ -96,8 +112,8 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunColor,
-      skyTop, skyHorizon, ground, ambient, fogColor, fog, camPos, exposure;
+  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunLin, skyLin,
+      groundLin, ambient, fogLin, fog, camPos, exposure;
 };
 
 // One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
@@ -119,7 +135,7 @@ int LitVariant(const Material& m, bool shadows) {
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
   Mat4 viewProj{1}, lightViewProj{1};
-  Vec3 sunTo{0, 1, 0}, sunColor{1}, skyTop{1}, skyHorizon{1}, ground{1}, fogColor{1}, eye{0};
+  Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, groundLin{1}, fogLin{1}, eye{0};  // linear colours
   Vec2 fog{0};
   float ambient = 0, exposure = 1, shadowTexel = 0;
   bool shadows = false;
@@ -139,6 +155,25 @@ struct Renderer::Impl {
   unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
   RenderStats stats;
   int maxSamples = 0;
+  int unflushedTriangles = 0;  // drawn since the last glFlush
+  // Pass timing (bench only): the pass running since `passStart`.
+  bool passTiming = false;
+  std::chrono::steady_clock::time_point passStart;
+  int markedTriangles = 0;  // stats.triangles at the last PassMark
+  void PassMark(RenderStats::Pass finished) {
+    stats.passTriangles[finished] += stats.triangles - markedTriangles;
+    markedTriangles = stats.triangles;
+    if (!passTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats.passMs[finished] += std::chrono::duration<float, std::milli>(now - passStart).count();
+    passStart = now;
+  }
+  void PassBegin() {
+    if (!passTiming) return;
+    glFinish();
+    passStart = std::chrono::steady_clock::now();
+  }
 
   GLuint depth = 0, sky = 0;
   LitProgram litPrograms[kLitVariants];
@@ -173,6 +208,10 @@ struct Renderer::Impl {
   // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
   Vec3 anchor{0}, anchorSun{0};
   float anchorRadius = 0;
+  // The map this camera's shadow pass made: the sun's view and the square it covers there (centre, half side).
+  Mat4 mapView{1};
+  Vec3 mapCentre{0};
+  float mapRadius = 0;
   bool anchorValid = false;
   uint64_t cacheHash = 0;
   std::vector<uint32_t> moving;
@@ -214,7 +253,7 @@ struct Renderer::Impl {
   Mat4 ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane);
   void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
   void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
-  void SetMaterial(const Material& m);
+  void SetMaterial(const Material& m, bool shadowed);
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
   // it does not build.
   LitProgram* UseLit(const Material& m, bool shadows);
@@ -361,6 +400,7 @@ void Renderer::Impl::Gather() {
     if (!mesh || mesh->triangleCount() == 0) continue;
     DrawItem d;
     d.mesh = mesh;
+    d.drawMesh = mesh;
     d.material = &r->material;
     d.materialKey = MaterialKey(r->material);
     d.world = r->transform()->localToWorldMatrix();
@@ -371,6 +411,7 @@ void Renderer::Impl::Gather() {
                                                                 glm::length(Vec3(d.world[2]))));
     d.center = Vec3(d.world * Vec4(lc, 1));
     d.radius = lr * sc;
+    d.scale = sc;
     d.layer = r->layer;
     d.castShadows = r->castShadows && !r->material.transparent;
     d.doubleSided = r->material.doubleSided;
@@ -385,6 +426,7 @@ void Renderer::Impl::Gather() {
     mo.seen = frameCount;
     d.still = mo.stillFrames >= 2;
     d.transparent = r->material.transparent;
+    d.shadowed = false;
     d.sortDistance = 0;
     items.push_back(d);
   }
@@ -423,12 +465,11 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
     u.emission = glGetUniformLocation(p, "uEmission");
     u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
     u.sunDir = glGetUniformLocation(p, "uSunDir");
-    u.sunColor = glGetUniformLocation(p, "uSunColor");
-    u.skyTop = glGetUniformLocation(p, "uSkyTop");
-    u.skyHorizon = glGetUniformLocation(p, "uSkyHorizon");
-    u.ground = glGetUniformLocation(p, "uGround");
+    u.sunLin = glGetUniformLocation(p, "uSunLin");
+    u.skyLin = glGetUniformLocation(p, "uSkyLin");
+    u.groundLin = glGetUniformLocation(p, "uGroundLin");
     u.ambient = glGetUniformLocation(p, "uAmbient");
-    u.fogColor = glGetUniformLocation(p, "uFogColor");
+    u.fogLin = glGetUniformLocation(p, "uFogLin");
     u.fog = glGetUniformLocation(p, "uFog");
     u.camPos = glGetUniformLocation(p, "uCamPos");
     u.exposure = glGetUniformLocation(p, "uExposure");
@@ -449,12 +490,11 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
     glUniform3fv(u.sunDir, 1, &c.sunTo.x);
-    glUniform3fv(u.sunColor, 1, &c.sunColor.x);
-    glUniform3fv(u.skyTop, 1, &c.skyTop.x);
-    glUniform3fv(u.skyHorizon, 1, &c.skyHorizon.x);
-    glUniform3fv(u.ground, 1, &c.ground.x);
+    glUniform3fv(u.sunLin, 1, &c.sunLin.x);
+    glUniform3fv(u.skyLin, 1, &c.skyLin.x);
+    glUniform3fv(u.groundLin, 1, &c.groundLin.x);
     glUniform1f(u.ambient, c.ambient);
-    glUniform3fv(u.fogColor, 1, &c.fogColor.x);
+    glUniform3fv(u.fogLin, 1, &c.fogLin.x);
     glUniform2f(u.fog, c.fog.x, c.fog.y);
     glUniform3fv(u.camPos, 1, &c.eye.x);
     glUniform1f(u.exposure, c.exposure);
@@ -463,8 +503,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
   return &v;
 }
 
-void Renderer::Impl::SetMaterial(const Material& m) {
-  LitProgram* v = UseLit(m, cameraUniforms.shadows);
+void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
+  LitProgram* v = UseLit(m, cameraUniforms.shadows && shadowed);
   if (!v) return;
   glUniform4fv(v->u.color, 1, &m.color.x);
   glUniform4fv(v->u.color2, 1, &m.color2.x);
@@ -480,7 +520,8 @@ void Renderer::Impl::SetMaterial(const Material& m) {
 }
 
 void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly) {
-  glBindVertexArray(first.mesh->VertexArray());
+  const Mesh& mesh = *first.drawMesh;
+  glBindVertexArray(mesh.VertexArray());
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
   const auto base = static_cast<uintptr_t>(firstInstance) * sizeof(Instance);
@@ -489,12 +530,19 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
     glVertexAttribDivisor(4 + i, 1);
   }
-  if (!depthOnly) SetMaterial(*first.material);
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(first.mesh->data().indices.size()), GL_UNSIGNED_INT,
-                          nullptr, count);
-  gl::CheckDraw("glDrawElementsInstanced", first.mesh->name());
+  if (!depthOnly) SetMaterial(*first.material, first.shadowed);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
+                          count);
+  gl::CheckDraw("glDrawElementsInstanced", mesh.name());
   stats.drawCalls++;
-  stats.triangles += static_cast<int>(first.mesh->triangleCount()) * count;
+  stats.triangles += static_cast<int>(mesh.triangleCount()) * count;
+  // The software rasteriser starts on the drawing it has been given only at a flush, and the triangles are set
+  // up on this thread: flushing every few thousand lets its threads fill pixels while the rest is set up.
+  unflushedTriangles += static_cast<int>(mesh.triangleCount()) * count;
+  if (unflushedTriangles >= kFlushTriangles) {
+    glFlush();
+    unflushedTriangles = 0;
+  }
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
@@ -509,7 +557,8 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
   } else {
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
-      if (x.mesh != y.mesh) return x.mesh < y.mesh;
+      if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
+      if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
       return x.materialKey < y.materialKey;
     });
   }
@@ -523,7 +572,8 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.mesh != b.mesh || (!depthOnly && a.materialKey != b.materialKey);
+      split = a.drawMesh != b.drawMesh ||
+              (!depthOnly && (a.materialKey != b.materialKey || a.shadowed != b.shadowed));
     }
     if (split) {
       runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
@@ -567,10 +617,14 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     anchorValid = true;
   }
   const Vec3 lc = anchor;
+  mapView = view;
+  mapCentre = lc;
+  mapRadius = radius;
   Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
                          -lc.z + depthRange);
   Mat4 lightViewProj = proj * view;
 
+  const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * radius);
   visible.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     DrawItem& d = items[i];
@@ -578,6 +632,8 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     Vec3 p = Vec3(view * Vec4(d.center, 1));
     if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
     d.sortDistance = 0;
+    // The coarsest version whose error stays under a texel of the map.
+    d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, kFarErrorTexels);
     visible.push_back(i);
   }
   // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
@@ -601,7 +657,7 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
       continue;
     }
     visible[still++] = i;
-    const void* mesh = d.mesh;
+    const void* mesh = d.drawMesh;
     hash = Fnv(hash, &mesh, sizeof mesh);
     hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
@@ -701,24 +757,27 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const bool shadows = shadowSize > 0 && cam.shadows && (!light || light->shadows);
 
   Mat4 lightViewProj(1);
-  if (shadows) lightViewProj = ShadowPass(cam, sunDir, farPlane);
+  if (shadows) {
+    lightViewProj = ShadowPass(cam, sunDir, farPlane);
+    PassMark(RenderStats::kShadow);
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // With the sky every pixel is drawn (the sky fills what the meshes leave): only depth needs clearing.
+  glClear(cam.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   CameraUniforms& cu = cameraUniforms;
   cu.viewProj = viewProj;
   cu.lightViewProj = lightViewProj;
   cu.sunTo = sunTo;
-  cu.sunColor = sunColor;
-  cu.skyTop = env.skyTop;
-  cu.skyHorizon = env.skyHorizon;
-  cu.ground = env.ground;
+  cu.sunLin = sunColor * sunColor;
+  cu.skyLin = (env.skyHorizon * env.skyHorizon + env.skyTop * env.skyTop) * 0.5f;
+  cu.groundLin = env.ground * env.ground;
   cu.ambient = env.ambient;
-  cu.fogColor = env.fogColor;
+  cu.fogLin = env.fogColor * env.fogColor;
   // Fog always closes in before the draw distance, so that nothing pops out of view.
   float fogEnd = std::min(env.fogEnd, farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
@@ -748,7 +807,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const float pixelsPerMetre =
       ortho ? static_cast<float>(h) / (2.0f * std::max(cam.orthographicSize, 1e-3f))
             : static_cast<float>(h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-  constexpr float kMinPixelRadius = 0.75f;
+  // A picture for the interface (the minimap, a few texels a metre) shows the layout, not the small things on
+  // the floor: there a mesh needs two texels of radius.
+  const float minPixelRadius = mainPass ? 0.75f : 2.0f;
   for (int pass = 0; pass < 2; ++pass) {
     const bool transparent = pass == 1;
     visible.clear();
@@ -760,15 +821,26 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         continue;
       }
       d.sortDistance = glm::length(d.center - eye);
-      const float pixelRadius = d.radius * pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
-      if (pixelRadius < kMinPixelRadius) {
+      const float pixelsAtItem = pixelsPerMetre / (ortho ? 1.0f : std::max(d.sortDistance, 1e-3f));
+      const float pixelRadius = d.radius * pixelsAtItem;
+      if (pixelRadius < minPixelRadius) {
         if (mainPass) stats.culled++;
         continue;
+      }
+      d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
+      // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
+      d.shadowed = false;
+      if (shadows) {
+        const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
+        d.shadowed = std::abs(p.x - mapCentre.x) < mapRadius + d.radius && std::abs(p.y - mapCentre.y) < mapRadius + d.radius;
       }
       visible.push_back(i);
     }
     if (mainPass) stats.objects += static_cast<int>(visible.size());
-    if (transparent && cam.drawSky) DrawSky(viewProj, eye, sunTo);
+    if (transparent && cam.drawSky) {
+      DrawSky(viewProj, eye, sunTo);
+      PassMark(mainPass ? RenderStats::kSky : RenderStats::kTextures);
+    }
     if (transparent) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -779,6 +851,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
     }
+    PassMark(!mainPass ? RenderStats::kTextures : transparent ? RenderStats::kTransparent : RenderStats::kOpaque);
   }
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
@@ -786,6 +859,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
 
 void Renderer::Impl::Frame() {
   stats = {};
+  markedTriangles = 0;
+  PassBegin();
   Gather();
   // Cameras into textures first (the minimap), then the screen cameras in ascending depth.
   cameras.assign(Camera::All().begin(), Camera::All().end());
@@ -818,11 +893,15 @@ void Renderer::Impl::Frame() {
                       worldW == width ? GL_NEAREST : GL_LINEAR);
     gl::CheckDraw("glBlitFramebuffer", "world to frame");
   }
-  // The interface, at full resolution over the world.
+  PassMark(RenderStats::kPresent);
+  // The interface, at full resolution over the world; the world's last triangles are handed to the rasteriser
+  // first, so that they are filled while the interface is laid out and set up.
+  glFlush();
   glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
   painter->Begin(width, height, canvas);
   for (auto& o : overlays) o.draw(*painter);
   painter->End();
+  PassMark(RenderStats::kInterface);
   // Show it: the default framebuffer gets a copy, the frame stays for screenshots.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -830,6 +909,7 @@ void Renderer::Impl::Frame() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("frame", "end of frame");
   haveFrame = true;
+  PassMark(RenderStats::kPresent);
 }
 
 // ---- Renderer ----
@@ -892,6 +972,7 @@ Environment& Renderer::environment() { return impl_->env; }
 void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
 bool Renderer::suspended() const { return impl_->suspended; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::SetPassTiming(bool on) { impl_->passTiming = on; }
 
 void Renderer::SetFonts(std::filesystem::path regular, std::filesystem::path bold) {
   impl_->painter->SetFonts(std::move(regular), std::move(bold));

@@ -26,6 +26,11 @@ struct RenderStats {
   int objects = 0;       // mesh renderers drawn in the main pass
   int culled = 0;        // mesh renderers skipped (outside the view or the draw distance)
   int triangles = 0;
+  // Wall milliseconds of each pass of the last frame, filled only while SetPassTiming is on (each pass then
+  // ends with glFinish, which slows the frame: for benchmarks, not for play).
+  enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
+  float passMs[kPassCount] = {};
+  int passTriangles[kPassCount] = {};  // triangles drawn in each pass of the last frame
 };
 
 class Renderer {
@@ -66,6 +71,8 @@ class Renderer {
   // The last drawn frame, RGBA8, top row first; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const;
+  // Bench only: times every pass into stats().passMs (a glFinish after each).
+  void SetPassTiming(bool on);
   // The interface fonts (TrueType files); default DejaVu Sans and Sans Bold from the system's font folder.
   // A file that cannot be opened logs its path and text falls back to a built-in bitmap font.
   void SetFonts(std::filesystem::path regular, std::filesystem::path bold);

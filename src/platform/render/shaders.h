@@ -62,18 +62,24 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uGround;
+// Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
+// mean of the horizon and the zenith.
+uniform vec3 uSunLin;
+uniform vec3 uSkyLin;
+uniform vec3 uGroundLin;
 uniform float uAmbient;
-uniform vec3 uFogColor;
+uniform vec3 uFogLin;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform float uExposure;
 out vec4 fragColor;
 
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A hash without sin (which the software rasteriser evaluates as a long polynomial): 0..1 per lattice point.
+float Hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
 float Noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
@@ -93,13 +99,13 @@ float ShadowAt(vec3 n) {
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
-  // Five bilinear compares (each already a 2x2 filter): the centre, so that shadows of thin parts one texel
-  // across (mullions, rails) are kept, and four corners 1.25 texels out for the soft edge of the 3x3 kernel.
-  float o = uShadowTexel * 1.25;
-  float s = texture(uShadow, vec3(p.xy, z)) + texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(-o, o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(o, o), z));
-  s *= 0.2;
+  // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
+  // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
+  // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
+  float o = uShadowTexel * 0.75;
+  float s = texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o), z)) +
+            texture(uShadow, vec3(p.xy + vec2(-o, o), z)) + texture(uShadow, vec3(p.xy + vec2(o, o), z));
+  s *= 0.25;
   // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
   float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
@@ -133,7 +139,7 @@ void main() {
   vec3 toEye = uCamPos - vWorld;
   float dist = length(toEye);
   float fog = smoothstep(uFog.x, uFog.y, dist);
-  vec3 fogLin = uFogColor * uFogColor;
+  vec3 fogLin = uFogLin;
 #if UNLIT
   vec3 cu = base.rgb * base.rgb;
   fragColor = vec4(sqrt(mix(cu, fogLin, fog)), base.a);
@@ -146,14 +152,14 @@ void main() {
 #else
   float sh = 1.0;
 #endif
-  vec3 sunLin = uSunColor * uSunColor;
-  vec3 skyLin = mix(uSkyHorizon * uSkyHorizon, uSkyTop * uSkyTop, 0.5);
-  vec3 groundLin = uGround * uGround;
-  vec3 ambient = mix(groundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
+  vec3 sunLin = uSunLin;
+  vec3 skyLin = uSkyLin;
+  vec3 ambient = mix(uGroundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
   vec3 v = toEye / max(dist, 1e-4);
   vec3 h = normalize(uSunDir + v);
   float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float rim = facing * facing * facing * 0.12;
   vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
   c = mix(c, albedo, uEmission);
   c *= uExposure;
@@ -182,19 +188,24 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
+// The view direction from the near to the far plane is linear across the screen, so it is found at the
+// triangle's corners and interpolated (normalised per pixel).
 inline constexpr const char* kSkyVertex = R"(#version 300 es
 const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
-  vNdc = kCorners[gl_VertexID];
-  gl_Position = vec4(vNdc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
+  vec2 ndc = kCorners[gl_VertexID];
+  vec4 a = uInvViewProj * vec4(ndc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);  // the far plane: behind every mesh, passes only where none was drawn
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
@@ -202,9 +213,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 d = normalize(vDir);
   float up = d.y;
   vec3 c;
   if (up >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));

@@ -279,8 +279,47 @@ void GlPainter::Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border
 }
 
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
-  float r = S(radius);
-  Shape(P(center), {r, r}, {1, 0}, {0, 1}, color, color, r, S(ring), 0, 1, 0, {0, 0, 1, 1});
+  float r = S(radius), w = S(ring);
+  // Large discs and rings are drawn as a polygon round the circle (a ring as a band) rather than a square, so
+  // that the pixels the shape leaves empty (a fifth of a disc's square, nearly all of a ring's) are not shaded
+  // and blended. Small ones stay a square: fewer triangles to set up.
+  if (r >= 32.0f || (w > 0 && r >= 16.0f)) {
+    CircleBand(P(center), r, w, color);
+    return;
+  }
+  Shape(P(center), {r, r}, {1, 0}, {0, 1}, color, color, r, w, 0, 1, 0, {0, 0, 1, 1});
+}
+
+void GlPainter::CircleBand(Vec2 c, float r, float ring, Vec4 color) {
+  SetBatch(0, Kind::Shape);
+  const float pad = 1.5f;  // as Shape: the antialiased edge reaches past the circle
+  const int n = r >= 64.0f ? 32 : 20;
+  const float step = 6.2831853f / static_cast<float>(n);
+  // The outer polygon holds the padded circle; the inner one lies inside the ring's padded inner edge.
+  const float outer = (r + pad) / std::cos(step * 0.5f);
+  const float inner = ring > 0 ? std::max(r - ring - pad, 0.0f) : 0.0f;
+  auto V = [&](Vec2 local) {
+    return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, color.r, color.g, color.b, color.a, local.x, local.y,
+               r, r, r, ring, 0, 1};
+  };
+  for (int i = 0; i < n; ++i) {
+    const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+    const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+    const Vtx o0 = V(d0 * outer), o1 = V(d1 * outer);
+    if (inner <= 0) {
+      vertices_.push_back(V({0, 0}));
+      vertices_.push_back(o0);
+      vertices_.push_back(o1);
+      continue;
+    }
+    const Vtx i0 = V(d0 * inner), i1 = V(d1 * inner);
+    vertices_.push_back(i0);
+    vertices_.push_back(o0);
+    vertices_.push_back(o1);
+    vertices_.push_back(i0);
+    vertices_.push_back(o1);
+    vertices_.push_back(i1);
+  }
 }
 
 void GlPainter::Line(Vec2 a, Vec2 b, float width, Vec4 color) {

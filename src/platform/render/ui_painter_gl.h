@@ -65,6 +65,9 @@ class GlPainter final : public UiPainter {
   // A quad in pixels with its signed-distance frame: `center`, half size `half` in pixels, axes `ax`, `ay`.
   void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
              float soft, float fill, unsigned texture, Vec4 uv);
+  // A circle of `radius` pixels at `center` (pixels), a ring `ring` pixels wide when that is above 0, as a fan
+  // or a band of triangles round it.
+  void CircleBand(Vec2 center, float radius, float ring, Vec4 color);
   // What a run of vertices needs of the fragment program: a texture times the colour (glyphs, solid
   // triangles), a rounded shape without or with a texture, a shape cut by a radial fill.
   enum class Kind { Plain, Shape, ShapeTextured, Radial };
