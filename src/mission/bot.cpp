@@ -27,6 +27,7 @@ constexpr float kStuckSeconds = 0.8f;    // standing still this long while steer
 constexpr float kUnstickSeconds = 0.5f;
 constexpr float kLookAhead = 1.6f;       // metres ahead at which a traveller in the way is steered round
 constexpr float kPassRoom = 1.0f;        // metres clear beside the dog needed to pass him
+constexpr double kLookEvery = 0.05;      // game seconds between looks ahead: a player's glance, not every frame
 
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0, v.z}; }
 
@@ -55,7 +56,8 @@ void MissionBot::Rearm() {
   timeTaken_ = 0;
   outcomeAt_ = -1;
   playStart_ = -1;
-  nextReport_ = nextPlan_ = nextPress_ = 0;
+  nextReport_ = nextPlan_ = nextPress_ = nextLook_ = 0;
+  veer_ = 0;
   planGoal_ = Vec3{1e9f, 0, 0};
   corners_.clear();
   corner_ = 0;
@@ -142,22 +144,27 @@ void MissionBot::Steer(Vec3 pos, Vec3 goal, bool direct) {
 
 // A traveller in the way (seen along the way the dog is about to run, at chest height): veer past on the side
 // away from him rather than bump into him. People walk about, so the mesh's route does not know of them.
-Vec3 MissionBot::AroundPeople(Vec3 pos, Vec3 dir) const {
+Vec3 MissionBot::AroundPeople(Vec3 pos, Vec3 dir) {
   float length = glm::length(dir);
   if (length < 1e-3f) return dir;
   Vec3 ahead = dir / length;
-  RaycastHit hit;
-  if (!Physics::Raycast(pos + Vec3{0, 0.9f, 0}, ahead, kLookAhead, &hit) || !hit.gameObject() ||
-      !hit.gameObject()->GetComponent<Traveller>())
-    return dir;
-  Vec3 to = Flat(hit.gameObject()->transform().position() - pos);
   Vec3 side{-ahead.z, 0, ahead.x};  // to the left of the way ahead
-  float away = glm::dot(to, side) > 0 ? -1.0f : 1.0f;
-  // Only where there is room to pass: in a cabin aisle the seats are often closer than the traveller.
-  auto room = [&](float s) { return !Physics::Raycast(pos + Vec3{0, 0.5f, 0}, side * s, kPassRoom); };
-  if (!room(away)) away = -away;
-  if (!room(away)) return dir;
-  return glm::normalize(ahead + side * (away * 0.6f)) * length;
+  if (Time::time >= nextLook_) {
+    nextLook_ = Time::time + kLookEvery;
+    veer_ = 0;
+    RaycastHit hit;
+    if (Physics::Raycast(pos + Vec3{0, 0.9f, 0}, ahead, kLookAhead, &hit) && hit.gameObject() &&
+        hit.gameObject()->GetComponent<Traveller>()) {
+      Vec3 to = Flat(hit.gameObject()->transform().position() - pos);
+      float away = glm::dot(to, side) > 0 ? -1.0f : 1.0f;
+      // Only where there is room to pass: in a cabin aisle the seats are often closer than the traveller.
+      auto room = [&](float s) { return !Physics::Raycast(pos + Vec3{0, 0.5f, 0}, side * s, kPassRoom); };
+      if (!room(away)) away = -away;
+      if (room(away)) veer_ = away;
+    }
+  }
+  if (veer_ == 0) return dir;
+  return glm::normalize(ahead + side * (veer_ * 0.6f)) * length;
 }
 
 void MissionBot::PressButtons() {

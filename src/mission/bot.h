@@ -36,7 +36,7 @@ class MissionBot {
   void Frame();
   void Rearm();  // forgets the last mission's outcome and route
   void Steer(Vec3 dog, Vec3 goal, bool direct);
-  Vec3 AroundPeople(Vec3 dog, Vec3 dir) const;
+  Vec3 AroundPeople(Vec3 dog, Vec3 dir);
   void PressButtons();
   void Report(Vec3 dog);
 
@@ -52,6 +52,8 @@ class MissionBot {
   double nextReport_ = 0;
   double nextPlan_ = 0;
   double nextPress_ = 0;
+  double nextLook_ = 0;   // when the bot next looks ahead for people in the way
+  float veer_ = 0;        // the side it passes them on until then: -1 right, 1 left, 0 straight on
   Vec3 planGoal_{1e9f, 0, 0};
   std::vector<Vec3> corners_;
   size_t corner_ = 0;
