@@ -66,6 +66,23 @@ class RenderTest : public ::testing::Test {
     GameObject::Create("Box")->AddComponent<MeshRenderer>(boxMesh_, Material{});
   }
 
+  // A canvas over the 1280×720 surface (a UISystem must be alive).
+  static Transform* MakeCanvas() {
+    UI::SetScreenSize(1280, 720);
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    return &canvas->transform();
+  }
+  // An element anchored at the canvas's bottom-left corner, centred at `at` (canvas units, y up), of `size`.
+  static GameObject* CornerElement(Transform* canvas, const char* name, Vec2 at, Vec2 size) {
+    GameObject* go = GameObject::Create(name, canvas);
+    auto* e = go->AddComponent<UIElement>();
+    e->anchorMin = e->anchorMax = {0, 0};
+    e->size = size;
+    go->transform().localPosition = Vec3(at.x, at.y, 0);
+    return go;
+  }
+
   bool Frame(std::vector<uint8_t>& px, int& w, int& h) {
     engine_.RunFrames(1);
     return renderer_->ReadPixels(px, w, h);
@@ -140,15 +157,8 @@ TEST_F(RenderTest, AFrameIsNotBlankAndAnInterfacePanelHasItsColourWhereItIs) {
 
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   UISystem ui(engine_);
-  UI::SetScreenSize(1280, 720);
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<Canvas>();
   // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).
-  GameObject* panel = GameObject::Create("Panel", &canvas->transform());
-  auto* e = panel->AddComponent<UIElement>();
-  e->anchorMin = e->anchorMax = {0, 0};
-  e->size = {200, 100};
-  panel->transform().localPosition = Vec3(150, 100, 0);
+  GameObject* panel = CornerElement(MakeCanvas(), "Panel", {150, 100}, {200, 100});
   panel->AddComponent<Image>()->color = {0.0f, 0.0f, 1.0f, 1.0f};
   std::vector<uint8_t> px;
   int w = 0, h = 0;
@@ -165,16 +175,10 @@ TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
 
 TEST_F(RenderTest, RatingStarsOnButtonsAreDrawnAsStarsFilledOrEmpty) {
   UISystem ui(engine_);
-  UI::SetScreenSize(1280, 720);
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<Canvas>();
+  Transform* canvas = MakeCanvas();
   // Two 100×100 star buttons centred at (200, 200) and (400, 200), canvas units from the bottom-left.
   auto star = [&](const char* sprite, float x) {
-    GameObject* go = GameObject::Create(sprite, &canvas->transform());
-    auto* e = go->AddComponent<UIElement>();
-    e->anchorMin = e->anchorMax = {0, 0};
-    e->size = {100, 100};
-    go->transform().localPosition = Vec3(x, 200, 0);
+    GameObject* go = CornerElement(canvas, sprite, {x, 200}, {100, 100});
     Image* image = go->AddComponent<Image>();
     image->sprite = sprite;
     image->color = {0.965f, 0.769f, 0.271f, 1.0f};
@@ -195,14 +199,7 @@ TEST_F(RenderTest, RatingStarsOnButtonsAreDrawnAsStarsFilledOrEmpty) {
 
 TEST_F(RenderTest, ARuntimePictureIsDrawnInPlaceOfTheSpriteAndFollowsItsVersion) {
   UISystem ui(engine_);
-  UI::SetScreenSize(1280, 720);
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<Canvas>();
-  GameObject* panel = GameObject::Create("Picture", &canvas->transform());
-  auto* e = panel->AddComponent<UIElement>();
-  e->anchorMin = e->anchorMax = {0, 0};
-  e->size = {200, 100};
-  panel->transform().localPosition = Vec3(150, 100, 0);
+  GameObject* panel = CornerElement(MakeCanvas(), "Picture", {150, 100}, {200, 100});
   auto picture = std::make_shared<RgbaImage>();
   picture->width = picture->height = 4;
   picture->pixels.assign(4 * 4 * 4, 0);
