@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <string>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -133,6 +134,27 @@ std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
 }
 
 // The empty clear-and-swap frame of this run, which the scene frames are compared with.
+// The renderer's counts of the measured scene's last frame.
+void RecordStats(benchmark::State& state, const Renderer& renderer) {
+  state.counters["objects"] = renderer.stats().objects;
+  state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["triangles"] = renderer.stats().triangles;
+}
+
+// The scene's figures against the same run's empty frame: counters `<key>_median_ms`, `<key>_p95_ms`, `ratio`,
+// and one line naming the scene as `label`.
+void ReportAgainstEmpty(benchmark::State& state, const char* key, const char* label, const Figures& empty,
+                        const Figures& scene) {
+  state.counters["empty_median_ms"] = empty.median;
+  state.counters["empty_p95_ms"] = empty.p95;
+  state.counters[std::string(key) + "_median_ms"] = scene.median;
+  state.counters[std::string(key) + "_p95_ms"] = scene.p95;
+  state.counters["ratio"] = scene.median / empty.median;
+  std::printf("render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; %s median %.2f ms p95 %.2f ms;"
+              " ratio %.2f\n",
+              empty.median, empty.p95, label, scene.median, scene.p95, scene.median / empty.median);
+}
+
 std::optional<Figures> MeasureEmptyFrame(benchmark::State& state, Window& window) {
   std::string error;
   Engine engine;
@@ -165,19 +187,10 @@ void BM_ShowcaseFrame(benchmark::State& state) {
       SceneManager::LoadScene(art::kShowcaseScene);
       showcase = Measure(engine, *window, 120);
       PrintPasses("the showcase", engine, *window, *renderer, 60);
-      state.counters["objects"] = renderer->stats().objects;
-      state.counters["draw_calls"] = renderer->stats().drawCalls;
-      state.counters["triangles"] = renderer->stats().triangles;
+      RecordStats(state, *renderer);
     }
   }
-  state.counters["empty_median_ms"] = empty.median;
-  state.counters["empty_p95_ms"] = empty.p95;
-  state.counters["showcase_median_ms"] = showcase.median;
-  state.counters["showcase_p95_ms"] = showcase.p95;
-  state.counters["ratio"] = showcase.median / empty.median;
-  std::printf("render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; showcase median %.2f ms p95 %.2f ms;"
-              " ratio %.2f\n",
-              empty.median, empty.p95, showcase.median, showcase.p95, showcase.median / empty.median);
+  ReportAgainstEmpty(state, "showcase", "showcase", empty, showcase);
 }
 BENCHMARK(BM_ShowcaseFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -217,20 +230,11 @@ void BM_MissionFrame(benchmark::State& state) {
       engine.RunFor(7.0);  // past the opening and the fades: play
       mission = Measure(engine, *window, 120);
       PrintPasses("mission 6", engine, *window, *renderer, 60);
-      state.counters["objects"] = renderer->stats().objects;
-      state.counters["draw_calls"] = renderer->stats().drawCalls;
-      state.counters["triangles"] = renderer->stats().triangles;
+      RecordStats(state, *renderer);
     }
     Prefs::Uninstall();
   }
-  state.counters["empty_median_ms"] = empty.median;
-  state.counters["empty_p95_ms"] = empty.p95;
-  state.counters["mission_median_ms"] = mission.median;
-  state.counters["mission_p95_ms"] = mission.p95;
-  state.counters["ratio"] = mission.median / empty.median;
-  std::printf("render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; mission 6 in play median %.2f ms"
-              " p95 %.2f ms; ratio %.2f\n",
-              empty.median, empty.p95, mission.median, mission.p95, mission.median / empty.median);
+  ReportAgainstEmpty(state, "mission", "mission 6 in play", empty, mission);
 }
 BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -9,16 +9,23 @@
 
 namespace k9::UI {
 
-void RegisterHandler(Component* owner, std::string name, std::function<void(int)> fn) {
+namespace {
+// A new registration replaces the owner's earlier one of that name (and drops entries whose owner is gone).
+void Add(detail::HandlerEntry entry) {
   auto& list = detail::State().handlers;
-  std::erase_if(list, [&](const detail::HandlerEntry& h) { return !h.owner || (h.owner.get() == owner && h.name == name); });
-  list.push_back(detail::HandlerEntry{Ref<Component>(owner), std::move(name), std::move(fn), {}});
+  std::erase_if(list, [&](const detail::HandlerEntry& h) {
+    return !h.owner || (h.owner.get() == entry.owner.get() && h.name == entry.name);
+  });
+  list.push_back(std::move(entry));
+}
+}  // namespace
+
+void RegisterHandler(Component* owner, std::string name, std::function<void(int)> fn) {
+  Add(detail::HandlerEntry{Ref<Component>(owner), std::move(name), std::move(fn), {}});
 }
 
 void RegisterTextHandler(Component* owner, std::string name, std::function<void(const std::string&)> fn) {
-  auto& list = detail::State().handlers;
-  std::erase_if(list, [&](const detail::HandlerEntry& h) { return !h.owner || (h.owner.get() == owner && h.name == name); });
-  list.push_back(detail::HandlerEntry{Ref<Component>(owner), std::move(name), nullptr, std::move(fn)});
+  Add(detail::HandlerEntry{Ref<Component>(owner), std::move(name), nullptr, std::move(fn)});
 }
 
 void UnregisterHandlers(const Component* owner) {
