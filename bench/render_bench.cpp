@@ -66,7 +66,7 @@ Figures Measure(Engine& engine, Window& window, int frames) {
 // measured frames, whose passes overlap a little), averaged; the rest of the engine frame is the game's own work
 // (simulation, animation, interface layout) and the swap is the window's.
 void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
-  double pass[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
+  double pass[RenderStats::kPassCount] = {}, passCpu[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
   // Processor time of every thread (the rasteriser's too): the work a frame takes, which other programs on the
   // machine disturb less than the wall time.
   auto Cpu = [] {
@@ -101,6 +101,7 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
     swap += std::chrono::duration<double, std::milli>(t2 - t1).count();
     for (int p = 0; p < RenderStats::kPassCount; ++p) {
       pass[p] += renderer.stats().passMs[p];
+      passCpu[p] += renderer.stats().passCpuMs[p];
       triangles[p] += renderer.stats().passTriangles[p];
     }
   }
@@ -118,6 +119,12 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
               scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
               pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
               pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
+  for (double& p : passCpu) p /= frames;
+  std::printf("this thread's processor time in each (ms): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+              "transparent %.2f, interface %.2f, present %.2f\n",
+              passCpu[RenderStats::kShadow], passCpu[RenderStats::kTextures], passCpu[RenderStats::kOpaque],
+              passCpu[RenderStats::kSky], passCpu[RenderStats::kTransparent], passCpu[RenderStats::kInterface],
+              passCpu[RenderStats::kPresent]);
   std::printf("triangles of %s a frame (mean): shadow %.0f, textures %.0f, opaque %.0f, transparent %.0f\n", scene,
               triangles[RenderStats::kShadow] / frames, triangles[RenderStats::kTextures] / frames,
               triangles[RenderStats::kOpaque] / frames, triangles[RenderStats::kTransparent] / frames);
@@ -139,6 +146,8 @@ void RecordStats(benchmark::State& state, const Renderer& renderer) {
   state.counters["objects"] = renderer.stats().objects;
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["triangles"] = renderer.stats().triangles;
+  state.counters["occluded"] = renderer.stats().occluded;
+  state.counters["occluders"] = renderer.stats().occluders;
 }
 
 // The scene's figures against the same run's empty frame: counters `<key>_median_ms`, `<key>_p95_ms`, `ratio`,

@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/render/gl_internal.h"
@@ -21,6 +22,29 @@ Mesh::Mesh(MeshData data, std::string name) : data_(std::move(data)), name_(std:
   for (const Vertex& v : data_.vertices) {
     min_ = glm::min(min_, v.position);
     max_ = glm::max(max_, v.position);
+  }
+  // Sum the area of the triangles lying in each face plane of the bounds; a closed box has each face's whole.
+  const Vec3 size = max_ - min_;
+  const float eps = 1e-4f * std::max(std::max(size.x, size.y), std::max(size.z, 1e-3f));
+  float covered[6] = {};
+  const auto& vs = data_.vertices;
+  const auto& ix = data_.indices;
+  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+    const Vec3 a = vs[ix[t]].position, b = vs[ix[t + 1]].position, c = vs[ix[t + 2]].position;
+    const float area = 0.5f * glm::length(glm::cross(b - a, c - a));
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int side = 0; side < 2; ++side) {
+        const float plane = side ? max_[axis] : min_[axis];
+        if (std::abs(a[axis] - plane) < eps && std::abs(b[axis] - plane) < eps && std::abs(c[axis] - plane) < eps)
+          covered[axis * 2 + side] += area;
+      }
+    }
+  }
+  fillsBounds_ = true;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float face = size[(axis + 1) % 3] * size[(axis + 2) % 3];
+    for (int side = 0; side < 2; ++side)
+      if (std::abs(covered[axis * 2 + side] - face) > 0.001f * face + 1e-9f) fillsBounds_ = false;
   }
 }
 

@@ -43,6 +43,9 @@ class Mesh {
   // Axis-aligned bounds in mesh space, metres.
   Vec3 boundsMin() const { return min_; }
   Vec3 boundsMax() const { return max_; }
+  // Whether the triangles cover every face of the bounds whole: the mesh is a closed box (a wall, a slab) and
+  // hides whatever is behind it, which the renderer's occlusion culling relies on.
+  bool fillsBounds() const { return fillsBounds_; }
 
   // Renderer use: the vertex array for the current GL context, uploading on first use.
   unsigned VertexArray() const;
@@ -57,6 +60,7 @@ class Mesh {
   std::shared_ptr<const Mesh> far_;
   float farError_ = 0;
   Vec3 min_{0}, max_{0};
+  bool fillsBounds_ = false;
   mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   mutable unsigned generation_ = 0;  // GL context generation the ids belong to (0: none)
 };

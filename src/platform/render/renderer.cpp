@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 
 #include "platform/core/engine.h"
@@ -13,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl_internal.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/occlusion.h"
 #include "platform/render/shaders.h"
 #include "platform/render/ui_draw.h"
 #include "platform/render/ui_painter_gl.h"
@@ -98,6 +100,10 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
 constexpr float kFarErrorPixels = 1.0f;
 constexpr float kFarErrorTexels = 1.0f;
 constexpr int kFlushTriangles = 4000;
+// Occluders: solid boxes whose middle side is at least this long (metres) and that cover at least this radius
+// on screen (pixels). Smaller ones hide little and cost buffer time.
+constexpr float kOccluderMinSize = 0.5f;
+constexpr float kOccluderMinPixels = 24.0f;
 
 // The coarsest version of `mesh` whose error, at `pixelsPerMetre` (mesh metres to pixels), stays under `limit`.
 const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit) {
@@ -156,6 +162,9 @@ struct Renderer::Impl {
   RenderStats stats;
   int maxSamples = 0;
   int unflushedTriangles = 0;  // drawn since the last glFlush
+  bool occlusionCulling = true;
+  OcclusionBuffer occlusion;
+  std::vector<const MeshRenderer*> occludedRenderers;  // the main pass's, last frame
   // Pass timing (bench only): the pass running since `passStart`.
   bool passTiming = false;
   std::chrono::steady_clock::time_point passStart;
@@ -166,14 +175,24 @@ struct Renderer::Impl {
     if (!passTiming) return;
     glFinish();
     const auto now = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMs();
     stats.passMs[finished] += std::chrono::duration<float, std::milli>(now - passStart).count();
+    stats.passCpuMs[finished] += static_cast<float>(cpu - passCpuStart);
     passStart = now;
+    passCpuStart = cpu;
   }
   void PassBegin() {
     if (!passTiming) return;
     glFinish();
     passStart = std::chrono::steady_clock::now();
+    passCpuStart = ThreadCpuMs();
   }
+  static double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  }
+  double passCpuStart = 0;
 
   GLuint depth = 0, sky = 0;
   LitProgram litPrograms[kLitVariants];
@@ -810,6 +829,24 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   // A picture for the interface (the minimap, a few texels a metre) shows the layout, not the small things on
   // the floor: there a mesh needs two texels of radius.
   const float minPixelRadius = mainPass ? 0.75f : 2.0f;
+  const bool occlude = mainPass && !ortho && occlusionCulling;
+  if (occlude) {
+    occlusion.Begin(viewProj, aspect);
+    for (const DrawItem& d : items) {
+      if (d.transparent || !d.mesh->fillsBounds() || !(d.layer & cam.cullingMask)) continue;
+      if (!SphereVisible(planes, d.center, d.radius)) continue;
+      // Worth drawing into the buffer: a wall or slab (not a floor marking or a rail, whose middle size is
+      // small) that covers a fair part of the view.
+      const Vec3 size = (d.mesh->boundsMax() - d.mesh->boundsMin()) *
+                        Vec3(glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2])));
+      const float middle = std::max(std::min(size.x, size.y), std::min(std::max(size.x, size.y), size.z));
+      const float distance = std::max(glm::length(d.center - eye) - d.radius, 1e-3f);
+      if (middle < kOccluderMinSize || d.radius * pixelsPerMetre / distance < kOccluderMinPixels) continue;
+      occlusion.AddBox(d.mesh->boundsMin(), d.mesh->boundsMax(), d.world, eye);
+    }
+    occlusion.Finish();
+    stats.occluders += occlusion.occluders();
+  }
   for (int pass = 0; pass < 2; ++pass) {
     const bool transparent = pass == 1;
     visible.clear();
@@ -825,6 +862,11 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       const float pixelRadius = d.radius * pixelsAtItem;
       if (pixelRadius < minPixelRadius) {
         if (mainPass) stats.culled++;
+        continue;
+      }
+      if (occlude && occlusion.Hidden(d.mesh->boundsMin(), d.mesh->boundsMax(), d.world)) {
+        occludedRenderers.push_back(d.owner);
+        stats.occluded++;
         continue;
       }
       d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
@@ -859,6 +901,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
 
 void Renderer::Impl::Frame() {
   stats = {};
+  occludedRenderers.clear();
   markedTriangles = 0;
   PassBegin();
   Gather();
@@ -959,6 +1002,9 @@ void Renderer::SetSurfaceSize(int width, int height) {
 int Renderer::width() const { return impl_->width; }
 int Renderer::height() const { return impl_->height; }
 const CanvasTransform& Renderer::canvas() const { return impl_->canvas; }
+
+void Renderer::SetOcclusionCulling(bool on) { impl_->occlusionCulling = on; }
+const std::vector<const MeshRenderer*>& Renderer::occludedLastFrame() const { return impl_->occludedRenderers; }
 
 void Renderer::SetQualityLevel(int level) {
   QualitySettings q = QualitySettings::ForLevel(level);

@@ -20,16 +20,20 @@ namespace k9 {
 
 class Engine;
 class Camera;
+class MeshRenderer;
 
 struct RenderStats {
   int drawCalls = 0;     // instanced calls of the last frame, all passes
   int objects = 0;       // mesh renderers drawn in the main pass
   int culled = 0;        // mesh renderers skipped (outside the view or the draw distance)
+  int occluded = 0;      // mesh renderers in view but wholly behind walls in the main pass, not drawn
+  int occluders = 0;     // solid boxes drawn into the occlusion buffer
   int triangles = 0;
   // Wall milliseconds of each pass of the last frame, filled only while SetPassTiming is on (each pass then
   // ends with glFinish, which slows the frame: for benchmarks, not for play).
   enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
   float passMs[kPassCount] = {};
+  float passCpuMs[kPassCount] = {};  // of those, processor time of the calling thread (setting up the drawing)
   int passTriangles[kPassCount] = {};  // triangles drawn in each pass of the last frame
 };
 
@@ -52,6 +56,11 @@ class Renderer {
   // Applies a quality level (0..2, clamped) at once: render targets and the shadow map are remade. The renderer
   // also follows Device::SetQualityLevel (checked at the start of every frame); this call is for tests and tools.
   void SetQualityLevel(int level);
+  // Occlusion culling of the main pass (on by default): meshes wholly behind solid boxes are not drawn. Off
+  // draws everything the view holds, the same picture more slowly; for tests and comparisons.
+  void SetOcclusionCulling(bool on);
+  // The mesh renderers the last frame left out as hidden behind walls (for tests and tools).
+  const std::vector<const MeshRenderer*>& occludedLastFrame() const;
   int qualityLevel() const;
   const QualitySettings& quality() const;
 
