@@ -274,9 +274,9 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
 
   struct Case {
     int level;
-    bool shadows;
+    bool shadows, softShadows;
   };
-  const Case cases[] = {{0, false}, {1, true}, {2, true}};
+  const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
   QualitySettings previous;
   int objectsAt[3] = {};
   float shadowSideAt[3] = {};
@@ -286,6 +286,7 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
     const QualitySettings& q = renderer_->quality();
     EXPECT_EQ(renderer_->qualityLevel(), c.level);
     EXPECT_EQ(q.shadows, c.shadows);
+    EXPECT_EQ(q.softShadows, c.softShadows);
     if (c.level > 0) {
       EXPECT_GE(q.resolutionScale, previous.resolutionScale);
       EXPECT_GT(q.shadowMapSize, previous.shadowMapSize);

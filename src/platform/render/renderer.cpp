@@ -131,11 +131,13 @@ struct LitProgram {
 };
 
 constexpr int kPatternCount = 6;
-constexpr int kLitVariants = kPatternCount * 2 * 2 * 2;
+// How a variant looks up the sun's shadow: not at all, with one filtered compare, or with four (soft edges).
+enum class ShadowLookup { kNone, kHard, kSoft };
+constexpr int kLitVariants = kPatternCount * 3 * 2 * 2;
 
-int LitVariant(const Material& m, bool shadows) {
+int LitVariant(const Material& m, ShadowLookup shadows) {
   int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
-  return ((pattern * 2 + (shadows ? 1 : 0)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
+  return ((pattern * 3 + static_cast<int>(shadows)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
 }
 
 // The values every lit variant gets once per camera.
@@ -275,7 +277,7 @@ struct Renderer::Impl {
   void SetMaterial(const Material& m, bool shadowed);
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
   // it does not build.
-  LitProgram* UseLit(const Material& m, bool shadows);
+  LitProgram* UseLit(const Material& m, ShadowLookup shadows);
   void UploadInstances();
   void DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo);
   void Frame();
@@ -293,10 +295,10 @@ bool Renderer::Impl::Init(std::string* error) {
   // The plain variants every scene uses; the rest are built on first use.
   bool litOk = true;
   for (int pattern = 0; pattern < kPatternCount && litOk; ++pattern)
-    for (int shadows = 0; shadows < 2 && litOk; ++shadows) {
+    for (ShadowLookup shadows : {ShadowLookup::kNone, ShadowLookup::kHard, ShadowLookup::kSoft}) {
       Material m;
       m.pattern = static_cast<Pattern>(pattern);
-      litOk = UseLit(m, shadows == 1) != nullptr;
+      litOk = litOk && UseLit(m, shadows) != nullptr;
     }
   if (!litOk || !depth || !sky) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
@@ -463,12 +465,13 @@ void Renderer::Impl::UploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
-LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
+LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
   LitProgram& v = litPrograms[LitVariant(m, shadows)];
   if (!v.program) {
     const int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
     const std::string defines = "#version 300 es\n#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
-                                (shadows ? "1" : "0") + "\n#define UNLIT " + (m.unlit ? "1" : "0") +
+                                (shadows != ShadowLookup::kNone ? "1" : "0") + "\n#define SOFT_SHADOWS " +
+                                (shadows == ShadowLookup::kSoft ? "1" : "0") + "\n#define UNLIT " + (m.unlit ? "1" : "0") +
                                 "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
     const std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment;
     v.program = gl::BuildProgram("lit", vs.c_str(), fs.c_str());
@@ -523,7 +526,10 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, bool shadows) {
 }
 
 void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
-  LitProgram* v = UseLit(m, cameraUniforms.shadows && shadowed);
+  const ShadowLookup lookup = !cameraUniforms.shadows || !shadowed ? ShadowLookup::kNone
+                              : quality.softShadows                 ? ShadowLookup::kSoft
+                                                                    : ShadowLookup::kHard;
+  LitProgram* v = UseLit(m, lookup);
   if (!v) return;
   glUniform4fv(v->u.color, 1, &m.color.x);
   glUniform4fv(v->u.color2, 1, &m.color2.x);
@@ -578,7 +584,8 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
       const DrawItem &x = items[a], &y = items[b];
       if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
       if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
-      return x.materialKey < y.materialKey;
+      if (x.materialKey != y.materialKey) return x.materialKey < y.materialKey;
+      return x.sortDistance < y.sortDistance;  // within a call too, nearest first
     });
   }
   instances.clear();
@@ -872,7 +879,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
       // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
       d.shadowed = false;
-      if (shadows) {
+      // Glass takes no shadow lookup: the shadow shows on what is seen through it, and the panes cover much of
+      // the screen.
+      if (shadows && !transparent) {
         const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
         d.shadowed = std::abs(p.x - mapCentre.x) < mapRadius + d.radius && std::abs(p.y - mapCentre.y) < mapRadius + d.radius;
       }

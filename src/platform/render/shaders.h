@@ -5,8 +5,8 @@ namespace k9::shaders {
 
 // Meshes: per-vertex position, normal, colour, uv; per-instance model matrix and tint.
 // The lit program is built in variants, one per combination the materials use: the renderer puts
-// "#version 300 es" and the defines PATTERN (0..5, the Pattern enum), SHADOWS, UNLIT and USE_TEX (0/1) in front
-// of these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
+// "#version 300 es" and the defines PATTERN (0..5, the Pattern enum), SHADOWS, SOFT_SHADOWS, UNLIT and USE_TEX
+// (0/1) in front of these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
 // uniform costs as much as the code it skips; with the choices made at compile time each pixel pays only for
 // the pattern and lighting it shows.
 inline constexpr const char* kLitVertex = R"(
@@ -99,6 +99,7 @@ float ShadowAt(vec3 n) {
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
+#if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
   // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
   // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
@@ -106,6 +107,12 @@ float ShadowAt(vec3 n) {
   float s = texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o), z)) +
             texture(uShadow, vec3(p.xy + vec2(-o, o), z)) + texture(uShadow, vec3(p.xy + vec2(o, o), z));
   s *= 0.25;
+#else
+  // Two bilinear compares half a texel out on crossed diagonals: a 3x3 filter (thin parts' shadows kept, edges
+  // soft enough not to show texel steps) for half the lookups of the soft one.
+  float o = uShadowTexel * 0.5;
+  float s = (texture(uShadow, vec3(p.xy + vec2(-o, o * 0.5), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o * 0.5), z))) * 0.5;
+#endif
   // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
   float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
