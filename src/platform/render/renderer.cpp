@@ -85,6 +85,33 @@ struct Plane {
   float d;
 };
 
+// A rectangle of shadow-map texels, [x0, x1) x [y0, y1).
+struct TexelRect {
+  int x0, y0, x1, y1;
+};
+
+TexelRect Union(const TexelRect& a, const TexelRect& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Replaces rectangles that overlap or touch by the box round them, until none do (a few dozen at most).
+void MergeRects(std::vector<TexelRect>& rects) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const TexelRect &a = rects[i], &b = rects[j];
+        if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+          rects[i] = Union(a, b);
+          rects[j] = rects.back();
+          rects.pop_back();
+          merged = true;
+          break;
+        }
+      }
+  }
+}
+
 // The six planes of a view-projection matrix, normals pointing inwards.
 void FrustumPlanes(const Mat4& m, Plane out[6]) {
   const Mat4 t = glm::transpose(m);
@@ -225,7 +252,7 @@ struct Renderer::Impl {
   // The every-frame map equals the kept one but inside `dirty` (texel box x0, y0, x1, y1), where the last
   // frame's moving casters were drawn; false: it must be copied whole.
   bool movingMapInSync = false;
-  int dirty[4] = {0, 0, 0, 0};
+  std::vector<TexelRect> dirty, casterRects, copyRects;
   // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
   Vec3 anchor{0}, anchorSun{0};
   float anchorRadius = 0;
@@ -666,9 +693,12 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   // every frame over a copy of it. Only the texels the moving casters can cover are copied and drawn (their
   // bounding circles in the sun's view), with last frame's such texels to wipe what they left there.
   moving.clear();
+  casterRects.clear();
   const float toTexel = static_cast<float>(shadowSize) / (2 * radius);
   const float mapLeft = lc.x - radius, mapBottom = lc.y - radius;
-  float rx0 = 1e9f, ry0 = 1e9f, rx1 = -1e9f, ry1 = -1e9f;
+  auto Clamp = [this](float v, float pad) {
+    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
+  };
   uint64_t hash = Fnv(1469598103934665603ull, &lightViewProj[0][0], sizeof(Mat4));
   size_t still = 0;
   for (uint32_t i : visible) {
@@ -676,10 +706,8 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     if (!d.still) {
       moving.push_back(i);
       const Vec3 p = Vec3(view * Vec4(d.center, 1));
-      rx0 = std::min(rx0, (p.x - d.radius - mapLeft) * toTexel);
-      rx1 = std::max(rx1, (p.x + d.radius - mapLeft) * toTexel);
-      ry0 = std::min(ry0, (p.y - d.radius - mapBottom) * toTexel);
-      ry1 = std::max(ry1, (p.y + d.radius - mapBottom) * toTexel);
+      casterRects.push_back({Clamp((p.x - d.radius - mapLeft) * toTexel, -2), Clamp((p.y - d.radius - mapBottom) * toTexel, -2),
+                             Clamp((p.x + d.radius - mapLeft) * toTexel, 3), Clamp((p.y + d.radius - mapBottom) * toTexel, 3)});
       continue;
     }
     visible[still++] = i;
@@ -712,28 +740,30 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     return lightViewProj;
   }
   shadowSampled = shadowTex;
-  auto Clamp = [this](float v, float pad) {
-    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
-  };
-  const int box[4] = {Clamp(rx0, -2), Clamp(ry0, -2), Clamp(rx1, 3), Clamp(ry1, 3)};
-  int copy[4] = {0, 0, shadowSize, shadowSize};
+  // The map is copied (on the main thread, in the software renderer) only around each moving caster, now and
+  // last frame: the dog and the people are far apart, and one box round them all is most of the map.
+  MergeRects(casterRects);
+  copyRects.clear();
   if (movingMapInSync) {
-    copy[0] = std::min(box[0], dirty[0]);
-    copy[1] = std::min(box[1], dirty[1]);
-    copy[2] = std::max(box[2], dirty[2]);
-    copy[3] = std::max(box[3], dirty[3]);
+    copyRects = casterRects;
+    copyRects.insert(copyRects.end(), dirty.begin(), dirty.end());
+    MergeRects(copyRects);
+  } else {
+    copyRects.push_back({0, 0, shadowSize, shadowSize});
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-  if (copy[2] > copy[0] && copy[3] > copy[1])
-    glBlitFramebuffer(copy[0], copy[1], copy[2], copy[3], copy[0], copy[1], copy[2], copy[3], GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+  for (const TexelRect& c : copyRects)
+    if (c.x1 > c.x0 && c.y1 > c.y0)
+      glBlitFramebuffer(c.x0, c.y0, c.x1, c.y1, c.x0, c.y0, c.x1, c.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   gl::CheckDraw("glBlitFramebuffer", "still shadow map");
-  std::copy(box, box + 4, dirty);
+  dirty = casterRects;
   movingMapInSync = true;
+  TexelRect box = casterRects.front();
+  for (const TexelRect& r : casterRects) box = Union(box, r);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(box[0], box[1], std::max(box[2] - box[0], 0), std::max(box[3] - box[1], 0));
+  glEnable(GL_SCISSOR_TEST);  // the casters' texels lie inside their rectangles; nothing lands outside them
+  glScissor(box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
   visible.swap(moving);
   DrawVisible(false, true, "shadow");
   glDisable(GL_SCISSOR_TEST);
