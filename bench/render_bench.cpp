@@ -66,7 +66,8 @@ Figures Measure(Engine& engine, Window& window, int frames) {
 // measured frames, whose passes overlap a little), averaged; the rest of the engine frame is the game's own work
 // (simulation, animation, interface layout) and the swap is the window's.
 void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
-  double pass[RenderStats::kPassCount] = {}, passCpu[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
+  double pass[RenderStats::kPassCount] = {}, passCpu[RenderStats::kPassCount] = {},
+         passOther[RenderStats::kPassCount] = {}, total = 0, swap = 0, triangles[RenderStats::kPassCount] = {};
   // Processor time of every thread (the rasteriser's too): the work a frame takes, which other programs on the
   // machine disturb less than the wall time.
   auto Cpu = [] {
@@ -102,6 +103,7 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
     for (int p = 0; p < RenderStats::kPassCount; ++p) {
       pass[p] += renderer.stats().passMs[p];
       passCpu[p] += renderer.stats().passCpuMs[p];
+      passOther[p] += renderer.stats().passOtherCpuMs[p];
       triangles[p] += renderer.stats().passTriangles[p];
     }
   }
@@ -119,12 +121,16 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
               scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
               pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
               pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
-  for (double& p : passCpu) p /= frames;
-  std::printf("this thread's processor time in each (ms): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
-              "transparent %.2f, interface %.2f, present %.2f\n",
-              passCpu[RenderStats::kShadow], passCpu[RenderStats::kTextures], passCpu[RenderStats::kOpaque],
-              passCpu[RenderStats::kSky], passCpu[RenderStats::kTransparent], passCpu[RenderStats::kInterface],
-              passCpu[RenderStats::kPresent]);
+  auto PrintCpu = [](const char* whose, double* cpu, int n) {
+    for (int p = 0; p < RenderStats::kPassCount; ++p) cpu[p] /= n;
+    std::printf("%s processor time in each (ms): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+                "transparent %.2f, interface %.2f, present %.2f\n",
+                whose, cpu[RenderStats::kShadow], cpu[RenderStats::kTextures], cpu[RenderStats::kOpaque],
+                cpu[RenderStats::kSky], cpu[RenderStats::kTransparent], cpu[RenderStats::kInterface],
+                cpu[RenderStats::kPresent]);
+  };
+  PrintCpu("this thread's", passCpu, frames);
+  PrintCpu("the other threads' (the rasteriser's)", passOther, frames);
   std::printf("triangles of %s a frame (mean): shadow %.0f, textures %.0f, opaque %.0f, transparent %.0f\n", scene,
               triangles[RenderStats::kShadow] / frames, triangles[RenderStats::kTextures] / frames,
               triangles[RenderStats::kOpaque] / frames, triangles[RenderStats::kTransparent] / frames);

@@ -204,24 +204,27 @@ struct Renderer::Impl {
     if (!passTiming) return;
     glFinish();
     const auto now = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuMs();
+    const double cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     stats.passMs[finished] += std::chrono::duration<float, std::milli>(now - passStart).count();
     stats.passCpuMs[finished] += static_cast<float>(cpu - passCpuStart);
+    stats.passOtherCpuMs[finished] += static_cast<float>((all - passAllCpuStart) - (cpu - passCpuStart));
     passStart = now;
     passCpuStart = cpu;
+    passAllCpuStart = all;
   }
   void PassBegin() {
     if (!passTiming) return;
     glFinish();
     passStart = std::chrono::steady_clock::now();
-    passCpuStart = ThreadCpuMs();
+    passCpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    passAllCpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
   }
-  static double ThreadCpuMs() {
+  static double CpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
   }
-  double passCpuStart = 0;
+  double passCpuStart = 0, passAllCpuStart = 0;
 
   GLuint depth = 0, sky = 0;
   LitProgram litPrograms[kLitVariants];

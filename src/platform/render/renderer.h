@@ -34,6 +34,7 @@ struct RenderStats {
   enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
   float passMs[kPassCount] = {};
   float passCpuMs[kPassCount] = {};  // of those, processor time of the calling thread (setting up the drawing)
+  float passOtherCpuMs[kPassCount] = {};  // and of the process's other threads (the software rasteriser's)
   int passTriangles[kPassCount] = {};  // triangles drawn in each pass of the last frame
 };
 
