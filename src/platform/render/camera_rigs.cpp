@@ -42,6 +42,7 @@ FollowCamera::Settings FollowCamera::Airplane() {
   s.turnLag = 6.0f;
   s.collisionRadius = 0.2f;
   s.minDistance = 0.8f;
+  s.clearanceBelow = 0.5f;
   return s;
 }
 
@@ -54,8 +55,17 @@ Vec3 FollowCamera::Wanted(float& yaw) const {
   Vec3 dir = offset / len;
   // Pull in front of walls between the target and the camera.
   if (const auto& cast = CameraCast()) {
-    if (auto hit = cast(pivot, dir, len, settings.collisionRadius))
-      len = std::max(*hit - settings.collisionRadius * 0.5f, settings.minDistance);
+    float clear = len;
+    if (auto hit = cast(pivot, dir, len, settings.collisionRadius)) clear = *hit - settings.collisionRadius * 0.5f;
+    if (settings.clearanceBelow > 0) {
+      // The line to a point that far under the camera: the share of it that is clear is the share of the
+      // way back the camera may go.
+      const Vec3 low = offset - Vec3(0, settings.clearanceBelow, 0);
+      const float lowLen = glm::length(low);
+      if (auto hit = cast(pivot, low / lowLen, lowLen, settings.collisionRadius))
+        clear = std::min(clear, len * (*hit - settings.collisionRadius * 0.5f) / lowLen);
+    }
+    if (clear < len) len = std::max(clear, settings.minDistance);
   }
   Vec3 p = pivot + dir * len;
   p.x = std::clamp(p.x, settings.minBounds.x, settings.maxBounds.x);

@@ -31,6 +31,10 @@ class FollowCamera : public Component {
     float turnLag = 5.0f;        // 1/s: how fast it swings round behind the target's heading
     float collisionRadius = 0.3f;
     float minDistance = 1.2f;    // never closer than this after the wall check
+    // Metres under the camera kept clear along the way back from the target: a low obstacle behind the target
+    // (a counter, a seat back) pulls the camera in instead of letting it hang over the obstacle's top, which
+    // would fill the bottom of the view. 0: only what lies on the straight line counts.
+    float clearanceBelow = 0.0f;
     Vec2 minBounds{-1e9f, -1e9f};  // x, z clamp when no physics is installed
     Vec2 maxBounds{1e9f, 1e9f};
   };
