@@ -20,20 +20,27 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
+#if SHADOWS
+uniform mat4 uLightViewProj;
+out vec3 vShadowPos;  // in the shadow map: x, y 0..1 across it, z its depth (the sun's projection is orthographic)
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 #if USE_TEX
 out vec2 vUv;
 #endif
-// Few outputs: the software rasteriser sets up every output of every triangle on one thread, so the sun's
-// shadow-map position is found per pixel from vWorld (that work is spread over the rasteriser's threads).
+// The shadow-map position is worked out per vertex: on the software rasteriser the main thread's set-up time
+// goes by triangles, not by their outputs, while a matrix product per pixel is paid over the whole screen.
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vColor = aColor * iTint;
+#if SHADOWS
+  vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+#endif
 #if USE_TEX
   vUv = aUv;
 #endif
@@ -51,7 +58,7 @@ in vec4 vColor;
 in vec2 vUv;
 #endif
 #if SHADOWS
-uniform mat4 uLightViewProj;
+in vec3 vShadowPos;
 #endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
@@ -94,8 +101,7 @@ float Lines(vec2 p, float halfWidth) {
 }
 #if SHADOWS
 float ShadowAt(vec3 n) {
-  // The sun's projection is orthographic: no division by w.
-  vec3 p = (uLightViewProj * vec4(vWorld, 1.0)).xyz * 0.5 + 0.5;
+  vec3 p = vShadowPos;
   float ndl = max(dot(n, uSunDir), 0.0);
   float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
@@ -164,7 +170,9 @@ void main() {
   vec3 ambient = mix(uGroundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
   vec3 v = toEye / max(dist, 1e-4);
   vec3 h = normalize(uSunDir + v);
-  float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 90.0, uSmooth)) * uSmooth * 0.6 * step(0.0, ndl);
+  // The sun's highlight, x^e by Schlick's rational form (no pow: a long polynomial pair per pixel here).
+  float nh = max(dot(n, h), 0.0), e = mix(8.0, 90.0, uSmooth);
+  float highlight = nh / (e - e * nh + nh) * uSmooth * 0.6 * step(0.0, ndl);
   float facing = 1.0 - max(dot(n, v), 0.0);
   float rim = facing * facing * facing * 0.12;
   vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
