@@ -151,50 +151,64 @@ TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
 // winner changes with the drawing order.)
 TEST_F(RenderGamePlayTest, OnlyMeshesWhollyBehindWallsAreLeftOut) {
   renderer_->SetQualityLevel(1);
-  world_->Start(6, 1);
-  MissionBot bot(world_->engine());
-  int occludedFrames = 0;
-  double now = 0;
-  for (double at : {7.5, 9.0, 10.5}) {
-    SCOPED_TRACE("mission 6 at " + std::to_string(at) + " s");
-    world_->engine().RunFor(at - now);
-    now = at;
-    std::vector<uint8_t> culled, full;
-    int w = 0, h = 0;
-    renderer_->SetOcclusionCulling(true);
-    renderer_->RenderFrame();
-    ASSERT_TRUE(renderer_->ReadPixels(culled, w, h));
-    const RenderStats withCulling = renderer_->stats();
-    std::vector<std::pair<MeshRenderer*, Material>> painted;
-    for (const MeshRenderer* r : renderer_->occludedLastFrame()) {
-      auto* m = const_cast<MeshRenderer*>(r);
-      painted.emplace_back(m, m->material);
-      Material magenta;
-      magenta.color = {1, 0, 1, 1};
-      magenta.unlit = true;
-      m->material = magenta;
+  // The bot's chase along the gates (6), the check-in hall (1) and the landside chase past the street doors (15).
+  struct Case {
+    int mission;
+    std::vector<double> at;
+  };
+  const Case cases[] = {{6, {7.5, 9.0, 10.5}}, {1, {14.0}}, {15, {12.0, 20.0}}};
+  int occludedFrames = 0, frames = 0;
+  for (const Case& c : cases) {
+    world_->Start(c.mission, 1);
+    MissionBot bot(world_->engine());
+    double now = 0;
+    for (double at : c.at) {
+      SCOPED_TRACE("mission " + std::to_string(c.mission) + " at " + std::to_string(at) + " s");
+      renderer_->SetSuspended(true);  // the way there needs no pictures
+      world_->engine().RunFor(at - now);
+      renderer_->SetSuspended(false);
+      now = at;
+      ++frames;
+      std::vector<uint8_t> culled, full;
+      int w = 0, h = 0;
+      renderer_->SetOcclusionCulling(true);
+      renderer_->RenderFrame();
+      ASSERT_TRUE(renderer_->ReadPixels(culled, w, h));
+      const RenderStats withCulling = renderer_->stats();
+      std::vector<std::pair<MeshRenderer*, Material>> painted;
+      for (const MeshRenderer* r : renderer_->occludedLastFrame()) {
+        auto* m = const_cast<MeshRenderer*>(r);
+        painted.emplace_back(m, m->material);
+        Material magenta;
+        magenta.color = {1, 0, 1, 1};
+        magenta.unlit = true;
+        m->material = magenta;
+      }
+      renderer_->SetOcclusionCulling(false);
+      renderer_->RenderFrame();
+      ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
+      const RenderStats without = renderer_->stats();
+      for (auto& [r, m] : painted) r->material = m;
+      EXPECT_EQ(without.occluded, 0);
+      EXPECT_EQ(withCulling.objects + withCulling.occluded, without.objects);
+      EXPECT_EQ(static_cast<int>(painted.size()), withCulling.occluded);
+      if (withCulling.occluded > 0) {
+        ++occludedFrames;
+        auto World = [](const RenderStats& st) {
+          return st.passTriangles[RenderStats::kOpaque] + st.passTriangles[RenderStats::kTransparent];
+        };
+        EXPECT_LT(World(withCulling), World(without));
+      }
+      int shows = 0;
+      for (size_t i = 0; i < full.size(); i += 4) {
+        const int r = full[i], g = full[i + 1], b = full[i + 2];
+        const int change = std::max({std::abs(r - culled[i]), std::abs(g - culled[i + 1]), std::abs(b - culled[i + 2])});
+        shows += change > 40 && g + 30 < std::min(r, b);
+      }
+      EXPECT_EQ(shows, 0) << "pixels of meshes left out as hidden";
     }
-    renderer_->SetOcclusionCulling(false);
-    renderer_->RenderFrame();
-    ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
-    const RenderStats without = renderer_->stats();
-    for (auto& [r, m] : painted) r->material = m;
-    EXPECT_EQ(without.occluded, 0);
-    EXPECT_EQ(withCulling.objects + withCulling.occluded, without.objects);
-    EXPECT_EQ(static_cast<int>(painted.size()), withCulling.occluded);
-    if (withCulling.occluded > 0) {
-      ++occludedFrames;
-      EXPECT_LT(withCulling.triangles, without.triangles);
-    }
-    int shows = 0;
-    for (size_t i = 0; i < full.size(); i += 4) {
-      const int r = full[i], g = full[i + 1], b = full[i + 2];
-      const int change = std::max({std::abs(r - culled[i]), std::abs(g - culled[i + 1]), std::abs(b - culled[i + 2])});
-      shows += change > 40 && g + 30 < std::min(r, b);
-    }
-    EXPECT_EQ(shows, 0) << "pixels of meshes left out as hidden";
   }
-  EXPECT_GE(occludedFrames, 2);
+  EXPECT_GE(occludedFrames * 2, frames) << "walls hid something in fewer than half the views";
   renderer_->SetOcclusionCulling(true);
 }
 
