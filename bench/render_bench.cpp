@@ -43,8 +43,12 @@ struct Figures {
   double median = 0, p95 = 0;
 };
 
-Figures Measure(Engine& engine, Window& window, int frames) {
+// With `scene` and `renderer` given, also prints what the timed frames drew on average: meshes in view, those
+// left out behind walls, and the world pass's triangles.
+Figures Measure(Engine& engine, Window& window, int frames, const char* scene = nullptr,
+                const Renderer* renderer = nullptr) {
   std::vector<double> ms;
+  double objects = 0, occluded = 0, worldTriangles = 0;
   ms.reserve(static_cast<size_t>(frames));
   for (int i = 0; i < 10; ++i) {  // warm up: uploads, glyph atlases, shader compiles on first use
     engine.Frame();
@@ -57,7 +61,17 @@ Figures Measure(Engine& engine, Window& window, int frames) {
     window.Present();
     glFinish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (renderer) {
+      const RenderStats& st = renderer->stats();
+      objects += st.objects + st.occluded;
+      occluded += st.occluded;
+      worldTriangles += st.passTriangles[RenderStats::kOpaque] + st.passTriangles[RenderStats::kTransparent];
+    }
   }
+  if (scene && renderer)
+    std::printf("timed frames of %s (mean): %.0f meshes in view, %.0f of them left out behind walls; world pass "
+                "%.0f triangles\n",
+                scene, objects / frames, occluded / frames, worldTriangles / frames);
   std::sort(ms.begin(), ms.end());
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
@@ -200,7 +214,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
       if (std::getenv("K9_BENCH_TINY")) renderer->SetSurfaceSize(320, 180);
       art::RegisterArt(engine);
       SceneManager::LoadScene(art::kShowcaseScene);
-      showcase = Measure(engine, *window, 120);
+      showcase = Measure(engine, *window, 120, "the showcase", renderer.get());
       PrintPasses("the showcase", engine, *window, *renderer, 60);
       RecordStats(state, *renderer);
     }
@@ -243,7 +257,7 @@ void BM_MissionFrame(benchmark::State& state) {
       engine.RunFrames(1);
       MissionBot bot(engine);
       engine.RunFor(7.0);  // past the opening and the fades: play
-      mission = Measure(engine, *window, 120);
+      mission = Measure(engine, *window, 120, "mission 6", renderer.get());
       PrintPasses("mission 6", engine, *window, *renderer, 60);
       RecordStats(state, *renderer);
     }
