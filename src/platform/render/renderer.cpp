@@ -125,6 +125,9 @@ void FrustumPlanes(const Mat4& m, Plane out[6]) {
 // Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
 // filter blurs outlines anyway).
 constexpr float kFarErrorPixels = 1.0f;
+// A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
+// up to this many of its texels.
+constexpr float kFarErrorTexturePixels = 3.0f;
 constexpr float kFarErrorTexels = 1.0f;
 constexpr int kFlushTriangles = 4000;
 // Occluders: solid boxes whose middle side is at least this long (metres) and that cover at least this radius
@@ -909,7 +912,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
         stats.occluded++;
         continue;
       }
-      d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, kFarErrorPixels);
+      d.drawMesh = FarEnough(d.mesh, d.scale * pixelsAtItem, mainPass ? kFarErrorPixels : kFarErrorTexturePixels);
       // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
       d.shadowed = false;
       // Glass takes no shadow lookup: the shadow shows on what is seen through it, and the panes cover much of
