@@ -202,7 +202,8 @@ TEST_F(RenderGamePlayTest, OnlyMeshesWhollyBehindWallsAreLeftOut) {
       int shows = 0;
       for (size_t i = 0; i < full.size(); i += 4) {
         const int r = full[i], g = full[i + 1], b = full[i + 2];
-        const int change = std::max({std::abs(r - culled[i]), std::abs(g - culled[i + 1]), std::abs(b - culled[i + 2])});
+        const int change =
+            std::max({std::abs(r - culled[i]), std::abs(g - culled[i + 1]), std::abs(b - culled[i + 2])});
         shows += change > 40 && g + 30 < std::min(r, b);
       }
       EXPECT_EQ(shows, 0) << "pixels of meshes left out as hidden";

@@ -255,8 +255,8 @@ struct Renderer::Impl {
   GLuint cacheFbo = 0, cacheTex = 0;
   GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
   bool cacheValid = false;
-  // The every-frame map equals the kept one but inside `dirty` (texel box x0, y0, x1, y1), where the last
-  // frame's moving casters were drawn; false: it must be copied whole.
+  // The every-frame map equals the kept one but inside `dirty`, the texel rectangles where the last frame's
+  // moving casters were drawn; false: it must be copied whole.
   bool movingMapInSync = false;
   std::vector<TexelRect> dirty, casterRects, copyRects;
   // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
@@ -504,8 +504,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     const int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
     const std::string defines = "#version 300 es\n#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
                                 (shadows != ShadowLookup::kNone ? "1" : "0") + "\n#define SOFT_SHADOWS " +
-                                (shadows == ShadowLookup::kSoft ? "1" : "0") + "\n#define UNLIT " + (m.unlit ? "1" : "0") +
-                                "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
+                                (shadows == ShadowLookup::kSoft ? "1" : "0") + "\n#define UNLIT " +
+                                (m.unlit ? "1" : "0") + "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
     const std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment;
     v.program = gl::BuildProgram("lit", vs.c_str(), fs.c_str());
     if (!v.program) return nullptr;
@@ -712,8 +712,9 @@ Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     if (!d.still) {
       moving.push_back(i);
       const Vec3 p = Vec3(view * Vec4(d.center, 1));
-      casterRects.push_back({Clamp((p.x - d.radius - mapLeft) * toTexel, -2), Clamp((p.y - d.radius - mapBottom) * toTexel, -2),
-                             Clamp((p.x + d.radius - mapLeft) * toTexel, 3), Clamp((p.y + d.radius - mapBottom) * toTexel, 3)});
+      const float x0 = (p.x - d.radius - mapLeft) * toTexel, x1 = (p.x + d.radius - mapLeft) * toTexel;
+      const float y0 = (p.y - d.radius - mapBottom) * toTexel, y1 = (p.y + d.radius - mapBottom) * toTexel;
+      casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
       continue;
     }
     visible[still++] = i;
@@ -880,8 +881,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       if (!SphereVisible(planes, d.center, d.radius)) continue;
       // Worth drawing into the buffer: a wall or slab (not a floor marking or a rail, whose middle size is
       // small) that covers a fair part of the view.
-      const Vec3 size = (d.mesh->boundsMax() - d.mesh->boundsMin()) *
-                        Vec3(glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2])));
+      const Vec3 axes(glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2])));
+      const Vec3 size = (d.mesh->boundsMax() - d.mesh->boundsMin()) * axes;
       const float middle = std::max(std::min(size.x, size.y), std::min(std::max(size.x, size.y), size.z));
       const float distance = std::max(glm::length(d.center - eye) - d.radius, 1e-3f);
       if (middle < kOccluderMinSize || d.radius * pixelsPerMetre / distance < kOccluderMinPixels) continue;

@@ -4,11 +4,11 @@
 namespace k9::shaders {
 
 // Meshes: per-vertex position, normal, colour, uv; per-instance model matrix and tint.
-// The lit program is built in variants, one per combination the materials use: the renderer puts
-// "#version 300 es" and the defines PATTERN (0..5, the Pattern enum), SHADOWS, SOFT_SHADOWS, UNLIT and USE_TEX
-// (0/1) in front of these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
-// uniform costs as much as the code it skips; with the choices made at compile time each pixel pays only for
-// the pattern and lighting it shows.
+// The lit program is built in variants, one per combination the materials use: the renderer puts "#version 300 es"
+// and the defines PATTERN (0..5, the Pattern enum), SHADOWS, SOFT_SHADOWS, UNLIT and USE_TEX (0/1) in front of
+// these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
+// uniform costs as much as the code it skips; with the choices made at compile time each pixel pays only for the
+// pattern and lighting it shows.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -117,7 +117,8 @@ float ShadowAt(vec3 n) {
   // Two bilinear compares half a texel out on crossed diagonals: a 3x3 filter (thin parts' shadows kept, edges
   // soft enough not to show texel steps) for half the lookups of the soft one.
   float o = uShadowTexel * 0.5;
-  float s = (texture(uShadow, vec3(p.xy + vec2(-o, o * 0.5), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o * 0.5), z))) * 0.5;
+  float s = texture(uShadow, vec3(p.xy + vec2(-o, o * 0.5), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o * 0.5), z));
+  s *= 0.5;
 #endif
   // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
   vec2 e = min(p.xy, 1.0 - p.xy);
