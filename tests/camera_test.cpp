@@ -6,9 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/camera.h"
 #include "platform/render/camera_rigs.h"
+#include "platform/render/render_content.h"
+#include "platform/trace/trace.h"
 
 namespace k9 {
 namespace {
@@ -88,6 +92,34 @@ TEST_F(FollowCameraTest, AWallOnTheLinePullsTheCameraInButNoCloserThanItsLeast) 
   Obstacles({{{-5, 0, 4.9f}, {5, 4, 5.0f}}});  // right behind the dog
   const Vec3 close = Placed(ground);
   EXPECT_NEAR(glm::length(close - Vec3(0, ground.lookHeight, 5.5f)), ground.minDistance, 1e-3f);
+}
+
+// A closed room's camera clears to a colour instead of drawing the sky; a flag of the wrong type is logged with
+// its key and the default kept.
+TEST(CameraContentTest, SkyAndClearColourComeFromTheCameraEntry) {
+  Engine engine;
+  RegisterRenderContent();
+  std::vector<std::string> logs;
+  const int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+  });
+  ContentContext ctx("cameras.json");
+  const auto objects = nlohmann::json::parse(R"([
+    {"name": "Cabin", "components": [{"type": "Camera", "sky": false, "clearColor": [0.9, 0.8, 0.7]}]},
+    {"name": "Hall", "components": [{"type": "Camera"}]},
+    {"name": "Odd", "components": [{"type": "Camera", "sky": "no"}]}])");
+  const auto roots = Content::BuildObjects(objects, nullptr, ctx);
+  ctx.Finish(roots);
+  Trace::RemoveListener(id);
+  ASSERT_EQ(roots.size(), 3u);
+  const Camera* cabin = roots[0]->GetComponent<Camera>();
+  EXPECT_FALSE(cabin->drawSky);
+  EXPECT_FLOAT_EQ(cabin->clearColor.g, 0.8f);
+  EXPECT_TRUE(roots[1]->GetComponent<Camera>()->drawSky);
+  EXPECT_TRUE(roots[2]->GetComponent<Camera>()->drawSky);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"sky\""), std::string::npos) << logs[0];
+  EXPECT_NE(logs[0].find("cameras.json"), std::string::npos) << logs[0];
 }
 
 }  // namespace

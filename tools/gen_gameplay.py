@@ -193,7 +193,8 @@ def cameras():
             {"type": "Camera", "fieldOfView": 55, "nearClip": 0.2},
             {"type": "FollowCamera", "target": f"Dogs/Dog{i + 1}"}]})
         kids.append({"name": f"AirDogCamera{i + 1}", "active": False, "position": [CABIN_X, 1.6, 0], "components": [
-            {"type": "Camera", "fieldOfView": 62, "nearClip": 0.1},
+            # The cabin is closed all round (ceiling, walls, floor): no sky to draw behind it, a plain clear.
+            {"type": "Camera", "fieldOfView": 62, "nearClip": 0.1, "sky": False, "clearColor": [0.91, 0.91, 0.93]},
             {"type": "FollowCamera", "preset": "airplane", "target": f"Dogs/AirDog{i + 1}"}]})
     return {"name": "Cameras", "children": kids}
 
