@@ -2,6 +2,9 @@
 // at 1280×720 on Mesa's software renderer (SDL's offscreen EGL surface), against
 // the same run's empty frame (clear, copy to the window, swap). Reports the median and 95th percentile of each,
 // in milliseconds, and the ratio of the medians. Each frame ends with glFinish so that the GPU work is counted.
+// Then, to say where the time goes: what the timed frames drew on average (meshes in view, left out behind
+// walls, world triangles), and over more frames with a glFinish after every pass, each pass's wall time and
+// processor time on the main thread (which sets up every triangle) and on the rasteriser's threads.
 #include <benchmark/benchmark.h>
 
 #include <optional>
