@@ -28,16 +28,6 @@ std::string StringField(const nlohmann::json& f, const char* key, const std::str
   return it->get<std::string>();
 }
 
-bool BoolField(const nlohmann::json& f, const char* key, bool fallback, ContentContext& ctx) {
-  auto it = f.find(key);
-  if (it == f.end()) return fallback;
-  if (!it->is_boolean()) {
-    ctx.Warn(std::string("field \"") + key + "\" should be true or false; using its default");
-    return fallback;
-  }
-  return it->get<bool>();
-}
-
 }  // namespace
 
 void RequestAdTestPanel() { gTestPanelRequested = true; }
@@ -46,8 +36,8 @@ bool AdTestPanelRequested() { return gTestPanelRequested; }
 void RegisterAdsContent() {
   Content::RegisterComponent("AdsLoader", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* a = go.AddComponent<AdsLoader>();
-    a->DebugPackage = BoolField(f, "DebugPackage", a->DebugPackage, ctx);
-    a->isTestAds = BoolField(f, "isTestAds", a->isTestAds, ctx);
+    a->DebugPackage = Content::ReadBool(f, "DebugPackage", a->DebugPackage, ctx);
+    a->isTestAds = Content::ReadBool(f, "isTestAds", a->isTestAds, ctx);
     a->DefaultAdsSequenceTemplete = StringField(f, "DefaultAdsSequenceTemplete", a->DefaultAdsSequenceTemplete, ctx);
   });
   Content::RegisterComponent("AdMobAds", [](GameObject& go, const nlohmann::json&, ContentContext&) {

@@ -66,6 +66,16 @@ void RegisterComponent(std::string type, ComponentFactory factory) { Factories()
 
 bool HasComponentType(std::string_view type) { return Factories().find(type) != Factories().end(); }
 
+bool ReadBool(const nlohmann::json& fields, const char* key, bool fallback, ContentContext& ctx) {
+  auto it = fields.find(key);
+  if (it == fields.end()) return fallback;
+  if (!it->is_boolean()) {
+    ctx.Warn(std::string("field \"") + key + "\" should be true or false; using its default");
+    return fallback;
+  }
+  return it->get<bool>();
+}
+
 Vec3 ReadVec3(const nlohmann::json& v, Vec3 fallback) {
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) return fallback;
   return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};

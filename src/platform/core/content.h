@@ -54,6 +54,9 @@ std::vector<GameObject*> BuildObjects(const nlohmann::json& objects, Transform* 
 std::vector<GameObject*> BuildFile(const std::filesystem::path& relative);
 // Reads a [x, y, z] array; `fallback` when absent or malformed.
 Vec3 ReadVec3(const nlohmann::json& value, Vec3 fallback);
+// Reads the true/false field `key` of `fields`; `fallback` when absent, and when it is not a boolean (logged with
+// the key and the file).
+bool ReadBool(const nlohmann::json& fields, const char* key, bool fallback, ContentContext& ctx);
 // Finds an object by path from the loaded and building roots: "A/B/C".
 GameObject* FindPath(const std::vector<GameObject*>& roots, std::string_view path);
 }  // namespace Content

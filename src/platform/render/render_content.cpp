@@ -21,16 +21,6 @@ Vec4 ReadColor(const nlohmann::json& f, const char* key, Vec4 fallback, ContentC
   return c;
 }
 
-bool Flag(const nlohmann::json& f, const char* key, bool fallback, ContentContext& ctx) {
-  auto it = f.find(key);
-  if (it == f.end()) return fallback;
-  if (!it->is_boolean()) {
-    ctx.Warn(std::string("\"") + key + "\" must be true or false");
-    return fallback;
-  }
-  return it->get<bool>();
-}
-
 template <class T>
 T Num(const nlohmann::json& f, const char* key, T fallback) {
   auto it = f.find(key);
@@ -42,7 +32,7 @@ T Num(const nlohmann::json& f, const char* key, T fallback) {
 void RegisterRenderContent() {
   Content::RegisterComponent("Camera", [](GameObject& o, const nlohmann::json& f, ContentContext& ctx) {
     auto* c = o.AddComponent<Camera>();
-    c->drawSky = Flag(f, "sky", c->drawSky, ctx);
+    c->drawSky = Content::ReadBool(f, "sky", c->drawSky, ctx);
     c->clearColor = ReadColor(f, "clearColor", c->clearColor, ctx);
     c->fieldOfView = Num(f, "fieldOfView", c->fieldOfView);
     c->nearClip = Num(f, "nearClip", c->nearClip);
