@@ -130,8 +130,8 @@ constexpr float kFarErrorPixels = 1.0f;
 constexpr float kFarErrorTexturePixels = 3.0f;
 constexpr float kFarErrorTexels = 1.0f;
 constexpr int kFlushTriangles = 4000;
-// Occluders: solid boxes whose middle side is at least this long (metres) and that cover at least this radius
-// on screen (pixels). Smaller ones hide little and cost buffer time.
+// Occluders: solid boxes whose middle side and height are at least this long (metres) and that cover at least
+// this radius on screen (pixels). Smaller ones hide little and cost buffer time.
 constexpr float kOccluderMinSize = 0.5f;
 constexpr float kOccluderMinPixels = 24.0f;
 
@@ -879,13 +879,18 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
     for (const DrawItem& d : items) {
       if (d.transparent || !d.mesh->fillsBounds() || !(d.layer & cam.cullingMask)) continue;
       if (!SphereVisible(planes, d.center, d.radius)) continue;
-      // Worth drawing into the buffer: a wall or slab (not a floor marking or a rail, whose middle size is
-      // small) that covers a fair part of the view.
+      // Worth drawing into the buffer: a wall or a block (not a rail, whose middle size is small, nor a floor
+      // or a marking lying flat, which hides only what is under it) that covers a fair part of the view.
+      const Vec3 local = d.mesh->boundsMax() - d.mesh->boundsMin();
       const Vec3 axes(glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2])));
-      const Vec3 size = (d.mesh->boundsMax() - d.mesh->boundsMin()) * axes;
+      const Vec3 size = local * axes;
       const float middle = std::max(std::min(size.x, size.y), std::min(std::max(size.x, size.y), size.z));
+      const float height =
+          std::abs(d.world[0].y) * local.x + std::abs(d.world[1].y) * local.y + std::abs(d.world[2].y) * local.z;
       const float distance = std::max(glm::length(d.center - eye) - d.radius, 1e-3f);
-      if (middle < kOccluderMinSize || d.radius * pixelsPerMetre / distance < kOccluderMinPixels) continue;
+      if (middle < kOccluderMinSize || height < kOccluderMinSize ||
+          d.radius * pixelsPerMetre / distance < kOccluderMinPixels)
+        continue;
       occlusion.AddBox(d.mesh->boundsMin(), d.mesh->boundsMax(), d.world, eye);
     }
     occlusion.Finish();
