@@ -344,14 +344,15 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
     int frames;       // frames at that position before looking
     int drawCalls;    // of the last frame: main pass 2 (ground, box) + shadow pass
   };
-  // Shadow pass: nothing once both stand still; the kept map redrawn (ground, and the box once it has stood two
-  // frames) whenever the still set changes; the moving box every frame.
+  // Shadow pass: nothing once both stand still; each square's kept map redrawn (ground, and the box once it has
+  // stood two frames) whenever the still set changes; the moving box every frame, into the near square only
+  // (it lies wholly inside it).
   const Step steps[] = {
       {"still at the start", 0.0f, 4, 2},
-      {"just moved", 2.5f, 1, 4},
+      {"just moved", 2.5f, 1, 5},
       {"moving", 2.6f, 1, 3},
       {"still again", 2.6f, 4, 2},
-      {"back home after standing", 0.0f, 1, 4},
+      {"back home after standing", 0.0f, 1, 5},
   };
   float lastX = 0;
   for (const Step& s : steps) {
@@ -368,6 +369,38 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
     }
     lastX = s.x;
   }
+}
+
+// Near the camera the shadow map's near square draws shadow edges a few centimetres soft, where a texel of the
+// far square alone is 5 cm (medium) and its filtered edge about twice that; a box out beyond the near square
+// still casts its shadow through the far one. The edge is measured across the side of the box's shadow, on the
+// ground, as the distance over which it goes from 20 % to 80 % of the way from shadow to light.
+TEST_F(RenderTest, ShadowEdgesNearTheCameraAreSharpAndFarCastersStillCast) {
+  // The shadow of the box's top reaches x = -1.24 on the ground beside it, along z; -x points out into the light.
+  const Vec3 onEdge(-1.24f, 0, 0.7f), across(-1, 0, 0);
+  for (int level : {1, 2}) {
+    SCOPED_TRACE("quality " + std::to_string(level));
+    renderer_->SetQualityLevel(level);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+    std::vector<float> b;
+    for (int i = -60; i <= 60; ++i) b.push_back(BrightnessAt(px, w, h, onEdge + across * (0.005f * i)));
+    const float dark = b.front(), lit = b.back();
+    ASSERT_LT(dark, lit * 0.8f) << "one end in the shadow, the other in the light";
+    int between = 0;
+    for (float v : b)
+      if (v > dark + 0.2f * (lit - dark) && v < dark + 0.8f * (lit - dark)) ++between;
+    EXPECT_LE(between * 0.005f, 0.045f) << "the edge is soft over " << between * 5 << " mm";
+  }
+  renderer_->SetQualityLevel(1);
+  Transform& box = GameObject::Find("Box")->transform();
+  box.localPosition = Vec3(0, 0, 24);  // 30 m from the camera: only the far square reaches it
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+  const float open = BrightnessAt(px, w, h, {1.3f, 0, 23.0f});
+  EXPECT_LT(BrightnessAt(px, w, h, {-0.9f, 0, 24.2f}) / open, 0.8f) << "the far box's shadow";
 }
 
 // Receivers are lit without the shadow lookup only when they lie wholly outside the shadow map: a floor whose

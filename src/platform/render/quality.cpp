@@ -13,15 +13,17 @@ QualitySettings QualitySettings::ForLevel(int level) {
       q.shadows = false;
       q.shadowMapSize = 0;
       q.shadowDistance = 0;
+      q.nearShadowDistance = 0;
       q.softShadows = false;
       q.drawDistance = 140.0f;
       q.msaaSamples = 0;
       break;
-    case 1:  // medium: full resolution, one shadow map with edges filtered over 2x2 texels
+    case 1:  // medium: full resolution, one shadow map (and its near square), edges filtered over 3x3 texels
       q.resolutionScale = 1.0f;
       q.shadows = true;
       q.shadowMapSize = 1024;
       q.shadowDistance = 45.0f;
+      q.nearShadowDistance = 12.0f;
       q.softShadows = false;
       q.drawDistance = 300.0f;
       q.msaaSamples = 0;
@@ -31,6 +33,7 @@ QualitySettings QualitySettings::ForLevel(int level) {
       q.shadows = true;
       q.shadowMapSize = 2048;
       q.shadowDistance = 70.0f;
+      q.nearShadowDistance = 16.0f;
       q.softShadows = true;
       q.drawDistance = 600.0f;
       q.msaaSamples = 4;

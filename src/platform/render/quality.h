@@ -10,7 +10,8 @@ struct QualitySettings {
   bool shadows = true;
   int shadowMapSize = 2048;      // texels a side
   float shadowDistance = 60.0f;  // metres around the camera covered by the shadow map
-  bool softShadows = true;       // shadow edges filtered over 4x4 texels; false: 2x2 (a quarter of the lookups)
+  float nearShadowDistance = 15.0f;  // metres covered by its near square, of the same texels, round the dog
+  bool softShadows = true;       // shadow edges filtered over 4x4 texels; false: 3x3 (half the lookups)
   float drawDistance = 400.0f;   // metres: objects farther than this are not drawn
   int msaaSamples = 0;           // multisampling of the world pass (0: off)
 

@@ -129,6 +129,9 @@ constexpr float kFarErrorPixels = 1.0f;
 // up to this many of its texels.
 constexpr float kFarErrorTexturePixels = 3.0f;
 constexpr float kFarErrorTexels = 1.0f;
+// The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
+// and still draw shadow edges finer than the far square's.
+constexpr float kNearFarErrorTexels = 2.0f;
 constexpr int kFlushTriangles = 4000;
 // Occluders: solid boxes whose middle side and height are at least this long (metres) and that cover at least
 // this radius on screen (pixels). Smaller ones hide little and cost buffer time.
@@ -148,8 +151,8 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, color, color2, patternScale, smooth, emission, shadowTexel, sunDir, sunLin, skyLin,
-      groundLin, ambient, fogLin, fog, camPos, exposure;
+  GLint viewProj, lightViewProj, lightViewProjNear, color, color2, patternScale, smooth, emission, shadowTexel,
+      shadowBias, sunDir, sunLin, skyLin, groundLin, ambient, fogLin, fog, camPos, exposure;
 };
 
 // One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
@@ -172,10 +175,11 @@ int LitVariant(const Material& m, ShadowLookup shadows) {
 
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
-  Mat4 viewProj{1}, lightViewProj{1};
+  Mat4 viewProj{1}, lightViewProj{1}, lightViewProjNear{1};
   Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, groundLin{1}, fogLin{1}, eye{0};  // linear colours
   Vec2 fog{0};
-  float ambient = 0, exposure = 1, shadowTexel = 0;
+  Vec2 shadowTexel{0}, shadowBias{0};
+  float ambient = 0, exposure = 1;
   bool shadows = false;
 };
 
@@ -246,29 +250,38 @@ struct Renderer::Impl {
   GLuint worldFbo = 0, worldColor = 0, worldDepth = 0;
   int worldW = 0, worldH = 0, worldSamples = 0;
   bool worldSeparate = false;
-  // The sun's shadow map.
+  // The sun's shadow map: two squares side by side in one texture, a far one round the camera's view and a near
+  // one, of the same texels over a smaller square, for the ground round the dog (where a texel of the far one
+  // would cover many pixels and show as steps along shadow edges). The lit shader picks the near square
+  // wherever it covers the pixel, so each pixel still makes one lookup.
   GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  int shadowSize = 0;  // of each square; the texture is twice as wide
   // The shadow map of the casters that stand still, kept between frames: a frame copies it and draws only the
-  // moving casters over it. Valid while the sun's projection and every still caster's mesh, side mode and
-  // matrix hash to `cacheHash`.
+  // moving casters over it.
   GLuint cacheFbo = 0, cacheTex = 0;
   GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
-  bool cacheValid = false;
-  // The every-frame map equals the kept one but inside `dirty`, the texel rectangles where the last frame's
-  // moving casters were drawn; false: it must be copied whole.
-  bool movingMapInSync = false;
-  std::vector<TexelRect> dirty, casterRects, copyRects;
-  // The shadow map's centre in the sun's view and what it was worked out for (see ShadowPass).
-  Vec3 anchor{0}, anchorSun{0};
-  float anchorRadius = 0;
-  // The map this camera's shadow pass made: the sun's view and the square it covers there (centre, half side).
+  enum { kFarCascade = 0, kNearCascade = 1, kCascades = 2 };
+  struct Cascade {
+    // Valid while the sun's projection and every still caster's mesh, side mode and matrix hash to `cacheHash`.
+    bool cacheValid = false;
+    uint64_t cacheHash = 0;
+    // The every-frame map equals the kept one but inside `dirty`, the texel rectangles where the last frame's
+    // moving casters were drawn; false: it must be copied whole.
+    bool movingMapInSync = false;
+    std::vector<TexelRect> dirty;
+    // The square's centre in the sun's view and what it was worked out for (see ShadowPass).
+    Vec3 anchor{0}, anchorSun{0};
+    float anchorRadius = 0;
+    bool anchorValid = false;
+    // What this camera's shadow pass made: the sun's view and the square it covers there (centre, half side).
+    Mat4 lightViewProj{1};
+    Vec3 centre{0};
+    float radius = 0;
+    std::vector<uint32_t> still, moving;
+  };
+  Cascade cascades[kCascades];
   Mat4 mapView{1};
-  Vec3 mapCentre{0};
-  float mapRadius = 0;
-  bool anchorValid = false;
-  uint64_t cacheHash = 0;
-  std::vector<uint32_t> moving;
+  std::vector<TexelRect> casterRects, copyRects;
   // Each mesh renderer's last world matrix and how many frames it has kept it; entries not seen for a frame go.
   struct Motion {
     Mat4 world{1};
@@ -304,7 +317,7 @@ struct Renderer::Impl {
   void FreeTargets();
   void Gather();
   void RenderCamera(Camera& cam, GLuint fbo, int w, int h);
-  Mat4 ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane);
+  void ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane);
   void DrawVisible(bool transparent, bool depthOnly, const std::string_view pass);
   void DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly);
   void SetMaterial(const Material& m, bool shadowed);
@@ -366,9 +379,7 @@ void Renderer::Impl::FreeTargets() {
   glDeleteFramebuffers(4, fbos);
   glDeleteTextures(1, &cacheTex);
   cacheFbo = cacheTex = 0;
-  cacheValid = false;
-  anchorValid = false;
-  movingMapInSync = false;
+  for (Cascade& c : cascades) c = Cascade{};
   GLuint rbs[] = {finalColor, finalDepth, worldColor, worldDepth};
   glDeleteRenderbuffers(4, rbs);
   glDeleteTextures(1, &shadowTex);
@@ -407,7 +418,7 @@ void Renderer::Impl::MakeTargets() {
     auto MakeDepthTarget = [this](GLuint& fbo, GLuint& tex, const char* what) {
       glGenTextures(1, &tex);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize * kCascades, shadowSize, 0, GL_DEPTH_COMPONENT,
                    GL_UNSIGNED_INT, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -513,6 +524,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     const GLuint p = v.program;
     u.viewProj = glGetUniformLocation(p, "uViewProj");
     u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
+    u.lightViewProjNear = glGetUniformLocation(p, "uLightViewProjNear");
+    u.shadowBias = glGetUniformLocation(p, "uShadowBias");
     u.color = glGetUniformLocation(p, "uColor");
     u.color2 = glGetUniformLocation(p, "uColor2");
     u.patternScale = glGetUniformLocation(p, "uPatternScale");
@@ -544,6 +557,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     const auto& u = v.u;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glUniformMatrix4fv(u.lightViewProjNear, 1, GL_FALSE, &c.lightViewProjNear[0][0]);
+    glUniform2f(u.shadowBias, c.shadowBias.x, c.shadowBias.y);
     glUniform3fv(u.sunDir, 1, &c.sunTo.x);
     glUniform3fv(u.sunLin, 1, &c.sunLin.x);
     glUniform3fv(u.skyLin, 1, &c.skyLin.x);
@@ -553,7 +568,7 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     glUniform2f(u.fog, c.fog.x, c.fog.y);
     glUniform3fv(u.camPos, 1, &c.eye.x);
     glUniform1f(u.exposure, c.exposure);
-    glUniform1f(u.shadowTexel, c.shadowTexel);
+    glUniform2f(u.shadowTexel, c.shadowTexel.x, c.shadowTexel.y);
   }
   return &v;
 }
@@ -650,133 +665,162 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
   }
 }
 
-Mat4 Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) {
-  const float reach = std::min(quality.shadowDistance, farPlane);
-  const float radius = reach * 0.6f;
+void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) {
   Vec3 eye = cam.transform()->position();
   Vec3 fwd = cam.transform()->forward();
   fwd.y = 0;
   if (glm::length(fwd) > 1e-4f) fwd = glm::normalize(fwd);
-  Vec3 center = eye + fwd * (reach * 0.4f);
-  center.y = 0;
   Vec3 up = std::abs(sunDir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  Mat4 view = glm::lookAt(Vec3(0), sunDir, up);
-  // The map's centre (in the sun's view) stays put until the wanted centre has drifted 64 shadow texels (a few
-  // metres; the map reaches far enough round the camera for that) and then jumps there, on whole texels. So
-  // the shadows do not crawl as the camera moves, and the map of the still casters stays valid meanwhile.
-  const Vec3 wanted = Vec3(view * Vec4(center, 1));
-  const float texel = 2 * radius / static_cast<float>(shadowSize);
-  const float drift = texel * 64.0f;
-  const float depthRange = 300.0f;
-  if (!anchorValid || anchorSun != sunDir || anchorRadius != radius || std::abs(wanted.x - anchor.x) > drift ||
-      std::abs(wanted.y - anchor.y) > drift || std::abs(wanted.z - anchor.z) > depthRange * 0.25f) {
-    anchor = Vec3(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel, wanted.z);
-    anchorSun = sunDir;
-    anchorRadius = radius;
-    anchorValid = true;
+  mapView = glm::lookAt(Vec3(0), sunDir, up);
+  const float reach[kCascades] = {std::min(quality.shadowDistance, farPlane),
+                                  std::min(quality.nearShadowDistance, farPlane)};
+  // Which casters fall in which square (the far square holds the near one's).
+  for (int k = 0; k < kCascades; ++k) {
+    Cascade& c = cascades[k];
+    const float radius = reach[k] * 0.6f;
+    Vec3 centre = eye + fwd * (reach[k] * 0.4f);
+    centre.y = 0;
+    // The square's centre (in the sun's view) stays put until the wanted centre has drifted 64 shadow texels (a
+    // few metres for the far square; it reaches far enough round the camera for that) and then jumps there, on
+    // whole texels. So the shadows do not crawl as the camera moves, and the kept map stays valid meanwhile.
+    const Vec3 wanted = Vec3(mapView * Vec4(centre, 1));
+    const float texel = 2 * radius / static_cast<float>(shadowSize);
+    const float drift = texel * 64.0f;
+    const float depthRange = 300.0f;
+    if (!c.anchorValid || c.anchorSun != sunDir || c.anchorRadius != radius ||
+        std::abs(wanted.x - c.anchor.x) > drift || std::abs(wanted.y - c.anchor.y) > drift ||
+        std::abs(wanted.z - c.anchor.z) > depthRange * 0.25f) {
+      c.anchor = Vec3(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel, wanted.z);
+      c.anchorSun = sunDir;
+      c.anchorRadius = radius;
+      c.anchorValid = true;
+    }
+    const Vec3 lc = c.anchor;
+    c.centre = lc;
+    c.radius = radius;
+    c.lightViewProj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
+                                 -lc.z + depthRange) *
+                      mapView;
+    c.still.clear();
+    c.moving.clear();
   }
-  const Vec3 lc = anchor;
-  mapView = view;
-  mapCentre = lc;
-  mapRadius = radius;
-  Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
-                         -lc.z + depthRange);
-  Mat4 lightViewProj = proj * view;
-
-  const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * radius);
-  visible.clear();
+  // A moving caster wholly inside the near square (short of the texels where the lit pass turns to the far one)
+  // casts only there: the sun's projection is straight, so its shadow falls within its own square. It is left
+  // out of the far square, which the dog then costs nothing.
+  const Cascade& nearSquare = cascades[kNearCascade];
+  const float nearInside = nearSquare.radius * (1.0f - 8.0f / static_cast<float>(shadowSize));
   for (uint32_t i = 0; i < items.size(); ++i) {
     DrawItem& d = items[i];
     if (!d.castShadows || !(d.layer & cam.cullingMask)) continue;
-    Vec3 p = Vec3(view * Vec4(d.center, 1));
-    if (std::abs(p.x - lc.x) > radius + d.radius || std::abs(p.y - lc.y) > radius + d.radius) continue;
-    d.sortDistance = 0;
-    // The coarsest version whose error stays under a texel of the map.
-    d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, kFarErrorTexels);
-    visible.push_back(i);
-  }
-  // Split the casters: still ones (hashed with the projection) go into the kept map, moving ones are drawn
-  // every frame over a copy of it. Only the texels the moving casters can cover are copied and drawn (their
-  // bounding circles in the sun's view), with last frame's such texels to wipe what they left there.
-  moving.clear();
-  casterRects.clear();
-  const float toTexel = static_cast<float>(shadowSize) / (2 * radius);
-  const float mapLeft = lc.x - radius, mapBottom = lc.y - radius;
-  auto Clamp = [this](float v, float pad) {
-    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
-  };
-  uint64_t hash = Fnv(1469598103934665603ull, &lightViewProj[0][0], sizeof(Mat4));
-  size_t still = 0;
-  for (uint32_t i : visible) {
-    const DrawItem& d = items[i];
-    if (!d.still) {
-      moving.push_back(i);
-      const Vec3 p = Vec3(view * Vec4(d.center, 1));
-      const float x0 = (p.x - d.radius - mapLeft) * toTexel, x1 = (p.x + d.radius - mapLeft) * toTexel;
-      const float y0 = (p.y - d.radius - mapBottom) * toTexel, y1 = (p.y + d.radius - mapBottom) * toTexel;
-      casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
-      continue;
+    const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
+    const bool withinNear = std::abs(p.x - nearSquare.centre.x) + d.radius < nearInside &&
+                            std::abs(p.y - nearSquare.centre.y) + d.radius < nearInside;
+    for (int k = 0; k < kCascades; ++k) {
+      Cascade& c = cascades[k];
+      if (std::abs(p.x - c.centre.x) > c.radius + d.radius || std::abs(p.y - c.centre.y) > c.radius + d.radius)
+        continue;
+      if (d.still) c.still.push_back(i);
+      else if (k != kFarCascade || !withinNear) c.moving.push_back(i);
     }
-    visible[still++] = i;
-    const void* mesh = d.drawMesh;
-    hash = Fnv(hash, &mesh, sizeof mesh);
-    hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
-    hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
   }
-  visible.resize(still);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);  // both sides: open and thin shapes (canopies, mullions) cast from either
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(depth);
-  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glViewport(0, 0, shadowSize, shadowSize);
-  if (!cacheValid || hash != cacheHash) {
-    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    DrawVisible(false, true, "still shadow");
-    cacheValid = true;
-    cacheHash = hash;
-    movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
+  boundProgram = 0;
+  glEnable(GL_SCISSOR_TEST);  // each square's drawing, clearing and copying stays inside it
+  bool anyMoving = false;
+  for (int k = 0; k < kCascades; ++k) anyMoving = anyMoving || !cascades[k].moving.empty();
+  for (int k = 0; k < kCascades; ++k) {
+    Cascade& c = cascades[k];
+    const int left = k * shadowSize;
+    const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * c.radius);
+    const float errorTexels = k == kNearCascade ? kNearFarErrorTexels : kFarErrorTexels;
+    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glViewport(left, 0, shadowSize, shadowSize);
+    // The still casters, hashed with the projection: the kept square is redrawn only when they change.
+    uint64_t hash = Fnv(1469598103934665603ull, &c.lightViewProj[0][0], sizeof(Mat4));
+    visible.clear();
+    for (uint32_t i : c.still) {
+      DrawItem& d = items[i];
+      // The coarsest version whose error stays under a texel of the map.
+      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
+      d.sortDistance = 0;
+      const void* mesh = d.drawMesh;
+      hash = Fnv(hash, &mesh, sizeof mesh);
+      hash = Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
+      hash = Fnv(hash, &d.world[0][0], sizeof(Mat4));
+      visible.push_back(i);
+    }
+    if (!c.cacheValid || hash != c.cacheHash) {
+      glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+      glScissor(left, 0, shadowSize, shadowSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      DrawVisible(false, true, k == kNearCascade ? "still near shadow" : "still shadow");
+      c.cacheValid = true;
+      c.cacheHash = hash;
+
+      c.movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
+    }
+    // With nothing moving in either square the kept map is read as it is.
+    if (!anyMoving) continue;
+    // The map is copied (on the main thread, in the software renderer) only around each moving caster, now and
+    // last frame: the dog and the people are far apart, and one box round them all is most of the map.
+    casterRects.clear();
+    const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
+    auto Clamp = [this](float v, float pad) {
+      return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
+    };
+    for (uint32_t i : c.moving) {
+      const DrawItem& d = items[i];
+      const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
+      const float x0 = (p.x - d.radius - mapLeft) * texelsPerMetre, x1 = (p.x + d.radius - mapLeft) * texelsPerMetre;
+      const float y0 = (p.y - d.radius - mapBottom) * texelsPerMetre,
+                  y1 = (p.y + d.radius - mapBottom) * texelsPerMetre;
+      casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
+    }
+    MergeRects(casterRects);
+    copyRects.clear();
+    if (c.movingMapInSync) {
+      copyRects = casterRects;
+      copyRects.insert(copyRects.end(), c.dirty.begin(), c.dirty.end());
+      MergeRects(copyRects);
+    } else {
+      copyRects.push_back({0, 0, shadowSize, shadowSize});
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+    glDisable(GL_SCISSOR_TEST);
+    for (const TexelRect& r : copyRects)
+      if (r.x1 > r.x0 && r.y1 > r.y0)
+        glBlitFramebuffer(left + r.x0, r.y0, left + r.x1, r.y1, left + r.x0, r.y0, left + r.x1, r.y1,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    gl::CheckDraw("glBlitFramebuffer", "still shadow map");
+    c.dirty = casterRects;
+    c.movingMapInSync = true;
+    if (c.moving.empty()) continue;
+    TexelRect box = casterRects.front();
+    for (const TexelRect& r : casterRects) box = Union(box, r);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    // The casters' texels lie inside their rectangles; nothing lands outside them.
+    glScissor(left + box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
+    visible.clear();
+    for (uint32_t i : c.moving) {
+      DrawItem& d = items[i];
+      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
+      d.sortDistance = 0;
+      visible.push_back(i);
+    }
+    DrawVisible(false, true, k == kNearCascade ? "near shadow" : "shadow");
+
   }
-  shadowSampled = cacheTex;
-  if (moving.empty()) {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_CULL_FACE);
-    return lightViewProj;
-  }
-  shadowSampled = shadowTex;
-  // The map is copied (on the main thread, in the software renderer) only around each moving caster, now and
-  // last frame: the dog and the people are far apart, and one box round them all is most of the map.
-  MergeRects(casterRects);
-  copyRects.clear();
-  if (movingMapInSync) {
-    copyRects = casterRects;
-    copyRects.insert(copyRects.end(), dirty.begin(), dirty.end());
-    MergeRects(copyRects);
-  } else {
-    copyRects.push_back({0, 0, shadowSize, shadowSize});
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-  for (const TexelRect& c : copyRects)
-    if (c.x1 > c.x0 && c.y1 > c.y0)
-      glBlitFramebuffer(c.x0, c.y0, c.x1, c.y1, c.x0, c.y0, c.x1, c.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  gl::CheckDraw("glBlitFramebuffer", "still shadow map");
-  dirty = casterRects;
-  movingMapInSync = true;
-  TexelRect box = casterRects.front();
-  for (const TexelRect& r : casterRects) box = Union(box, r);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glEnable(GL_SCISSOR_TEST);  // the casters' texels lie inside their rectangles; nothing lands outside them
-  glScissor(box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
-  visible.swap(moving);
-  DrawVisible(false, true, "shadow");
+  shadowSampled = anyMoving ? shadowTex : cacheTex;
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
-  return lightViewProj;
 }
 
 void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo) {
@@ -819,9 +863,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const Vec3 sunColor = light ? light->color * light->intensity : Vec3(1.0f, 0.96f, 0.88f);
   const bool shadows = shadowSize > 0 && cam.shadows && (!light || light->shadows);
 
-  Mat4 lightViewProj(1);
   if (shadows) {
-    lightViewProj = ShadowPass(cam, sunDir, farPlane);
+    ShadowPass(cam, sunDir, farPlane);
     PassMark(RenderStats::kShadow);
   }
 
@@ -834,7 +877,8 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
 
   CameraUniforms& cu = cameraUniforms;
   cu.viewProj = viewProj;
-  cu.lightViewProj = lightViewProj;
+  cu.lightViewProj = shadows ? cascades[kFarCascade].lightViewProj : Mat4(1);
+  cu.lightViewProjNear = shadows ? cascades[kNearCascade].lightViewProj : Mat4(1);
   cu.sunTo = sunTo;
   cu.sunLin = sunColor * sunColor;
   cu.skyLin = (env.skyHorizon * env.skyHorizon + env.skyTop * env.skyTop) * 0.5f;
@@ -849,7 +893,12 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   cu.eye = eye;
   cu.exposure = env.exposure;
   cu.shadows = shadows;
-  cu.shadowTexel = shadows ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+  // A texel of the map across (the two squares side by side) and up; the depth bias per texel for each square,
+  // in the map's depth units: the near square's texels are smaller, and so is its bias.
+  cu.shadowTexel = shadows ? Vec2(0.5f, 1.0f) / static_cast<float>(shadowSize) : Vec2(0);
+  cu.shadowBias = shadows ? Vec2(cascades[kNearCascade].radius / std::max(cascades[kFarCascade].radius, 1e-3f), 1.0f) /
+                                static_cast<float>(shadowSize)
+                          : Vec2(0);
   ++cameraStamp;
   boundProgram = 0;  // the sky or the shadow pass bound their own
   glActiveTexture(GL_TEXTURE1);
@@ -925,7 +974,9 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       // the screen.
       if (shadows && !transparent) {
         const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
-        d.shadowed = std::abs(p.x - mapCentre.x) < mapRadius + d.radius && std::abs(p.y - mapCentre.y) < mapRadius + d.radius;
+        const Cascade& far = cascades[kFarCascade];
+        d.shadowed = std::abs(p.x - far.centre.x) < far.radius + d.radius &&
+                     std::abs(p.y - far.centre.y) < far.radius + d.radius;
       }
       visible.push_back(i);
     }

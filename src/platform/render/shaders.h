@@ -22,7 +22,11 @@ layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
 #if SHADOWS
 uniform mat4 uLightViewProj;
-out vec3 vShadowPos;  // in the shadow map: x, y 0..1 across it, z its depth (the sun's projection is orthographic)
+uniform mat4 uLightViewProjNear;
+// In the far and the near square of the shadow map: x, y 0..1 across the square, z its depth (the sun's
+// projection is orthographic).
+out vec3 vShadowPos;
+out vec3 vShadowNear;
 #endif
 out vec3 vWorld;
 out vec3 vNormal;
@@ -40,6 +44,7 @@ void main() {
   vColor = aColor * iTint;
 #if SHADOWS
   vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+  vShadowNear = (uLightViewProjNear * w).xyz * 0.5 + 0.5;
 #endif
 #if USE_TEX
   vUv = aUv;
@@ -59,6 +64,7 @@ in vec2 vUv;
 #endif
 #if SHADOWS
 in vec3 vShadowPos;
+in vec3 vShadowNear;
 #endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
@@ -67,7 +73,8 @@ uniform float uSmooth;
 uniform float uEmission;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
+uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
+uniform vec2 uShadowBias;   // depth bias per texel: near square, far square
 uniform vec3 uSunDir;
 // Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
 // mean of the horizon and the zenith.
@@ -101,28 +108,35 @@ float Lines(vec2 p, float halfWidth) {
 }
 #if SHADOWS
 float ShadowAt(vec3 n) {
-  vec3 p = vShadowPos;
+  // The near square where it covers this point (with room for the filter's reach), else the far one: one
+  // lookup either way, in the left (far) or right (near) half of the map.
+  vec3 pn = vShadowNear, pf = vShadowPos;
+  vec2 en = min(pn.xy, 1.0 - pn.xy);
+  bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
+  vec3 p = near ? pn : pf;
+  p.x = p.x * 0.5 + (near ? 0.5 : 0.0);
   float ndl = max(dot(n, uSunDir), 0.0);
-  float bias = uShadowTexel * (0.6 + 2.0 * (1.0 - ndl));
+  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - ndl));
   float z = p.z - bias;
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
   // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
   // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
-  float o = uShadowTexel * 0.75;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o), z)) +
-            texture(uShadow, vec3(p.xy + vec2(-o, o), z)) + texture(uShadow, vec3(p.xy + vec2(o, o), z));
+  vec2 o = uShadowTexel * 0.75;
+  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, -o.y), z)) +
+            texture(uShadow, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, o.y), z));
   s *= 0.25;
 #else
   // Two bilinear compares half a texel out on crossed diagonals: a 3x3 filter (thin parts' shadows kept, edges
   // soft enough not to show texel steps) for half the lookups of the soft one.
-  float o = uShadowTexel * 0.5;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o, o * 0.5), z)) + texture(uShadow, vec3(p.xy + vec2(o, -o * 0.5), z));
+  vec2 o = uShadowTexel * 0.5;
+  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, o.y * 0.5), z)) +
+            texture(uShadow, vec3(p.xy + vec2(o.x, -o.y * 0.5), z));
   s *= 0.5;
 #endif
-  // Fade out toward the map's rim so that its edge never shows (also covers points outside the map).
-  vec2 e = min(p.xy, 1.0 - p.xy);
-  float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(p.z, 1.0);
+  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map).
+  vec2 e = min(pf.xy, 1.0 - pf.xy);
+  float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(pf.z, 1.0);
   return mix(1.0, s, rim);
 }
 #endif
