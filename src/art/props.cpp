@@ -278,11 +278,26 @@ MeshBuilder Airliner() {
   mb.Cylinder({0, y, -len * 0.38f}, {0, y + 1.2f, -len * 0.56f}, r, 0.35f, hull, 24, true);     // tail cone
   mb.Box({0, y + 0.55f, len * 0.02f}, {r * 2.02f, 0.35f, len * 0.76f}, pal::livery);          // cheat line
   mb.Box({0, y - 0.25f, len * 0.02f}, {r * 2.02f, 0.1f, len * 0.76f}, pal::signYellow);
+  // Windows: thin plates with cut corners lying on the hull above its middle, where it already curves in (a box
+  // through the fuselage stood out a quarter metre there, and its shadow showed teeth).
+  const float wh = 0.95f, side = std::sqrt(r * r - wh * wh);
+  const std::vector<Vec2> pane = {{-0.05f, -0.18f}, {0.05f, -0.18f}, {0.13f, -0.1f}, {0.13f, 0.1f},
+                                  {0.05f, 0.18f},   {-0.05f, 0.18f}, {-0.13f, 0.1f}, {-0.13f, -0.1f}};
   for (int i = 0; i < 30; ++i) {
     float z = -len * 0.33f + static_cast<float>(i) * 0.85f;
     if (i == 3 || i == 26) continue;  // doors
-    mb.BeveledBox({0, y + 0.95f, z}, {r * 2.03f, 0.36f, 0.26f}, 0.08f, pal::window);
+    for (float s : {-1.f, 1.f}) {
+      const Vec3 out(s * side / r, wh / r, 0), up(-s * wh / r, side / r, 0);
+      Mat4 m(1);
+      m[0] = Vec4(0, 0, 1, 0);
+      m[1] = Vec4(up, 0);
+      m[2] = Vec4(out, 0);
+      m[3] = Vec4(Vec3(0, y, z) + out * (r + 0.01f), 1);
+      mb.SetTransform(m);
+      mb.Extrude(pane, 0.03f, {0, 0, 0}, pal::window);
+    }
   }
+  mb.ResetTransform();
   for (float s : {-1.f, 1.f}) {
     mb.Box({s * r * 1.0f, y + 0.5f, len * 0.33f}, {0.04f, 1.9f, 0.95f}, Hex(0xC7CED6));  // front doors
     mb.Box({s * r * 1.0f, y + 0.5f, -len * 0.3f}, {0.04f, 1.9f, 0.95f}, Hex(0xC7CED6));

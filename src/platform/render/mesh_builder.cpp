@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace k9 {
 namespace {
@@ -12,6 +13,7 @@ constexpr float kPi = 3.14159265358979f;
 MeshBuilder& MeshBuilder::SetTransform(const Mat4& m) {
   m_ = m;
   n_ = glm::transpose(glm::inverse(glm::mat3(m)));
+  mirrors_ = glm::determinant(glm::mat3(m)) < 0;
   return *this;
 }
 
@@ -28,6 +30,14 @@ uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv) {
 }
 
 void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
+  // The rows of a sphere or capsule at its poles make triangles of no area: they would show nothing and still
+  // cost setting up every frame.
+  const auto& v = out_->vertices;
+  const Vec3 ab = v[b].position - v[a].position, ac = v[c].position - v[a].position, bc = ac - ab;
+  const float longest = std::max({glm::dot(ab, ab), glm::dot(ac, ac), glm::dot(bc, bc)});
+  if (glm::length(glm::cross(ab, ac)) <= 1e-5f * longest) return;
+  // A mirrored part (one wing made from the other) would otherwise face inward and be culled from outside.
+  if (mirrors_) std::swap(b, c);
   out_->indices.push_back(a);
   out_->indices.push_back(b);
   out_->indices.push_back(c);
@@ -385,9 +395,16 @@ MeshBuilder& MeshBuilder::Plane(Vec3 c, Vec2 s, Vec4 color, Vec2 uvScale) {
   });
 }
 
-MeshBuilder& MeshBuilder::Extrude(const std::vector<Vec2>& outline, float depth, Vec3 offset, Vec4 color) {
-  const size_t n = outline.size();
+MeshBuilder& MeshBuilder::Extrude(const std::vector<Vec2>& given, float depth, Vec3 offset, Vec4 color) {
+  const size_t n = given.size();
   if (n < 3) return *this;
+  // Either way round: a clockwise outline is walked backwards, so that the caps and sides face outward.
+  float twiceArea = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = given[i], b = given[(i + 1) % n];
+    twiceArea += a.x * b.y - b.x * a.y;
+  }
+  const std::vector<Vec2> outline = twiceArea < 0 ? std::vector<Vec2>(given.rbegin(), given.rend()) : given;
   return Each([&](int) {
     float z0 = offset.z - depth * 0.5f, z1 = offset.z + depth * 0.5f;
     auto P = [&](Vec2 p, float z) { return Vec3(p.x + offset.x, p.y + offset.y, z); };
@@ -412,7 +429,8 @@ MeshBuilder& MeshBuilder::Append(const MeshData& other) {
   return Each([&](int) {
     auto base = static_cast<uint32_t>(out_->vertices.size());
     for (const Vertex& v : other.vertices) Add(v.position, v.normal, v.color, v.uv);
-    for (uint32_t i : other.indices) out_->indices.push_back(base + i);
+    for (size_t i = 0; i + 2 < other.indices.size(); i += 3)
+      Tri(base + other.indices[i], base + other.indices[i + 1], base + other.indices[i + 2]);
     return 0.0f;
   });
 }

@@ -41,7 +41,7 @@ class MeshBuilder {
   MeshBuilder& Plane(Vec3 center, Vec2 size, Vec4 color, Vec2 uvScale = {1, 1});
   // A flat quad from four corners (counter-clockwise seen from the front), flat shaded.
   MeshBuilder& Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color);
-  // A prism: the 2D polygon `outline` (x, y, counter-clockwise, convex) extruded along z by `depth`.
+  // A prism: the 2D polygon `outline` (x, y, convex, either way round) extruded along z by `depth`.
   MeshBuilder& Extrude(const std::vector<Vec2>& outline, float depth, Vec3 offset, Vec4 color);
   // Appends another mesh's data through the current transform.
   MeshBuilder& Append(const MeshData& other);
@@ -83,6 +83,7 @@ class MeshBuilder {
   MeshData* out_ = &data_;  // where Add and Tri write; set by Each before every use
   Mat4 m_{1};
   glm::mat3 n_{1};
+  bool mirrors_ = false;  // the transform turns space inside out: triangles are wound the other way round
 };
 
 }  // namespace k9
