@@ -185,9 +185,13 @@ DogMeshes MakeMeshes(const Breed& b) {
       mb.Capsule(p1, p2, b.tailRadius, b.tail, 8);
       mb.Capsule(p2, p3, b.tailRadius * 0.75f, pal::snow, 8);
     } else {
-      Vec3 tip(0, -b.tailLength * 0.55f, -b.tailLength * 0.85f);
-      mb.Cylinder({0, 0, 0}, tip, b.tailRadius, b.tailRadius * 0.55f, b.tail, 8, true);
-      mb.Ellipsoid(tip, Vec3(b.tailRadius * 0.6f), b.tail, 8);
+      // A sabre: back and down from the root, the last third turning back out, so that seen from behind it
+      // hangs clear of the hind legs instead of reading as one more.
+      Vec3 bend(0, -b.tailLength * 0.42f, -b.tailLength * 0.6f), tip(0, -b.tailLength * 0.5f, -b.tailLength * 0.98f);
+      mb.Cylinder({0, 0, 0}, bend, b.tailRadius, b.tailRadius * 0.75f, b.tail, 8, true);
+      mb.Cylinder(bend, tip, b.tailRadius * 0.75f, b.tailRadius * 0.5f, b.tail, 8, true);
+      mb.Ellipsoid(bend, Vec3(b.tailRadius * 0.75f), b.tail, 8);
+      mb.Ellipsoid(tip, Vec3(b.tailRadius * 0.5f), b.tail, 8);
     }
     m.tail = mb.Build("dog tail");
   }
