@@ -151,7 +151,7 @@ bool SphereVisible(const Plane planes[6], Vec3 c, float r) {
 }
 
 struct LitUniforms {
-  GLint viewProj, lightViewProj, lightViewProjNear, color, color2, patternScale, smooth, emission, shadowTexel,
+  GLint viewProj, lightViewProj, nearScale, nearOffset, color, color2, patternScale, smooth, emission, shadowTexel,
       shadowBias, sunDir, sunLin, skyLin, groundLin, ambient, fogLin, fog, camPos, exposure;
 };
 
@@ -175,7 +175,8 @@ int LitVariant(const Material& m, ShadowLookup shadows) {
 
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
-  Mat4 viewProj{1}, lightViewProj{1}, lightViewProjNear{1};
+  Mat4 viewProj{1}, lightViewProj{1};
+  Vec3 nearScale{1}, nearOffset{0};  // the near square's map coordinates from the far one's
   Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, groundLin{1}, fogLin{1}, eye{0};  // linear colours
   Vec2 fog{0};
   Vec2 shadowTexel{0}, shadowBias{0};
@@ -524,7 +525,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     const GLuint p = v.program;
     u.viewProj = glGetUniformLocation(p, "uViewProj");
     u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
-    u.lightViewProjNear = glGetUniformLocation(p, "uLightViewProjNear");
+    u.nearScale = glGetUniformLocation(p, "uNearScale");
+    u.nearOffset = glGetUniformLocation(p, "uNearOffset");
     u.shadowBias = glGetUniformLocation(p, "uShadowBias");
     u.color = glGetUniformLocation(p, "uColor");
     u.color2 = glGetUniformLocation(p, "uColor2");
@@ -557,7 +559,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
     const auto& u = v.u;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &c.viewProj[0][0]);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
-    glUniformMatrix4fv(u.lightViewProjNear, 1, GL_FALSE, &c.lightViewProjNear[0][0]);
+    glUniform3fv(u.nearScale, 1, &c.nearScale.x);
+    glUniform3fv(u.nearOffset, 1, &c.nearOffset.x);
     glUniform2f(u.shadowBias, c.shadowBias.x, c.shadowBias.y);
     glUniform3fv(u.sunDir, 1, &c.sunTo.x);
     glUniform3fv(u.sunLin, 1, &c.sunLin.x);
@@ -878,7 +881,13 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   CameraUniforms& cu = cameraUniforms;
   cu.viewProj = viewProj;
   cu.lightViewProj = shadows ? cascades[kFarCascade].lightViewProj : Mat4(1);
-  cu.lightViewProjNear = shadows ? cascades[kNearCascade].lightViewProj : Mat4(1);
+  if (shadows) {
+    // Both squares project the same sun's view, so one's coordinates (0..1) are an axis-aligned scale and shift
+    // of the other's: near = far * scale + offset.
+    const Mat4 m = cascades[kNearCascade].lightViewProj * glm::inverse(cascades[kFarCascade].lightViewProj);
+    cu.nearScale = Vec3(m[0][0], m[1][1], m[2][2]);
+    cu.nearOffset = (Vec3(m[3]) - cu.nearScale + Vec3(1)) * 0.5f;
+  }
   cu.sunTo = sunTo;
   cu.sunLin = sunColor * sunColor;
   cu.skyLin = (env.skyHorizon * env.skyHorizon + env.skyTop * env.skyTop) * 0.5f;

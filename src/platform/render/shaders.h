@@ -22,11 +22,7 @@ layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
 #if SHADOWS
 uniform mat4 uLightViewProj;
-uniform mat4 uLightViewProjNear;
-// In the far and the near square of the shadow map: x, y 0..1 across the square, z its depth (the sun's
-// projection is orthographic).
-out vec3 vShadowPos;
-out vec3 vShadowNear;
+out vec3 vShadowPos;  // in the far square of the shadow map: x, y 0..1 across it, z its depth (orthographic)
 #endif
 out vec3 vWorld;
 out vec3 vNormal;
@@ -44,7 +40,6 @@ void main() {
   vColor = aColor * iTint;
 #if SHADOWS
   vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
-  vShadowNear = (uLightViewProjNear * w).xyz * 0.5 + 0.5;
 #endif
 #if USE_TEX
   vUv = aUv;
@@ -64,7 +59,6 @@ in vec2 vUv;
 #endif
 #if SHADOWS
 in vec3 vShadowPos;
-in vec3 vShadowNear;
 #endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
@@ -75,6 +69,9 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
 uniform vec2 uShadowBias;   // depth bias per texel: near square, far square
+// The near square's coordinates from the far one's: the same sun's view, a smaller square (scale, offset).
+uniform vec3 uNearScale;
+uniform vec3 uNearOffset;
 uniform vec3 uSunDir;
 // Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
 // mean of the horizon and the zenith.
@@ -110,7 +107,7 @@ float Lines(vec2 p, float halfWidth) {
 float ShadowAt(vec3 n) {
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
   // lookup either way, in the left (far) or right (near) half of the map.
-  vec3 pn = vShadowNear, pf = vShadowPos;
+  vec3 pf = vShadowPos, pn = pf * uNearScale + uNearOffset;
   vec2 en = min(pn.xy, 1.0 - pn.xy);
   bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
   vec3 p = near ? pn : pf;
