@@ -234,7 +234,7 @@ struct Renderer::Impl {
   }
   double passCpuStart = 0, passAllCpuStart = 0;
 
-  GLuint depth = 0, sky = 0;
+  GLuint depth = 0, sky = 0, depthCopy = 0;
   LitProgram litPrograms[kLitVariants];
   CameraUniforms cameraUniforms;
   unsigned cameraStamp = 0;  // counts RenderCamera calls; a variant with an older stamp is sent the camera again
@@ -260,7 +260,6 @@ struct Renderer::Impl {
   // The shadow map of the casters that stand still, kept between frames: a frame copies it and draws only the
   // moving casters over it.
   GLuint cacheFbo = 0, cacheTex = 0;
-  GLuint shadowSampled = 0;  // the map the lit pass reads this camera: the kept one when nothing moves
   enum { kFarCascade = 0, kNearCascade = 1, kCascades = 2 };
   struct Cascade {
     // Valid while the sun's projection and every still caster's mesh, side mode and matrix hash to `cacheHash`.
@@ -279,10 +278,10 @@ struct Renderer::Impl {
     Vec3 centre{0};
     float radius = 0;
     std::vector<uint32_t> still, moving;
+    std::vector<TexelRect> casterRects, copyRects;  // this frame's, in texels of the square
   };
   Cascade cascades[kCascades];
   Mat4 mapView{1};
-  std::vector<TexelRect> casterRects, copyRects;
   // Each mesh renderer's last world matrix and how many frames it has kept it; entries not seen for a frame go.
   struct Motion {
     Mat4 world{1};
@@ -339,6 +338,7 @@ bool Renderer::Impl::Init(std::string* error) {
   gl::BeginGeneration();
   depth = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   sky = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  depthCopy = gl::BuildProgram("depth copy", shaders::kDepthCopyVertex, shaders::kDepthCopyFragment);
   // The plain variants every scene uses; the rest are built on first use.
   bool litOk = true;
   for (int pattern = 0; pattern < kPatternCount && litOk; ++pattern)
@@ -347,11 +347,13 @@ bool Renderer::Impl::Init(std::string* error) {
       m.pattern = static_cast<Pattern>(pattern);
       litOk = litOk && UseLit(m, shadows) != nullptr;
     }
-  if (!litOk || !depth || !sky) {
+  if (!litOk || !depth || !sky || !depthCopy) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
   }
   depthViewProj = glGetUniformLocation(depth, "uViewProj");
+  glUseProgram(depthCopy);
+  glUniform1i(glGetUniformLocation(depthCopy, "uKept"), 2);
   skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
   skyTop = glGetUniformLocation(sky, "uSkyTop");
   skyHorizon = glGetUniformLocation(sky, "uSkyHorizon");
@@ -416,17 +418,20 @@ void Renderer::Impl::MakeTargets() {
   if (worldSeparate) MakeFbo(worldFbo, worldColor, worldDepth, worldW, worldH, worldSamples, "world");
   shadowSize = quality.shadows ? quality.shadowMapSize : 0;
   if (shadowSize > 0) {
-    auto MakeDepthTarget = [this](GLuint& fbo, GLuint& tex, const char* what) {
+    // The every-frame map is read with filtered compares; the kept one only texel by texel, when copied.
+    auto MakeDepthTarget = [this](GLuint& fbo, GLuint& tex, const char* what, bool compared) {
       glGenTextures(1, &tex);
       glBindTexture(GL_TEXTURE_2D, tex);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize * kCascades, shadowSize, 0, GL_DEPTH_COMPONENT,
                    GL_UNSIGNED_INT, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compared ? GL_LINEAR : GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compared ? GL_LINEAR : GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      if (compared) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      }
       glGenFramebuffers(1, &fbo);
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
@@ -436,8 +441,8 @@ void Renderer::Impl::MakeTargets() {
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LogError(std::string("render: the ") + what + " framebuffer is incomplete");
     };
-    MakeDepthTarget(shadowFbo, shadowTex, "shadow map");
-    MakeDepthTarget(cacheFbo, cacheTex, "still shadow map");
+    MakeDepthTarget(shadowFbo, shadowTex, "shadow map", true);
+    MakeDepthTarget(cacheFbo, cacheTex, "still shadow map", false);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("render target set-up", "quality level " + std::to_string(quality.level));
@@ -453,6 +458,7 @@ void Renderer::Impl::Destroy() {
   }
   glDeleteProgram(depth);
   glDeleteProgram(sky);
+  glDeleteProgram(depthCopy);
   glDeleteVertexArrays(1, &emptyVao);
   glDeleteBuffers(1, &instanceVbo);
   gl::EndGeneration();
@@ -734,15 +740,12 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   glUseProgram(depth);
   boundProgram = 0;
   glEnable(GL_SCISSOR_TEST);  // each square's drawing, clearing and copying stays inside it
-  bool anyMoving = false;
-  for (int k = 0; k < kCascades; ++k) anyMoving = anyMoving || !cascades[k].moving.empty();
+  // First each square's kept map and what to copy from it, then every copy, then every moving caster.
   for (int k = 0; k < kCascades; ++k) {
     Cascade& c = cascades[k];
     const int left = k * shadowSize;
     const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * c.radius);
     const float errorTexels = k == kNearCascade ? kNearFarErrorTexels : kFarErrorTexels;
-    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
-    glViewport(left, 0, shadowSize, shadowSize);
     // The still casters, hashed with the projection: the kept square is redrawn only when they change.
     uint64_t hash = Fnv(1469598103934665603ull, &c.lightViewProj[0][0], sizeof(Mat4));
     visible.clear();
@@ -759,68 +762,78 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     }
     if (!c.cacheValid || hash != c.cacheHash) {
       glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+      glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+      glViewport(left, 0, shadowSize, shadowSize);
       glScissor(left, 0, shadowSize, shadowSize);
       glClear(GL_DEPTH_BUFFER_BIT);
       DrawVisible(false, true, k == kNearCascade ? "still near shadow" : "still shadow");
       c.cacheValid = true;
       c.cacheHash = hash;
-
       c.movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
     }
-    // With nothing moving in either square the kept map is read as it is.
-    if (!anyMoving) continue;
-    // The map is copied (on the main thread, in the software renderer) only around each moving caster, now and
-    // last frame: the dog and the people are far apart, and one box round them all is most of the map.
-    casterRects.clear();
+    c.casterRects.clear();
+    c.copyRects.clear();
+    // The every-frame map gets the kept one again only round each moving caster, now and last frame: the dog
+    // and the people are far apart, and one box round them all is most of the map.
     const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
     auto Clamp = [this](float v, float pad) {
       return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
     };
     for (uint32_t i : c.moving) {
-      const DrawItem& d = items[i];
+      DrawItem& d = items[i];
+      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
+      d.sortDistance = 0;
       const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
       const float x0 = (p.x - d.radius - mapLeft) * texelsPerMetre, x1 = (p.x + d.radius - mapLeft) * texelsPerMetre;
       const float y0 = (p.y - d.radius - mapBottom) * texelsPerMetre,
                   y1 = (p.y + d.radius - mapBottom) * texelsPerMetre;
-      casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
+      c.casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
     }
-    MergeRects(casterRects);
-    copyRects.clear();
+    MergeRects(c.casterRects);
     if (c.movingMapInSync) {
-      copyRects = casterRects;
-      copyRects.insert(copyRects.end(), c.dirty.begin(), c.dirty.end());
-      MergeRects(copyRects);
+      c.copyRects = c.casterRects;
+      c.copyRects.insert(c.copyRects.end(), c.dirty.begin(), c.dirty.end());
+      MergeRects(c.copyRects);
     } else {
-      copyRects.push_back({0, 0, shadowSize, shadowSize});
+      c.copyRects.push_back({0, 0, shadowSize, shadowSize});
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-    glDisable(GL_SCISSOR_TEST);
-    for (const TexelRect& r : copyRects)
-      if (r.x1 > r.x0 && r.y1 > r.y0)
-        glBlitFramebuffer(left + r.x0, r.y0, left + r.x1, r.y1, left + r.x0, r.y0, left + r.x1, r.y1,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    glEnable(GL_SCISSOR_TEST);
-    gl::CheckDraw("glBlitFramebuffer", "still shadow map");
-    c.dirty = casterRects;
+    c.dirty = c.casterRects;
     c.movingMapInSync = true;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glUseProgram(depthCopy);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, cacheTex);
+  glActiveTexture(GL_TEXTURE0);
+  glDepthFunc(GL_ALWAYS);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(emptyVao);
+  for (int k = 0; k < kCascades; ++k) {
+    const int left = k * shadowSize;
+    for (const TexelRect& r : cascades[k].copyRects) {
+      if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+      glViewport(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  }
+  gl::CheckDraw("glDrawArrays", "still shadow map copy");
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glUseProgram(depth);
+  for (int k = 0; k < kCascades; ++k) {
+    Cascade& c = cascades[k];
     if (c.moving.empty()) continue;
-    TexelRect box = casterRects.front();
-    for (const TexelRect& r : casterRects) box = Union(box, r);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    const int left = k * shadowSize;
+    TexelRect box = c.casterRects.front();
+    for (const TexelRect& r : c.casterRects) box = Union(box, r);
+    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glViewport(left, 0, shadowSize, shadowSize);
     // The casters' texels lie inside their rectangles; nothing lands outside them.
     glScissor(left + box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
-    visible.clear();
-    for (uint32_t i : c.moving) {
-      DrawItem& d = items[i];
-      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
-      d.sortDistance = 0;
-      visible.push_back(i);
-    }
+    visible.assign(c.moving.begin(), c.moving.end());
     DrawVisible(false, true, k == kNearCascade ? "near shadow" : "shadow");
-
   }
-  shadowSampled = anyMoving ? shadowTex : cacheTex;
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
@@ -911,7 +924,7 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   ++cameraStamp;
   boundProgram = 0;  // the sky or the shadow pass bound their own
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? shadowSampled : 0);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

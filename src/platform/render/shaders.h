@@ -214,6 +214,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Copies the kept shadow map's depth into the every-frame one over the viewport (a texel rectangle): a
+// triangle covering it, each pixel's depth read from the same texel. Drawn by the rasteriser's threads, where a
+// depth blit is a copy on the drawing thread that first waits for the drawing before it.
+inline constexpr const char* kDepthCopyVertex = R"(#version 300 es
+const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+void main() { gl_Position = vec4(kCorners[gl_VertexID], 0.0, 1.0); }
+)";
+
+inline constexpr const char* kDepthCopyFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uKept;
+out vec4 fragColor;
+void main() {
+  gl_FragDepth = texelFetch(uKept, ivec2(gl_FragCoord.xy), 0).r;
+  fragColor = vec4(1.0);
+}
+)";
+
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
 // The view direction from the near to the far plane is linear across the screen, so it is found at the
 // triangle's corners and interpolated (normalised per pixel).
