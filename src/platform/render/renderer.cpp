@@ -740,19 +740,24 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   glUseProgram(depth);
   boundProgram = 0;
   glEnable(GL_SCISSOR_TEST);  // each square's drawing, clearing and copying stays inside it
+  // Far versions are chosen per square by its texel size.
+  float texelsPerMetreOf[kCascades], errorTexelsOf[kCascades];
+  for (int k = 0; k < kCascades; ++k) {
+    texelsPerMetreOf[k] = static_cast<float>(shadowSize) / (2 * cascades[k].radius);
+    errorTexelsOf[k] = k == kNearCascade ? kNearFarErrorTexels : kFarErrorTexels;
+  }
   // First each square's kept map and what to copy from it, then every copy, then every moving caster.
   for (int k = 0; k < kCascades; ++k) {
     Cascade& c = cascades[k];
     const int left = k * shadowSize;
-    const float texelsPerMetre = static_cast<float>(shadowSize) / (2 * c.radius);
-    const float errorTexels = k == kNearCascade ? kNearFarErrorTexels : kFarErrorTexels;
+    const float texelsPerMetre = texelsPerMetreOf[k];
     // The still casters, hashed with the projection: the kept square is redrawn only when they change.
     uint64_t hash = Fnv(1469598103934665603ull, &c.lightViewProj[0][0], sizeof(Mat4));
     visible.clear();
     for (uint32_t i : c.still) {
       DrawItem& d = items[i];
       // The coarsest version whose error stays under a texel of the map.
-      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
+      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexelsOf[k]);
       d.sortDistance = 0;
       const void* mesh = d.drawMesh;
       hash = Fnv(hash, &mesh, sizeof mesh);
@@ -780,9 +785,7 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
       return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadowSize);
     };
     for (uint32_t i : c.moving) {
-      DrawItem& d = items[i];
-      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetre, errorTexels);
-      d.sortDistance = 0;
+      const DrawItem& d = items[i];
       const Vec3 p = Vec3(mapView * Vec4(d.center, 1));
       const float x0 = (p.x - d.radius - mapLeft) * texelsPerMetre, x1 = (p.x + d.radius - mapLeft) * texelsPerMetre;
       const float y0 = (p.y - d.radius - mapBottom) * texelsPerMetre,
@@ -831,6 +834,12 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     glViewport(left, 0, shadowSize, shadowSize);
     // The casters' texels lie inside their rectangles; nothing lands outside them.
     glScissor(left + box.x0, box.y0, std::max(box.x1 - box.x0, 0), std::max(box.y1 - box.y0, 0));
+    // Chosen here, not with the rectangles: a caster in both squares takes each square's own version.
+    for (uint32_t i : c.moving) {
+      DrawItem& d = items[i];
+      d.drawMesh = FarEnough(d.mesh, d.scale * texelsPerMetreOf[k], errorTexelsOf[k]);
+      d.sortDistance = 0;
+    }
     visible.assign(c.moving.begin(), c.moving.end());
     DrawVisible(false, true, k == kNearCascade ? "near shadow" : "shadow");
   }
