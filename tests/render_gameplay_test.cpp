@@ -132,6 +132,10 @@ TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
       EXPECT_LT(drawn.y, 2.2f);
       continue;
     }
+    if (v->kind == "Grounds") {  // the land round the terminal, in the scene's coordinates, to the horizon
+      EXPECT_GT(std::min(drawn.x, drawn.z), 1000.0f);
+      continue;
+    }
     // Neither giant nor tiny: the height within 40 % of the box's, the footprint's long side within 40 %
     // (the airliner's wings and tail reach out of its fuselage box, the cafe's parasols over its counter block).
     const float wide = v->kind == "Airliner" || v->kind == "Cafe" ? 2.5f : 1.5f;

@@ -83,6 +83,26 @@ def airport():
     kids += wall_x("Fence", 114, -70, 70, [(30, 3)], h=2.5, kind="Fence", color="#8a8f8a")
     kids += wall_z("FenceWest", -70, 50, 114, [], h=2.5, kind="Fence", color="#8a8f8a")
     kids += wall_z("FenceEast", 70, 50, 114, [], h=2.5, kind="Fence", color="#8a8f8a")
+    # Where the walkable slabs end with no wall, something stands on the edge so that nobody walks off the world:
+    # guard railings round the street (the car park and the forecourt road lie beyond), walls and a staff door
+    # round the staff corridor, fences round the service yard, the apron's south-west corner and behind the
+    # runway fence's gap (tests/play_area_test.cpp checks that every edge is closed).
+    kids.append(box("StreetRailingSouth", [0, 0.55, -62], [120, 1.1, 0.3], "Railing", "#7d8c99"))
+    kids += [box(f"StreetRailing{n}", [x, 0.55, -51], [0.3, 1.1, 22], "Railing", "#7d8c99") for n, x in (("West", -60), ("East", 60))]
+    kids += wall_x("StaffCorridorSouth", 24, -68, -60, [])
+    kids += wall_x("StaffCorridorNorth", 36, -68, -60, [])
+    kids += wall_z("StaffCorridorEnd", -68, 24, 36, [])
+    kids.append(box("StaffCorridorDoor", [-67.75, 1.1, 30], [0.1, 2.2, 1.6], "StaffDoor", "#6a7480", solid=False))
+    kids += wall_z("YardFenceEast", 108, 38, 52, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_x("YardFenceSouth", 38, 100, 108, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_x("YardFenceNorth", 52, 100, 108, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_z("YardFenceWest", 100, 50, 52, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_x("ApronFenceSouth", 50, -70, -60, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_x("OuterFence", 116, -70, 70, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_z("OuterFenceWest", -70, 114, 116, [], h=2.5, kind="Fence", color="#8a8f8a")
+    kids += wall_z("OuterFenceEast", 70, 114, 116, [], h=2.5, kind="Fence", color="#8a8f8a")
+    # The land round about (grass, car park, roads, runway, tower, hangars): a look only, with no body.
+    kids.append({"name": "Grounds", "components": [vis("Grounds", [1, 1, 1], "#8cc063")]})
     # Check-in hall: four desk islands, queue barriers, pillars, benches.
     for i, x in enumerate([-36, -12, 12, 36]):
         kids.append(box(f"CheckInDesk{i}", [x, 0.55, -14], [12, 1.1, 1.2], "CheckInDesk", "#8c6e4f"))

@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, static_cast<size_t>(Prop::Count)> kNames 
     "Lavatory"};
 
 void Wheel(MeshBuilder& mb, Vec3 c, float r, float w) {
-  mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 14, true);
-  mb.Cylinder(c - Vec3(w * 0.52f, 0, 0), c + Vec3(w * 0.52f, 0, 0), r * 0.55f, r * 0.55f, pal::steel, 10, true);
+  mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 12, true);
+  mb.Cylinder(c - Vec3(w * 0.52f, 0, 0), c + Vec3(w * 0.52f, 0, 0), r * 0.55f, r * 0.55f, pal::steel, 8, true);
 }
 
 void Seat(MeshBuilder& mb, Vec3 c, Vec4 color, float width = 0.52f) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "art/dogs.h"
+#include "art/grounds.h"
 #include "art/model_util.h"
 #include "art/palette.h"
 #include "art/people.h"
@@ -128,6 +129,22 @@ void GlassWall(Transform* p, Vec3 size) {
     Vec3 at(0);
     at[axis] = t * len;
     Block(p, at, Vec3(0.14f, h, 0.14f), pal::steel, Plain(0.5f));
+  }
+}
+
+// A pedestrian guard railing where a walkway ends out of doors: posts every 2 m, a top, a middle and a low rail.
+void Railing(Transform* p, Vec3 size) {
+  const float h = size.y;
+  const int axis = LongAxis(size);
+  const float len = size[axis];
+  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
+  const Vec4 paint = Hex(0x7D8C99);
+  for (float y : {h * 0.5f - 0.04f, 0.0f, -h * 0.5f + 0.18f}) Block(p, {0, y, 0}, along(len, 0.07f, 0.07f), paint, Plain(0.5f));
+  const int n = std::max(1, static_cast<int>(std::lround(len / 2.0f)));
+  for (int i = 0; i <= n; ++i) {
+    Vec3 at(0);
+    at[axis] = (static_cast<float>(i) / static_cast<float>(n) - 0.5f) * len;
+    Block(p, at, Vec3(0.08f, h, 0.08f), paint, Plain(0.5f));
   }
 }
 
@@ -255,7 +272,7 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
-         kind == "GlassWall" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
+         kind == "GlassWall" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
          kind == "Suitcase" || kind == "Arrow";
 }
 
@@ -274,6 +291,10 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     Wall(p, size);
   } else if (kind == "GlassWall") {
     GlassWall(p, size);
+  } else if (kind == "Railing") {
+    Railing(p, size);
+  } else if (kind == "Grounds") {
+    BuildGrounds(p);
   } else if (kind == "CabinWall") {
     CabinWall(p, size);
   } else if (kind == "CabinCeiling") {
