@@ -25,9 +25,13 @@ constexpr float kFar = 0.03f, kFarPaint = 0.09f, kGrass = -0.06f;
 
 Material Ground(Vec4 a, Vec4 b, Pattern p, float scale) { return PatternedMaterial(a, b, p, scale, 0.05f); }
 
-// A flat slab whose top is at `top`, covering x0..x1, z0..z1.
-void Slab(Transform* p, float x0, float x1, float z0, float z1, float top, Vec4 tint, const Material& m) {
-  Block(p, {(x0 + x1) * 0.5f, top - 0.05f, (z0 + z1) * 0.5f}, {x1 - x0, 0.1f, z1 - z0}, tint, m, false, "Ground");
+// A flat slab whose top is at `top`, covering x0..x1, z0..z1. Slabs that lie under other things (the grass
+// under the whole site, the stand under the cabin) draw after them, so that their hidden pixels are never shaded.
+void Slab(Transform* p, float x0, float x1, float z0, float z1, float top, Vec4 tint, const Material& m,
+          bool under = true) {
+  GameObject* o = Block(p, {(x0 + x1) * 0.5f, top - 0.05f, (z0 + z1) * 0.5f}, {x1 - x0, 0.1f, z1 - z0}, tint, m,
+                        false, "Ground");
+  if (under) o->GetComponent<MeshRenderer>()->drawOrder = 1;
 }
 
 // A line of paint along x (or z) from a to b at the other coordinate c, its top at `top`.
@@ -94,7 +98,7 @@ void TreeRow(Transform* p, Vec2 a, Vec2 b, float every, int seed) {
 // The street's paint and paving: the terminal's pavement, lane markings, a zebra crossing at each door, the
 // taxi bays by the west door. The street slab itself is part of the play area; this lies on it.
 void Street(Transform* p) {
-  Slab(p, -60, 60, -44, -40, kPaint, {1, 1, 1, 1}, Ground(Hex(0xC9C6BF), Hex(0xB3AFA7), Pattern::Tiles, 1.5f));
+  Slab(p, -60, 60, -44, -40, kPaint, {1, 1, 1, 1}, Ground(Hex(0xC9C6BF), Hex(0xB3AFA7), Pattern::Tiles, 1.5f), false);
   Paint(p, true, -60, 60, -44.1f, 0.2f, Hex(0xE4E1DA));  // the kerb's edge
   Dashes(p, -58, 58, -52, 3.0f, 7.0f, 0.16f, pal::marking);
   Paint(p, true, -60, 60, -59.6f, 0.14f, pal::marking);

@@ -26,6 +26,10 @@ class MeshRenderer : public Component {
   Material material;
   Vec4 tint{1, 1, 1, 1};  // per-object colour multiplier that keeps batching (travellers' clothes)
   bool castShadows = true;
+  // Opaque meshes are drawn in ascending order of this, nearest first within one order. Large grounds that the
+  // rest stands on or covers (grass under the whole site) take 1: drawn after what hides them, their hidden
+  // pixels fail the depth test before they are shaded.
+  int drawOrder = 0;
   uint32_t layer = kLayerDefault;
 
   void OnEnable() override;

@@ -58,6 +58,7 @@ struct DrawItem {
   bool still;  // the same world matrix for the last two frames (a candidate for the cached shadow map)
   bool transparent;
   bool shadowed;  // this pass: lit with the shadow lookup (false when the whole item lies outside the map)
+  int drawOrder;  // MeshRenderer::drawOrder (opaque passes)
   float sortDistance;
 };
 
@@ -297,6 +298,7 @@ struct Renderer::Impl {
   // Runs of `visible` drawn in one call: [start, end) and the distance that orders them.
   struct Run {
     uint32_t start, end;
+    int order;
     float distance;
   };
   std::vector<Run> runs;
@@ -499,6 +501,7 @@ void Renderer::Impl::Gather() {
     d.still = mo.stillFrames >= 2;
     d.transparent = r->material.transparent;
     d.shadowed = false;
+    d.drawOrder = r->drawOrder;
     d.sortDistance = 0;
     items.push_back(d);
   }
@@ -628,8 +631,9 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
-// Opaque runs go nearest first so that the depth test rejects hidden pixels before they are shaded (the
-// software rasteriser skips the shader for a block whose pixels all fail it); transparent items go far to near.
+// Opaque runs go in their draw order, nearest first within one, so that the depth test rejects hidden pixels
+// before they are shaded (the software rasteriser skips the shader for a block whose pixels all fail it);
+// transparent items go far to near.
 // The depth pass ignores materials.
 void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_view) {
   if (visible.empty()) return;
@@ -639,6 +643,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
   } else {
     std::sort(visible.begin(), visible.end(), [&](uint32_t a, uint32_t b) {
       const DrawItem &x = items[a], &y = items[b];
+      if (x.drawOrder != y.drawOrder) return x.drawOrder < y.drawOrder;
       if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
       if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
       if (x.materialKey != y.materialKey) return x.materialKey < y.materialKey;
@@ -655,11 +660,11 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.drawMesh != b.drawMesh ||
+      split = a.drawMesh != b.drawMesh || a.drawOrder != b.drawOrder ||
               (!depthOnly && (a.materialKey != b.materialKey || a.shadowed != b.shadowed));
     }
     if (split) {
-      runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), nearest});
+      runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), items[visible[start]].drawOrder, nearest});
       start = i;
       if (i < visible.size()) nearest = items[visible[i]].sortDistance;
     } else {
@@ -667,7 +672,9 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
     }
   }
   if (!transparent && !depthOnly)
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance < b.distance; });
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+      return a.order != b.order ? a.order < b.order : a.distance < b.distance;
+    });
   for (const Run& r : runs) {
     const DrawItem& first = items[visible[r.start]];
     DrawBatch(first, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
