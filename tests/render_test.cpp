@@ -459,6 +459,62 @@ TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
 }
 
 // A seat row close by is drawn as built; far down the hall the renderer draws one of its coarser versions.
+// A wire mesh (a see-through panel with the grid pattern, as the fences are) shows its wires where they are
+// pixels wide, and far off, where a pixel spans more than a cell, fades to an even veil a little darker than
+// what is behind it, rather than a pattern of pixels that happen to hit a wire.
+TEST_F(RenderTest, AWireMeshShowsItsWiresNearAndFadesToAnEvenVeilFarOff) {
+  renderer_->SetQualityLevel(1);
+  GameObject::Find("Box")->SetActive(false);
+  Material wire;
+  wire.transparent = true;
+  wire.doubleSided = true;
+  wire.color = {0.7f, 0.75f, 0.8f, 0.06f};
+  wire.color2 = {0.3f, 0.33f, 0.36f, 0.9f};
+  wire.pattern = Pattern::Grid;
+  wire.patternScale = 0.08f;
+  MeshBuilder panel;
+  panel.Box({0, 0, 0}, {1, 1, 0.01f}, {1, 1, 1, 1});
+  GameObject* mesh = GameObject::Create("Mesh");
+  mesh->AddComponent<MeshRenderer>(panel.Build("wire panel"), wire);
+  // Brightness at n points from a to b, with and without the mesh.
+  auto Row = [&](Vec3 a, Vec3 b, int n, bool shown) {
+    mesh->SetActive(shown);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Frame(px, w, h));
+    std::vector<float> v;
+    for (int i = 0; i < n; ++i) v.push_back(BrightnessAt(px, w, h, a + (b - a) * (static_cast<float>(i) / static_cast<float>(n - 1))));
+    return v;
+  };
+  auto Mean = [](const std::vector<float>& v) {
+    float m = 0;
+    for (float x : v) m += x;
+    return m / static_cast<float>(v.size());
+  };
+  // Near: 2 m from the camera a cell is some 25 pixels, a wire one or two.
+  mesh->transform().localPosition = Vec3(0, 1.5f, -4);
+  mesh->transform().localScale = Vec3(2, 1, 1);
+  const std::vector<float> nearBehind = Row({-0.8f, 1.47f, -4}, {0.8f, 1.47f, -4}, 400, false);
+  const std::vector<float> nearMesh = Row({-0.8f, 1.47f, -4}, {0.8f, 1.47f, -4}, 400, true);
+  int wires = 0;
+  for (size_t i = 0; i < nearMesh.size(); ++i)
+    if (nearMesh[i] < nearBehind[i] * 0.75f) ++wires;
+  EXPECT_GE(wires, 12) << "the wires show";
+  EXPECT_LE(wires, 120) << "and the holes between them";
+  // Far: 56 m away a pixel spans more than a cell; against the sky.
+  mesh->transform().localPosition = Vec3(0, 8, 50);
+  mesh->transform().localScale = Vec3(40, 8, 1);
+  const std::vector<float> farBehind = Row({-12, 7, 50}, {12, 7, 50}, 300, false);
+  const std::vector<float> farMesh = Row({-12, 7, 50}, {12, 7, 50}, 300, true);
+  const float ratio = Mean(farMesh) / Mean(farBehind);
+  EXPECT_GT(ratio, 0.75f);
+  EXPECT_LT(ratio, 0.97f) << "the veil darkens what is behind it";
+  float spread = 0;
+  const float m = Mean(farMesh);
+  for (float x : farMesh) spread = std::max(spread, std::abs(x - m));
+  EXPECT_LT(spread / m, 0.06f) << "evenly, without a moire of wire hits";
+}
+
 TEST_F(RenderTest, AFarPropIsDrawnWithACoarserVersionAndANearOneAsBuilt) {
   renderer_->SetQualityLevel(0);  // no shadow pass: only the world pass counts
   std::vector<uint8_t> px;

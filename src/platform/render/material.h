@@ -15,7 +15,8 @@ enum class Pattern {
   Checker,  // two-colour checker of `patternScale` metres
   Stripes,  // stripes along world x of `patternScale` metres (runway markings, barrier tape)
   Noise,    // soft value noise between color and color2 (asphalt, grass, carpet)
-  Grid,     // thin lines of color2 every `patternScale` metres (glass mullions, fences)
+  Grid,     // a wire mesh: thin lines of color2 every `patternScale` metres, filtered over each pixel so that it
+            // fades to its wires' share far off; on a transparent material the wires take color2's alpha (fences)
 };
 
 struct Material {

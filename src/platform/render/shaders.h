@@ -103,6 +103,21 @@ float Lines(vec2 p, float halfWidth) {
   vec2 l = 1.0 - smoothstep(vec2(halfWidth), vec2(halfWidth) + w, d);
   return max(l.x, l.y);
 }
+#if PATTERN == 5
+// How much of [x - w/2, x + w/2] lines of half-width h centred on the integers cover: the integral of the
+// line from 0 over the footprint. Near, it is the line's sharp edge; far, where a pixel spans many cells, it
+// is the lines' share of a cell, so a mesh fades to a veil instead of shimmering.
+float LinesUpTo(float x, float h) {
+  float f = fract(x);
+  return floor(x) * 2.0 * h + min(f, h) + max(f - 1.0 + h, 0.0);
+}
+float WireMesh(vec2 p, float h) {
+  vec2 w = max(fwidth(p), vec2(1e-4));
+  float kx = (LinesUpTo(p.x + 0.5 * w.x, h) - LinesUpTo(p.x - 0.5 * w.x, h)) / w.x;
+  float ky = (LinesUpTo(p.y + 0.5 * w.y, h) - LinesUpTo(p.y - 0.5 * w.y, h)) / w.y;
+  return 1.0 - (1.0 - kx) * (1.0 - ky);
+}
+#endif
 #if SHADOWS
 float ShadowAt(vec3 n) {
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
@@ -157,7 +172,8 @@ void main() {
 #elif PATTERN == 4
   float k = Noise(p) * 0.6 + Noise(p * 3.7) * 0.3 + Noise(p * 11.0) * 0.1;
 #else
-  float k = Lines(p, 0.012);
+  float k = WireMesh(p, 0.03);
+  base.a = mix(base.a, uColor2.a, k);
 #endif
   base.rgb = mix(base.rgb, uColor2.rgb * vColor.rgb, k);
 #endif
