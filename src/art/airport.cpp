@@ -171,11 +171,8 @@ void Apron(Transform* p) {
   }
   for (int i = 0; i < 6; ++i) PlaceProp(Prop::Cone, p, {-4.0f + 1.6f * static_cast<float>(i), 0, 121.0f});
   // Runway fence with a gap.
-  for (int i = 0; i < 40; ++i) {
-    float x = -60.0f + 3.0f * static_cast<float>(i) + 1.5f;
-    if (x > 38.0f && x < 43.0f) continue;
-    PlaceProp(Prop::Fence, p, {x, 0, 140.0f});
-  }
+  WireFence(p, {-11.0f, 1.25f, 140.0f}, {98.0f, 2.5f, 0.1f});
+  WireFence(p, {51.5f, 1.25f, 140.0f}, {17.0f, 2.5f, 0.1f});
   // Grass and the runway.
   Block(p, {0, -0.08f, 60.0f}, {900.0f, 0.1f, 900.0f}, {1, 1, 1, 1}, Floor(pal::grass, pal::grassDark, Pattern::Noise, 4.0f, 0.05f), false);
   Block(p, {0, -0.03f, 162.0f}, {700.0f, 0.1f, 36.0f}, {1, 1, 1, 1}, Floor(pal::asphaltDark, pal::asphalt, Pattern::Noise, 5.0f, 0.1f), false);

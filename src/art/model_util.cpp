@@ -2,6 +2,9 @@
 
 #include "art/palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace k9::art {
@@ -60,6 +63,30 @@ GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Ma
   r->tint = tint;
   r->castShadows = castShadows;
   return o;
+}
+
+void WireFence(Transform* p, Vec3 center, Vec3 size) {
+  const float h = size.y;
+  const int axis = size.z > size.x ? 2 : 0;
+  const float len = size[axis];
+  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
+  const Vec4 steel = Hex(0x5B6570);
+  for (float y : {h * 0.5f - 0.05f, 0.0f, -h * 0.5f + 0.1f})
+    Block(p, center + Vec3(0, y, 0), along(len, 0.05f, 0.05f), steel, Matte(0.4f));
+  const int n = std::max(1, static_cast<int>(std::lround(len / 3.0f)));
+  for (int i = 0; i <= n; ++i) {
+    Vec3 at = center;
+    at[axis] += (static_cast<float>(i) / static_cast<float>(n) - 0.5f) * len;
+    Block(p, at, Vec3(0.1f, h, 0.1f), steel, Matte(0.4f));
+  }
+  Material mesh = Matte(0.3f);
+  mesh.transparent = true;
+  mesh.doubleSided = true;
+  mesh.color = Vec4(0.72f, 0.75f, 0.78f, 0.06f);
+  mesh.color2 = Vec4(Vec3(steel) * 0.9f, 0.9f);
+  mesh.pattern = Pattern::Grid;
+  mesh.patternScale = 0.08f;
+  Block(p, center + Vec3(0, 0.025f, 0), along(len, h - 0.2f, 0.01f), {1, 1, 1, 1}, mesh, false, "FenceMesh");
 }
 
 }  // namespace k9::art

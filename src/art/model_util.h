@@ -32,4 +32,9 @@ Material GlassMaterial();
 GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
                   bool castShadows = true, std::string_view name = "Block");
 
+// A security fence in the box at `center` of `size` (its long side along x or z): square posts every 3 m, a top, a
+// middle and a bottom rail, and between them a wire mesh drawn as one see-through panel whose wires are a
+// filtered pattern (thin bars would shimmer at a distance and cost a couple of hundred triangles a panel).
+void WireFence(Transform* parent, Vec3 center, Vec3 size);
+
 }  // namespace k9::art

@@ -148,31 +148,6 @@ void Railing(Transform* p, Vec3 size) {
   }
 }
 
-// A security fence: square posts every 3 m, a top, a middle and a bottom rail, and between them a wire mesh
-// drawn as one see-through panel whose wires are a filtered pattern (thin bars would shimmer at a distance and
-// cost a couple of hundred triangles a panel).
-void Fence(Transform* p, Vec3 size) {
-  const float h = size.y;
-  const int axis = LongAxis(size);
-  const float len = size[axis];
-  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
-  for (float y : {h * 0.5f - 0.05f, 0.0f, -h * 0.5f + 0.1f}) Block(p, {0, y, 0}, along(len, 0.05f, 0.05f), pal::darkSteel, Plain(0.4f));
-  const int n = std::max(1, static_cast<int>(std::lround(len / 3.0f)));
-  for (int i = 0; i <= n; ++i) {
-    Vec3 at(0);
-    at[axis] = (static_cast<float>(i) / static_cast<float>(n) - 0.5f) * len;
-    Block(p, at, Vec3(0.1f, h, 0.1f), pal::darkSteel, Plain(0.4f));
-  }
-  Material mesh = Plain(0.3f);
-  mesh.transparent = true;
-  mesh.doubleSided = true;
-  mesh.color = Vec4(Vec3(pal::steel), 0.06f);
-  mesh.color2 = Vec4(Vec3(Shade(pal::darkSteel, 0.9f)), 0.9f);
-  mesh.pattern = Pattern::Grid;
-  mesh.patternScale = 0.08f;
-  Block(p, {0, 0.025f, 0}, along(len, h - 0.2f, 0.01f), {1, 1, 1, 1}, mesh, false, "FenceMesh");
-}
-
 // The cabin's side wall: the fuselage lining with a row of windows and the blue band under them.
 void CabinWall(Transform* p, Vec3 size) {
   const int axis = LongAxis(size);
@@ -317,7 +292,7 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
   } else if (kind == "GlassWall") {
     GlassWall(p, size);
   } else if (kind == "Fence") {
-    Fence(p, size);
+    WireFence(p, {0, 0, 0}, size);
   } else if (kind == "Railing") {
     Railing(p, size);
   } else if (kind == "Grounds") {
