@@ -136,6 +136,12 @@ TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
       EXPECT_GT(std::min(drawn.x, drawn.z), 1000.0f);
       continue;
     }
+    if (v->kind == "AirlinerHull") {  // round the cabin's box: wings out to the sides, nose and tail past its ends
+      EXPECT_GT(drawn.x, box.x * 3.0f);
+      EXPECT_GT(drawn.z, box.z * 1.2f);
+      EXPECT_LT(drawn.z, box.z * 1.6f);
+      continue;
+    }
     // Neither giant nor tiny: the height within 40 % of the box's, the footprint's long side within 40 %
     // (the airliner's wings and tail reach out of its fuselage box, the cafe's parasols over its counter block).
     const float wide = v->kind == "Airliner" || v->kind == "Cafe" ? 2.5f : 1.5f;

@@ -165,6 +165,8 @@ def cabin():
     kids += wall_z("CabinWallR", CABIN_X + W, 0, L, [], h=2.6, kind="CabinWall", color="#e8e8ee")
     kids += wall_x("CabinBack", 0, CABIN_X - W, CABIN_X + W, [], h=2.6, kind="CabinWall", color="#e8e8ee")
     kids.append(box("CockpitDoor", [CABIN_X, 1.3, L], [2 * W, 2.6, 0.4], "CockpitDoor", "#9a9aa8"))
+    # The airliner round the cabin, seen in the opening shot: nose, tail and wings outside the walls; a look only.
+    kids.append(box("AirlinerHull", [CABIN_X, 1.3, L / 2], [2 * W + 0.4, 2.6, L + 0.4], "AirlinerHull", "#f4f6f8", solid=False))
     # The ceiling with its overhead bins: a look only (no collider), seen from below.
     kids.append(box("CabinCeiling", [CABIN_X, 2.6 - 0.275, L / 2], [2 * W, 0.55, L], "CabinCeiling", "#f2f2f4", solid=False))
     side = W - 0.2 - 1.3  # centre of the window seat blocks, 2.6 m wide, against the walls
@@ -322,8 +324,10 @@ def opening_camera(root, start, yaw, wide, airplane):
     in the 3 s before the fade, looking at the dog's start."""
     f = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
     if airplane:
+        # High over the tail, then down through the cabin's open top a little behind the dog: the airliner's
+        # tail cone and fin stand behind the back wall, so the shot must not come in low from behind.
         dist, height = 3.4, 1.55
-        mid = [start[0] + 1.5, 5.0, start[1] - f[1] * 8]
+        mid = [start[0] + 1.5, 6.0, start[1] - f[1] * 2.5]
     else:
         # Ground missions: from high behind the dog and off to one side, a descending push-in along its heading,
         # so the shot never passes over the dog (which would look straight down).

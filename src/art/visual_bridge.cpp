@@ -148,6 +148,46 @@ void Railing(Transform* p, Vec3 size) {
   }
 }
 
+// The outside of the airliner round the cabin, which the cabin's opening shot flies over: the cabin is the
+// fuselage with its roof cut away, so its box gets the nose ahead of the cockpit door (+z), the tail cone, fin
+// and tailplanes behind the back wall, and low swept wings with their engines off the side walls. A look only,
+// all of it outside the cabin's walls (nothing shows inside).
+void AirlinerHull(Transform* p, Vec3 size) {
+  const float hw = size.x * 0.5f, hl = size.z * 0.5f, floorY = -size.y * 0.5f;
+  // The fuselage's section is a flattened circle as wide as the cabin.
+  const float r = hw, squash = 0.5f;
+  auto hull = [](Vec3 u, Vec3) { return u.y < -0.3f ? Hex(0xD9DEE3) : pal::fuselage; };
+  MeshBuilder mb;
+  mb.SetTransform(Trs({0, 0, 0}, {0, 0, 0}, {1, squash, 1}));
+  mb.Cylinder({0, 0, hl + 0.05f}, {0, 0, hl + 7.0f}, r, r * 0.42f, hull, 24, false);
+  mb.Ellipsoid({0, 0, hl + 7.0f}, {r * 0.42f, r * 0.42f, 2.6f}, hull, 16);
+  mb.Cylinder({0, 0, -hl - 0.05f}, {0, r * 0.9f, -hl - 13.0f}, r, 0.6f, hull, 24, true);
+  mb.ResetTransform();
+  mb.Box({0, r * squash * 0.55f, hl + 4.2f}, {r * 1.4f, 0.5f, 1.4f}, pal::window);  // cockpit windows
+  for (float s : {-1.0f, 1.0f}) {
+    mb.Box({s * (hw - 0.05f), floorY + 2.0f, 0}, {0.12f, 0.14f, size.z}, pal::livery);  // the cheat line
+    // A low wing, swept back from the side wall, with an engine under it.
+    const std::vector<Vec2> wing = {{0, 0}, {24.0f, -9.0f}, {24.0f, -12.0f}, {0, -15.0f}};
+    mb.SetTransform(Trs({s * (hw + 0.02f), floorY + 0.9f, 8.0f}, {90, 0, 0}, {s, 1, 1}));
+    mb.Extrude(wing, 0.5f, {0, 0, 0}, Hex(0xE9ECEF));
+    mb.ResetTransform();
+    const Vec3 e(s * (hw + 8.0f), floorY + 1.45f, 6.0f);
+    mb.Cylinder(e - Vec3(0, 0, 3.0f), e + Vec3(0, 0, 2.2f), 1.25f, 1.4f, pal::fuselage, 20, true);
+    mb.Cylinder(e + Vec3(0, 0, 2.2f), e + Vec3(0, 0, 2.26f), 1.3f, 1.3f, pal::rubber, 20, true);
+    mb.Box(e + Vec3(0, 1.3f, -0.8f), {0.4f, 0.9f, 3.0f}, Hex(0xC7CED6));  // pylon
+    const std::vector<Vec2> stab = {{0, 0}, {9.0f, -4.0f}, {9.0f, -5.8f}, {0, -6.5f}};
+    mb.SetTransform(Trs({s * 1.2f, r * squash * 0.6f, -hl - 6.0f}, {90, 0, 0}, {s, 1, 1}));
+    mb.Extrude(stab, 0.3f, {0, 0, 0}, Hex(0xE9ECEF));
+    mb.ResetTransform();
+  }
+  const std::vector<Vec2> fin = {{0, 0}, {-6.0f, 9.5f}, {-9.5f, 9.5f}, {-10.0f, 0}};
+  mb.SetTransform(Trs({0, r * squash * 0.8f, -hl - 3.0f}, {0, -90, 0}));
+  mb.Extrude(fin, 0.45f, {0, 0, 0}, pal::livery);
+  mb.ResetTransform();
+  static std::shared_ptr<const Mesh> mesh = mb.Build("airliner hull");
+  Part(p, "Hull", {0, 0, 0}, mesh, Plain(0.35f));
+}
+
 // The cabin's side wall: the fuselage lining with a row of windows and the blue band under them.
 void CabinWall(Transform* p, Vec3 size) {
   const int axis = LongAxis(size);
@@ -272,7 +312,7 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
-         kind == "GlassWall" || kind == "Fence" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
+         kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
          kind == "Suitcase" || kind == "Arrow";
 }
 
@@ -291,6 +331,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     Wall(p, size);
   } else if (kind == "GlassWall") {
     GlassWall(p, size);
+  } else if (kind == "AirlinerHull") {
+    AirlinerHull(p, size);
   } else if (kind == "Fence") {
     WireFence(p, {0, 0, 0}, size);
   } else if (kind == "Railing") {
