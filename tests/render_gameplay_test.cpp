@@ -122,6 +122,10 @@ TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
         hi = glm::max(hi, wpt);
       }
     }
+    if (v->kind == "Body") {  // a solid part of a model drawn by another object
+      EXPECT_EQ(parts, 0);
+      continue;
+    }
     ASSERT_GT(parts, 0) << "nothing drawn";
     const Vec3 drawn = hi - lo;
     const Vec3 box = v->size;

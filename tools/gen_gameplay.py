@@ -154,6 +154,10 @@ def airport():
     # down through it. Nobody is tall enough to touch them.
     for i, (x, z, w, d) in enumerate([(1.05, 82.2, 8.5, 9.0), (0, 73.25, 5.2, 8.9), (1.05, 93.8, 8.5, 9.0), (0, 102.75, 5.2, 8.9)]):
         kids.append({"name": f"AirlinerWing{i}", "position": [x, 2.2, z], "components": [{"type": "BoxCollider", "size": [w, 0.5, d]}]})
+    # Its engines hang down to the apron: solid, and part of the walkable mesh's obstacles like any other body
+    # standing on the floor ("Body": drawn by the airliner's own model).
+    for i, z in enumerate([81.7, 94.3]):
+        kids.append(box(f"AirlinerEngine{i}", [3.6, 1.2, z], [4.0, 2.3, 2.3], "Body", "#f4f6f8"))
     return {"name": "Airport", "children": kids}
 
 def cabin():

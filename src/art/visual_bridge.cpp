@@ -312,7 +312,7 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
-         kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
+         kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Body" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
          kind == "Suitcase" || kind == "Arrow";
 }
 
@@ -331,6 +331,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     Wall(p, size);
   } else if (kind == "GlassWall") {
     GlassWall(p, size);
+  } else if (kind == "Body") {
+    // A solid part of a bigger model that draws it (an airliner's engine): no look of its own.
   } else if (kind == "AirlinerHull") {
     AirlinerHull(p, size);
   } else if (kind == "Fence") {
