@@ -292,9 +292,13 @@ MeshBuilder Airliner() {
       m[0] = Vec4(0, 0, 1, 0);
       m[1] = Vec4(up, 0);
       m[2] = Vec4(out, 0);
-      m[3] = Vec4(Vec3(0, y, z) + out * (r + 0.01f), 1);
+      m[3] = Vec4(Vec3(0, y, z) + out * (r + 0.02f), 1);
       mb.SetTransform(m);
-      mb.Extrude(pane, 0.03f, {0, 0, 0}, pal::window);
+      // Flat, facing out: a plate's edges are never seen, and there are sixty panes (6 triangles, not 28).
+      auto at = [&](int i) { return Vec3(pane[static_cast<size_t>(i)], 0); };
+      mb.Quad(at(0), at(1), at(2), at(7), pal::window);
+      mb.Quad(at(7), at(2), at(3), at(6), pal::window);
+      mb.Quad(at(6), at(3), at(4), at(5), pal::window);
     }
   }
   mb.ResetTransform();
