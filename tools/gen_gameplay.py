@@ -149,9 +149,9 @@ def airport():
     for i, x in enumerate([-30, -24, 24, 40]):
         kids.append(box(f"BaggageCart{i}", [x, 0.6, 70], [3, 1.2, 1.6], "BaggageCart", "#3d6b3d"))
     kids.append(box("CargoLoader", [14, 1.2, 80], [4, 2.4, 6], "CargoLoader", "#e0b030"))
-    # The airliner's swept wings, 2 m up, as two boxes each: a body only (no look, so not in the walkable mesh)
-    # that the follow camera's wall check meets, so that the camera comes in under a wing instead of looking
-    # down through it. Nobody is tall enough to touch them.
+    # The airliner's swept wings (where its model's outline lands in the Airliner box above), 2 m up, two boxes
+    # each: a body only (no look, so not in the walkable mesh) that the follow camera's wall check meets, so that
+    # the camera comes in under a wing instead of looking down through it. Nobody is tall enough to touch them.
     for i, (x, z, w, d) in enumerate([(1.05, 82.2, 8.5, 9.0), (0, 73.25, 5.2, 8.9), (1.05, 93.8, 8.5, 9.0), (0, 102.75, 5.2, 8.9)]):
         kids.append({"name": f"AirlinerWing{i}", "position": [x, 2.2, z], "components": [{"type": "BoxCollider", "size": [w, 0.5, d]}]})
     # Its engines hang down to the apron: solid, and part of the walkable mesh's obstacles like any other body

@@ -103,7 +103,8 @@ void Street(Transform* p) {
   Dashes(p, -58, 58, -52, 3.0f, 7.0f, 0.16f, pal::marking);
   Paint(p, true, -60, 60, -59.6f, 0.14f, pal::marking);
   for (float door : {-40.0f, 40.0f})
-    for (int i = 0; i < 6; ++i) Paint(p, false, -59.4f, -44.4f, door - 3.0f + 1.2f * static_cast<float>(i), 0.6f, pal::marking);
+    for (int i = 0; i < 6; ++i)
+      Paint(p, false, -59.4f, -44.4f, door - 3.0f + 1.2f * static_cast<float>(i), 0.6f, pal::marking);
   // Taxi bays: a yellow box along the kerb west of the taxi rank's door, and the word's stand-in, a chequer.
   Paint(p, true, -58, -46, -44.8f, 0.14f, pal::markingYellow);
   Paint(p, true, -58, -46, -47.6f, 0.14f, pal::markingYellow);
@@ -139,7 +140,8 @@ void CarPark(Transform* p) {
   Dashes(p, -46, 48, -86.5f, 2.0f, 5.0f, 0.14f, pal::marking);
   // Lamps stand on bay lines in the narrow strip between back-to-back rows.
   for (int k = 0; k * 7 <= kBays; ++k)
-    for (float z : {-75.5f, -97.5f}) PlaceProp(Prop::Lamp, p, {-43.4f + 19.6f * static_cast<float>(k), 0, z}, z < -90 ? 180.0f : 0.0f);
+    for (float z : {-75.5f, -97.5f})
+      PlaceProp(Prop::Lamp, p, {-43.4f + 19.6f * static_cast<float>(k), 0, z}, z < -90 ? 180.0f : 0.0f);
   TreeRow(p, {-50, -116}, {52, -116}, 9.0f, 11);
   TreeRow(p, {-52, -108}, {-52, -72}, 9.0f, 13);
   TreeRow(p, {54, -108}, {54, -72}, 9.0f, 17);
@@ -184,14 +186,16 @@ void Buildings(Transform* p) {
     Block(p, {172, 8, z}, {44, 16, 34}, Hex(0xD5D8DC), m, true, "Hangar");
     Block(p, {172, 16.6f, z}, {44.4f, 1.2f, 34.4f}, pal::wallAccent, m, true, "Hangar");
     Block(p, {149.9f, 6.5f, z}, {0.3f, 13, 28}, Hex(0xA9B0B8), m, false, "HangarDoor");
-    for (int i = -3; i <= 3; ++i) Block(p, {149.7f, 6.5f, z + 4.0f * static_cast<float>(i)}, {0.1f, 13, 0.12f}, pal::darkSteel, m, false, "HangarDoor");
+    for (int i = -3; i <= 3; ++i)
+      Block(p, {149.7f, 6.5f, z + 4.0f * static_cast<float>(i)}, {0.1f, 13, 0.12f}, pal::darkSteel, m, false, "HangarDoor");
   }
   Block(p, {150, 5, 8}, {36, 10, 24}, Hex(0xE2DED6), m, true, "CargoShed");
   Block(p, {150, 10.4f, 8}, {36.4f, 0.8f, 24.4f}, Hex(0x8C9399), m, true, "CargoShed");
   // A car park block, its floors banded.
   Block(p, {-112, 9, -90}, {40, 18, 30}, Hex(0xCFCBC3), m, true, "ParkingBlock");
   for (int f = 0; f < 5; ++f)
-    Block(p, {-112, 1.6f + 3.5f * static_cast<float>(f), -90}, {40.2f, 1.4f, 30.2f}, Hex(0x3C434B), m, false, "ParkingBlock");
+    Block(p, {-112, 1.6f + 3.5f * static_cast<float>(f), -90}, {40.2f, 1.4f, 30.2f}, Hex(0x3C434B), m, false,
+          "ParkingBlock");
 }
 
 // The cabin stands apart from the terminal: a stand of concrete under it, so that the opening shot that flies

@@ -184,8 +184,7 @@ void AirlinerHull(Transform* p, Vec3 size) {
   mb.SetTransform(Trs({0, r * squash * 0.8f, -hl - 3.0f}, {0, -90, 0}));
   mb.Extrude(fin, 0.45f, {0, 0, 0}, pal::livery);
   mb.ResetTransform();
-  static std::shared_ptr<const Mesh> mesh = mb.Build("airliner hull");
-  Part(p, "Hull", {0, 0, 0}, mesh, Plain(0.35f));
+  Part(p, "Hull", {0, 0, 0}, mb.Build("airliner hull"), Plain(0.35f));  // made for this box's size
 }
 
 // The cabin's side wall: the fuselage lining with a row of windows and the blue band under them.
