@@ -133,8 +133,9 @@ void CarPark(Transform* p) {
       if (i == kBays) break;
       // Some bays empty, in a pattern that does not repeat along the rows.
       if ((i * 7 + r * 5) % 9 < 5) continue;
-      GameObject* car = PlaceProp((i + r) % 11 == 4 ? Prop::Taxi : Prop::Car, p, {x, 0, z}, facesNorth ? 180.0f : 0.0f);
-      car->GetComponent<MeshRenderer>()->tint = carColors[(i * 3 + r * 7) % 10];
+      const bool taxi = (i + r) % 11 == 4;  // taxis keep their yellow
+      GameObject* car = PlaceProp(taxi ? Prop::Taxi : Prop::Car, p, {x, 0, z}, facesNorth ? 180.0f : 0.0f);
+      if (!taxi) car->GetComponent<MeshRenderer>()->tint = carColors[(i * 3 + r * 7) % 10];
     }
   }
   Dashes(p, -46, 48, -86.5f, 2.0f, 5.0f, 0.14f, pal::marking);
