@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera_rigs.h"
 #include "support/mission_world.h"
 
 namespace k9 {
@@ -97,6 +98,38 @@ TEST(PlayAreaTest, EveryEdgeOfTheWalkableFloorsIsClosed) {
     }
   }
   EXPECT_TRUE(open.empty()) << "open edges: " << ::testing::PrintToString(open);
+}
+
+// Each mission's opening shot flies to where the follow camera takes over: it never passes through a wall,
+// fence or other solid on the way, and it ends with nothing solid between it and the dog, so the last second
+// before the hand-over shows the dog and not the back of a wall.
+TEST(PlayAreaTest, EveryOpeningShotFliesClearOfWallsAndEndsInSightOfTheDog) {
+  test::MissionWorld world;
+  world.Start(1, 1);
+  const Layout layout = Layout::Of(*SceneManager::GetActiveScene());
+  for (int m = 1; m <= 15; ++m) {
+    char root[16];
+    std::snprintf(root, sizeof root, "Mission%02d", m);
+    SCOPED_TRACE(root);
+    GameObject* mission = world.Find(root);
+    ASSERT_NE(mission, nullptr);
+    Transform* shot = mission->transform().Find("StartCamera");
+    Transform* start = mission->transform().Find("DogStart");
+    ASSERT_TRUE(shot && start);
+    auto* path = shot->gameObject()->GetComponent<PathCamera>();
+    ASSERT_NE(path, nullptr);
+    for (int i = 0; i <= 100; ++i) {
+      const Vec3 at = path->Evaluate(static_cast<float>(i) / 100.0f);
+      EXPECT_FALSE(layout.SolidAt(at)) << "the camera is inside a solid at t = " << i / 100.0f << ", (" << at.x
+                                       << ", " << at.y << ", " << at.z << ")";
+    }
+    const Vec3 end = path->Evaluate(1.0f), head = start->position() + Vec3(0, 0.7f, 0);
+    for (int i = 1; i < 40; ++i) {
+      const Vec3 q = head + (end - head) * (static_cast<float>(i) / 40.0f);
+      EXPECT_FALSE(layout.SolidAt(q)) << "something solid between the dog and the shot's end at (" << q.x << ", "
+                                      << q.y << ", " << q.z << ")";
+    }
+  }
 }
 
 TEST(PlayAreaTest, TheDogRunningAtTheEdgesStaysOnTheFloor) {

@@ -323,6 +323,25 @@ def walkers(prefix, routes):
     return [walker(f"{prefix}{i}", r, speed=round(1.0 + 0.5 * ((i * 7) % 11) / 10, 2), pause=1.5 + (i * 5 % 7) / 4)
             for i, r in enumerate(routes)]
 
+def wall_footprints():
+    """The (x0, x1, z0, z1) of the airport's walls, glass walls and fences (a railing is low enough to look over)."""
+    out = []
+    for o in airport()["children"]:
+        c = o["components"][0]
+        if c.get("type") == "Visual" and c["kind"] in ("Wall", "GlassWall", "Fence") and len(o["components"]) > 1:
+            (x, _, z), (sx, _, sz) = o["position"], c["size"]
+            out.append((x - sx / 2, x + sx / 2, z - sz / 2, z + sz / 2))
+    return out
+
+def through_wall(a, b, walls):
+    """Whether the ground-plane segment a -> b (x, z) crosses a wall's footprint."""
+    for i in range(41):
+        t = i / 40
+        x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+        if any(x0 <= x <= x1 and z0 <= z <= z1 for x0, x1, z0, z1 in walls):
+            return True
+    return False
+
 def opening_camera(root, start, yaw, wide, airplane):
     """The opening shot: from a wide view of the mission's area down to where the dog's follow camera will be,
     in the 3 s before the fade, looking at the dog's start."""
@@ -338,6 +357,14 @@ def opening_camera(root, start, yaw, wide, airplane):
         dist, height = 6.0, 3.0
         wide = [start[0] - f[0] * 30 + f[1] * 12, 24.0, start[1] - f[1] * 32 - f[0] * 12]
         mid = [start[0] - f[0] * 14 + f[1] * 4, 12.0, start[1] - f[1] * 14 - f[0] * 4]
+        # A dog starting with a wall close behind it: the shot ends in front of the wall, where the follow
+        # camera's own wall check will put it, and comes down to there steeply from high over the wall instead
+        # of ending outside the building looking at the wall's back.
+        walls = wall_footprints()
+        while dist > 2.0 and through_wall(start, (start[0] - f[0] * dist, start[1] - f[1] * dist), walls):
+            dist -= 0.5
+        if dist < 6.0:
+            mid = [start[0] - f[0] * dist + f[1] * 4, 12.0, start[1] - f[1] * dist - f[0] * 4]
     end = [start[0] - f[0] * dist, height, start[1] - f[1] * dist]
     points = [list(wide), mid, end]
     wide = [round(v, 2) for v in wide]
