@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/window.h"
@@ -93,6 +94,47 @@ TEST_F(RenderGamePlayTest, TheOpeningAndThePlayShowTheAirportNotTheSky) {
     ASSERT_NE(Camera::Main(), nullptr);
     EXPECT_GT(renderer_->stats().objects, 40) << "the world's geometry is not drawn";
   }
+}
+
+// The land drawn round the terminal lies under the play area's floors wherever the two meet (the grass under the
+// whole site, the concrete stand under the cabin): a ground above a floor would cover it, carpet and all.
+TEST_F(RenderGamePlayTest, TheLandRoundTheTerminalLiesUnderThePlayAreasFloors) {
+  world_->Start(5, 1);
+  world_->engine().RunFrames(2);
+  struct Aabb {
+    Vec3 lo, hi;
+  };
+  auto WorldBox = [](const Mat4& m, Vec3 a, Vec3 b) {
+    Aabb box{Vec3(1e9f), Vec3(-1e9f)};
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 w = Vec3(m * Vec4((k & 1) ? b.x : a.x, (k & 2) ? b.y : a.y, (k & 4) ? b.z : a.z, 1));
+      box.lo = glm::min(box.lo, w);
+      box.hi = glm::max(box.hi, w);
+    }
+    return box;
+  };
+  std::vector<std::pair<std::string, Aabb>> floors;
+  for (Visual* v : Visuals()) {
+    if (v->kind.size() < 5 || !v->kind.ends_with("Floor")) continue;
+    const Mat4 m = v->transform()->localToWorldMatrix();
+    floors.push_back({v->gameObject()->name, WorldBox(m, -v->size * 0.5f, v->size * 0.5f)});
+  }
+  ASSERT_GE(floors.size(), 8u);
+  int grounds = 0;
+  for (MeshRenderer* r : MeshRenderer::All()) {
+    if (!r->mesh || r->gameObject()->name != "Ground") continue;
+    ++grounds;
+    const Aabb g = WorldBox(r->transform()->localToWorldMatrix(), r->mesh->boundsMin(), r->mesh->boundsMax());
+    for (const auto& [name, f] : floors) {
+      const bool overlaps = g.lo.x < f.hi.x - 0.01f && g.hi.x > f.lo.x + 0.01f && g.lo.z < f.hi.z - 0.01f &&
+                            g.hi.z > f.lo.z + 0.01f;
+      if (overlaps) {
+        EXPECT_LT(g.hi.y, f.hi.y - 0.005f) << "a ground over " << name << " at x " << g.lo.x << ".." << g.hi.x
+                                           << ", z " << g.lo.z << ".." << g.hi.z << ", its top at " << g.hi.y;
+      }
+    }
+  }
+  EXPECT_GT(grounds, 5);
 }
 
 TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {

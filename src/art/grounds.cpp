@@ -22,15 +22,18 @@ namespace {
 // more, surfaces stand farther apart (kFar, kFarPaint), and the grass lies lower still.
 constexpr float kPaint = 0.012f;
 constexpr float kFar = 0.03f, kFarPaint = 0.09f, kGrass = -0.06f;
+// The cabin's stand lies under the cabin's floor (its top at 0), and the stand's paint only where no floor is.
+constexpr float kStand = -0.02f;
 
 Material Ground(Vec4 a, Vec4 b, Pattern p, float scale) { return PatternedMaterial(a, b, p, scale, 0.05f); }
 
-// A flat slab whose top is at `top`, covering x0..x1, z0..z1. Slabs that lie under other things (the grass
-// under the whole site, the stand under the cabin) draw after them, so that their hidden pixels are never shaded.
+// A flat slab whose top is at `top`, covering x0..x1, z0..z1. A "Ground" lies under the play area's floors
+// wherever it meets them (the grass under the whole site, the stand under the cabin) and draws after them, so
+// that its hidden pixels are never shaded; "Paving" lies on a floor, a hair above it.
 void Slab(Transform* p, float x0, float x1, float z0, float z1, float top, Vec4 tint, const Material& m,
           bool under = true) {
   GameObject* o = Block(p, {(x0 + x1) * 0.5f, top - 0.05f, (z0 + z1) * 0.5f}, {x1 - x0, 0.1f, z1 - z0}, tint, m,
-                        false, "Ground");
+                        false, under ? "Ground" : "Paving");
   if (under) o->GetComponent<MeshRenderer>()->drawOrder = 1;
 }
 
@@ -105,13 +108,14 @@ void Street(Transform* p) {
   for (float door : {-40.0f, 40.0f})
     for (int i = 0; i < 6; ++i)
       Paint(p, false, -59.4f, -44.4f, door - 3.0f + 1.2f * static_cast<float>(i), 0.6f, pal::marking);
-  // Taxi bays: a yellow box along the kerb west of the taxi rank's door, and the word's stand-in, a chequer.
+  // Taxi bays: a yellow box along the kerb west of the taxi rank's door, divided into three.
   Paint(p, true, -58, -46, -44.8f, 0.14f, pal::markingYellow);
   Paint(p, true, -58, -46, -47.6f, 0.14f, pal::markingYellow);
   for (float x : {-58.0f, -54.0f, -50.0f, -46.0f}) Paint(p, false, -47.6f, -44.8f, x, 0.14f, pal::markingYellow);
 }
 
-// South of the street's railing: a hedge and trees on a verge, the car park, and beyond it the way out.
+// South of the street's railing: a hedge and trees on a verge, then the car park with its lamps, trees round it
+// and the path in from the street's south-east corner.
 void CarPark(Transform* p) {
   const Material asphalt = Ground(pal::asphalt, pal::asphaltDark, Pattern::Noise, 2.0f);
   Slab(p, -48, 50, -112, -68, 0.004f, {1, 1, 1, 1}, asphalt);
@@ -202,8 +206,8 @@ void Buildings(Transform* p) {
 // The cabin stands apart from the terminal: a stand of concrete under it, so that the opening shot that flies
 // over it shows it on an apron rather than on the grass.
 void CabinStand(Transform* p) {
-  Slab(p, 270, 330, -20, 80, kFar, {1, 1, 1, 1}, Ground(Hex(0x9C9FA1), Hex(0x8D9093), Pattern::Tiles, 6.0f));
-  Paint(p, false, -18, 78, 300, 0.35f, pal::markingYellow, kFarPaint);
+  Slab(p, 270, 330, -20, 80, kStand, {1, 1, 1, 1}, Ground(Hex(0x9C9FA1), Hex(0x8D9093), Pattern::Tiles, 6.0f));
+  Paint(p, false, 71, 80, 300, 0.35f, pal::markingYellow, kStand + kPaint);  // the lead-in line, ahead of the nose
 }
 
 }  // namespace
