@@ -323,9 +323,13 @@ def walkers(prefix, routes):
     return [walker(f"{prefix}{i}", r, speed=round(1.0 + 0.5 * ((i * 7) % 11) / 10, 2), pause=1.5 + (i * 5 % 7) / 4)
             for i, r in enumerate(routes)]
 
+_WALLS = []
+
 def wall_footprints():
     """The (x0, x1, z0, z1) of the airport's walls, glass walls and fences (a railing is low enough to look over)."""
-    out = []
+    if _WALLS:
+        return _WALLS
+    out = _WALLS
     for o in airport()["children"]:
         c = o["components"][0]
         if c.get("type") == "Visual" and c["kind"] in ("Wall", "GlassWall", "Fence") and len(o["components"]) > 1:

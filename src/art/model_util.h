@@ -32,6 +32,10 @@ Material GlassMaterial();
 GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
                   bool castShadows = true, std::string_view name = "Block");
 
+// Posts every `spacing` metres (about) along the box at `center` of `size`, its long side along x or z, and three
+// rails of thickness `rail`: `insets.x` under the top, in the middle, and `insets.y` over the bottom.
+void PostsAndRails(Transform* parent, Vec3 center, Vec3 size, float spacing, float post, float rail, Vec2 insets,
+                   Vec4 color, const Material& material);
 // A security fence in the box at `center` of `size` (its long side along x or z): square posts every 3 m, a top, a
 // middle and a bottom rail, and between them a wire mesh drawn as one see-through panel whose wires are a
 // filtered pattern (thin bars would shimmer at a distance and cost a couple of hundred triangles a panel).

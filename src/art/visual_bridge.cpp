@@ -134,18 +134,7 @@ void GlassWall(Transform* p, Vec3 size) {
 
 // A pedestrian guard railing where a walkway ends out of doors: posts every 2 m, a top, a middle and a low rail.
 void Railing(Transform* p, Vec3 size) {
-  const float h = size.y;
-  const int axis = LongAxis(size);
-  const float len = size[axis];
-  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
-  const Vec4 paint = Hex(0x7D8C99);
-  for (float y : {h * 0.5f - 0.04f, 0.0f, -h * 0.5f + 0.18f}) Block(p, {0, y, 0}, along(len, 0.07f, 0.07f), paint, Plain(0.5f));
-  const int n = std::max(1, static_cast<int>(std::lround(len / 2.0f)));
-  for (int i = 0; i <= n; ++i) {
-    Vec3 at(0);
-    at[axis] = (static_cast<float>(i) / static_cast<float>(n) - 0.5f) * len;
-    Block(p, at, Vec3(0.08f, h, 0.08f), paint, Plain(0.5f));
-  }
+  PostsAndRails(p, {0, 0, 0}, size, 2.0f, 0.08f, 0.07f, {0.04f, 0.18f}, Hex(0x7D8C99), Plain(0.5f));
 }
 
 // The outside of the airliner round the cabin, which the cabin's opening shot flies over: the cabin is the
