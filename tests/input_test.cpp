@@ -1,13 +1,20 @@
 // Input: the virtual axes from each source, key edges and the back key, the on-screen controls through the
-// UI pointer path, and the script commands press, tap, drag, axis and key carried out by the game's host.
+// UI pointer path, actions and their bindings, look, focus, and the script commands press, tap, drag, axis, key,
+// pad, pad-axis and focus carried out by the game's host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/script_host.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/input/controls.h"
 #include "platform/input/input.h"
 #include "platform/trace/trace.h"
@@ -236,6 +243,371 @@ TEST_F(InputTest, ScriptCommandsPressTapDragAxisAndKeyGoThroughTheGamesHost) {
             std::string::npos) << errors[0];
   EXPECT_NE(errors[1].find("no key named \"shift\""), std::string::npos) << errors[1];
   EXPECT_EQ(runner.exitCode(), 1);
+}
+
+// --- Keys, actions and bindings -------------------------------------------------------------------------------
+
+TEST(InputKeyNamesTest, EveryKeyHasANameThatReadsBackAndSdlLikeAliasesWork) {
+  for (int i = static_cast<int>(Key::None) + 1; i < static_cast<int>(Key::Count); ++i) {
+    Key k = static_cast<Key>(i);
+    EXPECT_EQ(Input::KeyFromName(Input::KeyName(k)), k) << Input::KeyName(k);
+  }
+  const std::pair<const char*, std::optional<Key>> cases[] = {
+      {"enter", Key::Return}, {"Return", Key::Return}, {"F5", Key::F5},      {"f12", Key::F12},
+      {"0", Key::Num0},       {"9", Key::Num9},        {"z", Key::Z},        {"lctrl", Key::LCtrl},
+      {"RALT", Key::RAlt},    {"tab", Key::Tab},       {"backspace", Key::Backspace},
+      {"shift", std::nullopt}, {"f13", std::nullopt},  {"none", std::nullopt}, {"", std::nullopt},
+  };
+  for (auto& [name, key] : cases) EXPECT_EQ(Input::KeyFromName(name), key) << '"' << name << '"';
+  for (int a = 0; a < static_cast<int>(Action::Count); ++a)
+    EXPECT_EQ(Input::ActionFromName(Input::ActionName(static_cast<Action>(a))), static_cast<Action>(a));
+  EXPECT_EQ(Input::ActionFromName("PICKBAG"), Action::PickBag);
+  EXPECT_EQ(Input::ActionFromName("jump"), std::nullopt);
+}
+
+std::vector<Action> ActionsDown() {
+  std::vector<Action> down;
+  for (int a = 0; a < static_cast<int>(Action::Count); ++a)
+    if (Input::ActionDown(static_cast<Action>(a))) down.push_back(static_cast<Action>(a));
+  return down;
+}
+
+TEST_F(InputTest, EachDefaultKeyAndPadButtonPutsItsActionDownForExactlyOneFrame) {
+  struct Case {
+    Action action;
+    Key key;
+    PadButton button;
+  } cases[] = {
+      {Action::Bark, Key::Space, PadButton::X},     {Action::Attack, Key::F, PadButton::A},
+      {Action::Attack, Key::LCtrl, PadButton::A},   {Action::PickBag, Key::E, PadButton::B},
+      {Action::Sniff, Key::Q, PadButton::Y},        {Action::Pause, Key::Escape, PadButton::Start},
+      {Action::Pause, Key::P, PadButton::Start},
+  };
+  for (const Case& c : cases) {
+    for (bool pad : {false, true}) {
+      std::string what = std::string(Input::ActionName(c.action)) + " by " +
+                         (pad ? "pad button " + std::to_string(static_cast<int>(c.button)) : Input::KeyName(c.key));
+      if (pad) Input::InjectPadPress(c.button);
+      else Input::InjectKeyPress(c.key);
+      engine.RunFrames(1);
+      EXPECT_EQ(ActionsDown(), std::vector<Action>{c.action}) << what;
+      EXPECT_TRUE(Input::ActionHeld(c.action)) << what;
+      engine.RunFrames(1);
+      EXPECT_TRUE(ActionsDown().empty()) << what << ", a frame later";
+      EXPECT_FALSE(Input::ActionHeld(c.action)) << what << ", a frame later";
+    }
+  }
+  // Escape and the pad's B and Back stay the menus' back key; P and Start do not go back.
+  const std::pair<std::function<void()>, bool> backs[] = {
+      {[] { Input::InjectKeyPress(Key::Escape); }, true},      {[] { Input::InjectPadPress(PadButton::B); }, true},
+      {[] { Input::InjectPadPress(PadButton::Back); }, true},  {[] { Input::InjectKeyPress(Key::P); }, false},
+      {[] { Input::InjectPadPress(PadButton::Start); }, false},
+  };
+  for (size_t i = 0; i < std::size(backs); ++i) {
+    backs[i].first();
+    engine.RunFrames(1);
+    EXPECT_EQ(Input::BackPressed(), backs[i].second) << "case " << i;
+    engine.RunFrames(1);
+  }
+  EXPECT_TRUE(ActionsDown().empty()) << "the pad's Back is no action";
+}
+
+TEST_F(InputTest, ASecondKeyOfAHeldActionIsNotANewPress) {
+  Input::InjectKey(Key::F, true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::ActionDown(Action::Attack));
+  Input::InjectKey(Key::LCtrl, true);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::ActionDown(Action::Attack));
+  Input::InjectKey(Key::F, false);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::ActionHeld(Action::Attack)) << "left Ctrl still holds it";
+  Input::InjectKey(Key::LCtrl, false);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::ActionHeld(Action::Attack));
+  Input::BindKeys(Action::Attack, {});  // unbound: only the pad button is left
+  Input::InjectKeyPress(Key::F);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::ActionDown(Action::Attack));
+  Input::InjectPadPress(PadButton::A);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::ActionDown(Action::Attack));
+}
+
+// Loads settings for one test and puts the previous ones back.
+class SettingsScope {
+ public:
+  explicit SettingsScope(const std::string& json) : saved_(Settings::Current()) {
+    Settings::Current().LoadFromJson(nlohmann::json::parse(json), "test-settings.json");
+  }
+  ~SettingsScope() { Settings::Current() = saved_; }
+
+ private:
+  Settings saved_;
+};
+
+TEST(InputBindingTest, TheSettingsKeysRebindActionsAndABadEntryKeepsThatActionsDefaults) {
+  using Bindings = std::vector<std::pair<Action, std::vector<Key>>>;
+  const Bindings defaults = {{Action::Bark, {Key::Space}},
+                             {Action::Attack, {Key::F, Key::LCtrl}},
+                             {Action::PickBag, {Key::E}},
+                             {Action::Sniff, {Key::Q}},
+                             {Action::Pause, {Key::Escape, Key::P}}};
+  struct Case {
+    const char* settings;
+    Bindings changed;                      // the actions that differ from the defaults
+    std::vector<std::string> warningHas;   // "" : no warning
+  } cases[] = {
+      {R"({})", {}, {}},
+      {R"({"keys": {"bark": "b", "attack": ["f", "lctrl", "RShift"]}})",
+       {{Action::Bark, {Key::B}}, {Action::Attack, {Key::F, Key::LCtrl, Key::RShift}}}, {}},
+      {R"({"keys": {"bark": "nokey", "sniff": "z"}})", {{Action::Sniff, {Key::Z}}}, {"\"keys.bark\"", "nokey"}},
+      {R"({"keys": {"jump": "j", "pickBag": "enter"}})", {{Action::PickBag, {Key::Return}}}, {"\"keys\"", "jump"}},
+      {R"({"keys": {"pause": ["escape", 3]}})", {}, {"\"keys.pause\"", "[\"escape\",3]"}},
+      {R"({"keys": {"pause": []}})", {{Action::Pause, {}}}, {}},
+      {R"({"keys": "space"})", {}, {"\"keys\"", "\"space\""}},
+  };
+  for (const Case& c : cases) {
+    SettingsScope scope(c.settings);
+    Engine engine;
+    std::vector<std::string> warnings;
+    int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == "log") warnings.push_back(e.value("text", ""));
+    });
+    InputSystem input(engine);
+    Trace::RemoveListener(id);
+    for (auto [action, keys] : defaults) {
+      for (auto& [a, k] : c.changed)
+        if (a == action) keys = k;
+      EXPECT_EQ(Input::KeysFor(action), keys) << c.settings << ": " << Input::ActionName(action);
+    }
+    if (c.warningHas.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.settings << ": " << (warnings.empty() ? "" : warnings[0]);
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.settings;
+      for (const std::string& part : c.warningHas) EXPECT_NE(warnings[0].find(part), std::string::npos) << warnings[0];
+    }
+  }
+  // A rebound action answers its new key only.
+  SettingsScope scope(R"({"keys": {"bark": "b"}})");
+  Engine engine;
+  InputSystem input(engine);
+  engine.RunFrames(1);
+  Input::InjectKeyPress(Key::Space);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::ActionDown(Action::Bark));
+  engine.RunFrames(1);
+  Input::InjectKeyPress(Key::B);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::ActionDown(Action::Bark));
+}
+
+// --- Look -------------------------------------------------------------------------------------------------------
+
+TEST(InputLookTest, TheRightStickLooksAtARateTimesTheRealFrameTimeWithSensitivityAndInversion) {
+  struct Case {
+    double fps;
+    Vec2 stick;
+    float sensitivity;
+    bool invert;
+    Vec2 perSecond;  // expected look a second
+  } cases[] = {
+      {60, {1, 0}, 1, false, {2.6f, 0}},     {30, {1, 0}, 1, false, {2.6f, 0}},
+      {60, {-0.5f, 0.5f}, 1, false, {-1.3f, 1.3f}},
+      {60, {0, 0.5f}, 1, true, {0, -1.3f}},  {120, {1, -1}, 2, false, {5.2f, -5.2f}},
+      {60, {1, 0}, 100, false, {13, 0}},     // sensitivity clamped to 5
+      {60, {1, 0}, 0, false, {0.26f, 0}},    // ... and to 0.1
+  };
+  for (const Case& c : cases) {
+    Engine engine{EngineConfig{std::make_unique<SimulatedClock>(c.fps)}};
+    InputSystem input(engine);
+    engine.RunFrames(1);  // the clock's first tick is 0 s
+    Input::SetLookSensitivity(c.sensitivity);
+    Input::SetInvertLook(c.invert);
+    Input::HoldPadAxis(PadAxis::RightX, c.stick.x);
+    Input::HoldPadAxis(PadAxis::RightY, c.stick.y);
+    Time::timeScale = 0;  // paused: the look runs on real time
+    engine.RunFrames(1);
+    Vec2 want = c.perSecond / static_cast<float>(c.fps);
+    EXPECT_NEAR(Input::LookDelta().x, want.x, 1e-5) << c.fps << " fps, sensitivity " << c.sensitivity;
+    EXPECT_NEAR(Input::LookDelta().y, want.y, 1e-5) << c.fps << " fps, sensitivity " << c.sensitivity;
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0) << "the right stick does not move the dog";
+    Input::HoldPadAxis(PadAxis::RightX, 0);
+    Input::HoldPadAxis(PadAxis::RightY, 0);
+    engine.RunFrames(1);
+    EXPECT_EQ(Input::LookDelta(), Vec2(0, 0));
+    Time::timeScale = 1;
+  }
+}
+
+TEST_F(InputTest, InjectedLookCountsForOneFrame) {
+  engine.RunFrames(1);
+  Input::SetInvertLook(true);
+  Input::InjectLook(Vec2{0.1f, 0.2f});
+  Input::InjectLook(Vec2{0.1f, 0});
+  engine.RunFrames(1);
+  EXPECT_FLOAT_EQ(Input::LookDelta().x, 0.2f);
+  EXPECT_FLOAT_EQ(Input::LookDelta().y, -0.2f);
+  engine.RunFrames(1);
+  EXPECT_EQ(Input::LookDelta(), Vec2(0, 0));
+}
+
+// Sums the look game code sees, frame by frame.
+class LookReader : public Component {
+ public:
+  Vec2 total{0, 0};
+  int frames = 0;
+  void Update() override {
+    total += Input::LookDelta();
+    if (Input::LookDelta() != Vec2{0, 0}) ++frames;
+  }
+};
+
+void RunScript(Engine& engine, const std::string& text, std::vector<std::string>* errors = nullptr) {
+  std::string error;
+  auto script = Script::Parse(text, "look.k9", &error);
+  ASSERT_TRUE(script) << error;
+  int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    std::string ev = e.value("ev", "");
+    if (errors && (ev == "error" || ev == "expect-failed")) errors->push_back(e.value("text", ""));
+  });
+  GameScriptHost host;
+  ScriptRunner runner(std::move(*script), host);
+  for (int frame = 0; frame < 600 && !runner.finished(); ++frame) {
+    runner.Advance();
+    engine.Frame();
+  }
+  Trace::RemoveListener(id);
+}
+
+TEST_F(InputTest, ADragOnAFreeCanvasPointLooksAndADragStartingOnAControlDoesNot) {
+  auto* button = Element("Bark", {400, -200}, {160, 160})->AddComponent<Button>();  // centre (1040, 160)
+  button->binding.handler = "OnBark";
+  Element("JoyStick", {-400, -200}, {200, 200})->AddComponent<TouchJoystick>();  // centre (240, 160)
+  auto* look = GameObject::Create("Look")->AddComponent<LookReader>();
+  engine.RunFrames(1);
+  struct Case {
+    const char* what;
+    const char* script;
+    Vec2 look;  // radians in all: 0.006 a canvas unit at 1280 x 720
+  } cases[] = {
+      {"free, right over half a second", "drag 640 500 840 500 0.5\nwait 0.6\n", {1.2f, 0}},
+      {"free, down at once", "drag 640 500 640 400 0\nwait 0.1\n", {0, -0.6f}},
+      {"from the button", "drag 1040 160 1240 300 0.5\nwait 0.6\n", {0, 0}},
+      {"from the joystick", "drag 240 160 340 160 0.5\nwait 0.6\n", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    look->total = {0, 0};
+    look->frames = 0;
+    RunScript(engine, c.script);
+    EXPECT_NEAR(look->total.x, c.look.x, 1e-4) << c.what;
+    EXPECT_NEAR(look->total.y, c.look.y, 1e-4) << c.what;
+  }
+  // A finger put down on the free part of the screen swipes just as the script does.
+  look->total = {0, 0};
+  UI::PointerDown(3, Vec2{700, 400});
+  UI::PointerMove(3, Vec2{650, 400});
+  engine.RunFrames(1);
+  EXPECT_NEAR(Input::LookDelta().x, -0.3f, 1e-5);
+  UI::PointerUp(3, Vec2{650, 400});
+  engine.RunFrames(1);
+  EXPECT_EQ(Input::LookDelta(), Vec2(0, 0));
+}
+
+// --- Focus --------------------------------------------------------------------------------------------------
+
+TEST_F(InputTest, LosingTheFocusInterruptsForOneFrameAndReleasesEverythingHeld) {
+  Input::InjectKey(Key::W, true);
+  Input::InjectKey(Key::F, true);
+  engine.RunFrames(1);
+  ASSERT_FLOAT_EQ(Last().v, 1);
+  ASSERT_TRUE(Input::ActionHeld(Action::Attack));
+  EXPECT_TRUE(Input::HasFocus());
+  EXPECT_FALSE(Input::Interrupted());
+
+  Input::InjectFocus(false);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::HasFocus());
+  EXPECT_TRUE(Input::Interrupted());
+  EXPECT_FALSE(Input::GetKey(Key::W));
+  EXPECT_TRUE(Input::GetKeyUp(Key::W));
+  EXPECT_FLOAT_EQ(Last().v, 0) << "the dog stops";
+  EXPECT_FALSE(Input::ActionHeld(Action::Attack));
+
+  // Without the focus nothing goes down and nothing looks; losing it again is no new interruption.
+  Input::InjectKeyPress(Key::Space);
+  Input::HoldPadAxis(PadAxis::RightX, 1);
+  Input::InjectFocus(false);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Input::Interrupted());
+  EXPECT_FALSE(Input::ActionDown(Action::Bark));
+  EXPECT_EQ(Input::LookDelta(), Vec2(0, 0));
+  Input::HoldPadAxis(PadAxis::RightX, 0);
+
+  Input::InjectFocus(true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::HasFocus());
+  EXPECT_FALSE(Input::Interrupted());
+  EXPECT_FALSE(Input::GetKey(Key::W)) << "no key is stuck down when the window comes back";
+  EXPECT_FLOAT_EQ(Last().v, 0);
+  Input::InjectKeyPress(Key::Space);
+  engine.RunFrames(1);
+  EXPECT_TRUE(Input::ActionDown(Action::Bark));
+}
+
+// --- The virtual pad and focus through the script ---------------------------------------------------------------
+
+// What game code sees each frame.
+class FrameLog : public Component {
+ public:
+  struct Frame {
+    Vec2 axes, look;
+    std::vector<Action> actions;
+    bool back, interrupted, focus;
+    std::vector<Key> keys;
+  };
+  std::vector<Frame> frames;
+  void Update() override {
+    Frame f{{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")}, Input::LookDelta(), ActionsDown(),
+            Input::BackPressed(), Input::Interrupted(), Input::HasFocus(), {}};
+    for (Key k : {Key::LShift, Key::Return, Key::F12, Key::Num7})
+      if (Input::GetKeyDown(k)) f.keys.push_back(k);
+    frames.push_back(std::move(f));
+  }
+  template <class P>
+  int Count(P p) const {
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), p));
+  }
+};
+
+TEST_F(InputTest, ScriptPadPadAxisFocusAndNewKeyNamesDoWhatTheRealDevicesDo) {
+  auto* log = GameObject::Create("FrameLog")->AddComponent<FrameLog>();
+  engine.RunFrames(1);
+  std::vector<std::string> errors;
+  RunScript(engine,
+            "pad x\nwait 0.05\n"
+            "pad b\nwait 0.05\n"
+            "pad back\nwait 0.05\n"
+            "pad dpleft\nwait 0.05\n"
+            "pad-axis leftx 0.5\npad-axis lefty -0.75\nwait 0.1\n"
+            "pad-axis leftx 0\npad-axis lefty 0\npad-axis rightx 1\nwait 0.1\n"
+            "pad-axis rightx 0\nfocus lost\nwait 0.05\nfocus gained\nwait 0.05\n"
+            "key lshift\nkey enter\nkey f12\nkey 7\nwait 0.05\n",
+            &errors);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  using F = FrameLog::Frame;
+  EXPECT_EQ(log->Count([](const F& f) { return f.actions == std::vector<Action>{Action::Bark}; }), 1) << "pad x";
+  EXPECT_EQ(log->Count([](const F& f) { return f.actions == std::vector<Action>{Action::PickBag}; }), 1) << "pad b";
+  EXPECT_EQ(log->Count([](const F& f) { return f.back; }), 2) << "pad b and pad back";
+  EXPECT_EQ(log->Count([](const F& f) { return f.axes == Vec2(-1, 0); }), 1) << "pad dpleft: one frame";
+  EXPECT_EQ(log->Count([](const F& f) { return f.axes == Vec2(0.5f, -0.75f); }), 6) << "left stick held 0.1 s";
+  EXPECT_EQ(log->Count([](const F& f) { return std::abs(f.look.x - 2.6f / 60) < 1e-6f && f.look.y == 0; }), 6)
+      << "right stick held 0.1 s";
+  EXPECT_EQ(log->Count([](const F& f) { return f.interrupted; }), 1);
+  EXPECT_EQ(log->Count([](const F& f) { return !f.focus; }), 3) << "focus lost for 0.05 s";
+  EXPECT_EQ(log->Count([](const F& f) { return f.keys == std::vector<Key>{Key::LShift, Key::Return, Key::F12, Key::Num7}; }), 1);
+  EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+  EXPECT_TRUE(Input::HasFocus());
 }
 
 }  // namespace

@@ -33,6 +33,32 @@ TEST(ScriptTest, EveryCommandParses) {
   EXPECT_DOUBLE_EQ(Script::Parse("until scene\n", "t", &error)->commands[0].seconds, 60) << "default timeout";
 }
 
+TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
+  std::string error;
+  auto s = Script::Parse(
+      "pad a\npad rightshoulder\npad-axis leftx -0.5\npad-axis triggerright 1\nfocus lost\nfocus gained\n"
+      "key f12\nkey lctrl\n",
+      "t.k9", &error);
+  ASSERT_TRUE(s) << error;
+  using Op = ScriptCommand::Op;
+  struct Want {
+    Op op;
+    std::vector<std::string> args;
+    std::vector<double> numbers;
+  } want[] = {
+      {Op::Pad, {"a"}, {}},          {Op::Pad, {"rightshoulder"}, {}}, {Op::PadAxis, {"leftx"}, {-0.5}},
+      {Op::PadAxis, {"triggerright"}, {1}}, {Op::Focus, {"lost"}, {}},   {Op::Focus, {"gained"}, {}},
+      {Op::Key, {"f12"}, {}},        {Op::Key, {"lctrl"}, {}},
+  };
+  ASSERT_EQ(s->commands.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(s->commands[i].op, want[i].op) << "line " << i + 1;
+    EXPECT_EQ(s->commands[i].args, want[i].args) << "line " << i + 1;
+    EXPECT_EQ(s->commands[i].numbers, want[i].numbers) << "line " << i + 1;
+    EXPECT_EQ(s->commands[i].line, static_cast<int>(i) + 1);
+  }
+}
+
 TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"wait\n", "t.k9:1: usage: wait SECONDS"},
@@ -48,6 +74,16 @@ TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
       {"expect colour Panel red\n", "t.k9:1: unknown check"},
       {"quit now\n", "t.k9:1: usage: quit"},
       {"jump 3\n", "t.k9:1: unknown command \"jump\""},
+      {"pad\n", "t.k9:1: usage: pad BUTTON"},
+      {"pad z\n", "t.k9:1: usage: pad BUTTON"},
+      {"pad a b\n", "t.k9:1: usage: pad BUTTON"},
+      {"pad A\n", "t.k9:1: usage: pad BUTTON"},
+      {"wait 1\npad-axis leftx\n", "t.k9:2: usage: pad-axis"},
+      {"pad-axis leftz 0.5\n", "t.k9:1: usage: pad-axis"},
+      {"pad-axis lefty 1.5\n", "t.k9:1: usage: pad-axis"},
+      {"pad-axis lefty up\n", "t.k9:1: usage: pad-axis"},
+      {"focus\n", "t.k9:1: usage: focus lost|gained"},
+      {"focus maybe\n", "t.k9:1: usage: focus lost|gained"},
   };
   for (auto& [text, message] : cases) {
     std::string error;

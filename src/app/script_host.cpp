@@ -17,7 +17,10 @@ std::optional<std::string> GameScriptHost::Drag(float x1, float y1, float x2, fl
 
 std::optional<std::string> GameScriptHost::Key(const std::string& name) {
   auto key = Input::KeyFromName(name);
-  if (!key) return "no key named \"" + name + "\" (back, escape, space, return, w, a, s, d, up, down, left, right, p, m)";
+  if (!key)
+    return "no key named \"" + name +
+           "\" (back, escape, space, return or enter, tab, backspace, up, down, left, right, a..z, 0..9, f1..f12, "
+           "lctrl, rctrl, lshift, rshift, lalt, ralt)";
   Input::InjectKeyPress(*key);
   return std::nullopt;
 }
@@ -25,6 +28,26 @@ std::optional<std::string> GameScriptHost::Key(const std::string& name) {
 std::optional<std::string> GameScriptHost::Axis(float h, float v) {
   if (h < -1 || h > 1 || v < -1 || v > 1) return "axis values must lie in -1..1";
   Input::HoldAxes(h, v);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::Pad(const std::string& button) {
+  auto b = Input::PadButtonFromName(button);
+  if (!b) return "no gamepad button named \"" + button + "\"";
+  Input::InjectPadPress(*b);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::PadAxis(const std::string& axis, float value) {
+  auto a = Input::PadAxisFromName(axis);
+  if (!a) return "no gamepad axis named \"" + axis + "\"";
+  if (value < -1 || value > 1) return "gamepad axis values must lie in -1..1";
+  Input::HoldPadAxis(*a, value);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::Focus(bool gained) {
+  Input::InjectFocus(gained);
   return std::nullopt;
 }
 

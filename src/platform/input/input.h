@@ -1,18 +1,24 @@
-// Input: the virtual axes "Horizontal" and "Vertical" (-1..1, 0 untouched), keys with pressed-this-frame edges,
-// and the back key (Escape, the Android back button, a gamepad's B). Read by game code at any stage of a frame;
-// the values change only at Stage::Input, at the start of the frame.
+// Input: the virtual axes "Horizontal" and "Vertical" (-1..1, 0 untouched), keys and gamepad buttons with
+// pressed-this-frame edges, the back key (Escape, the Android back button, a gamepad's B or Back), the player's
+// actions (bark, attack, pick bag, sniff, pause) on rebindable keys and fixed pad buttons, the look input
+// (radians a frame), and the window's focus. Read by game code at any stage of a frame; the values change only
+// at Stage::Input, at the start of the frame.
 //
 // Sources of the axes, combined by taking, per axis, the value of largest magnitude:
-//   the keyboard (WASD and the arrow keys, ±1), a gamepad's left stick and d-pad (SDL game controller), the
-//   on-screen controls of the chosen control scheme (controls.h), and the script's `axis H V` hold.
+//   the keyboard (WASD and the arrow keys, ±1), a gamepad's left stick and d-pad (SDL game controller, or the
+//   script's virtual pad), the on-screen controls of the chosen control scheme (controls.h), and the script's
+//   `axis H V` hold.
+// Sources of the look: the pad's right stick (a rate), the mouse moved with the right button held, and any
+// pointer (left mouse button, finger, scripted drag) that went down on no interface element and moves.
 // In window mode the events come from SDL (an event watch, so the window's own event pump still sees them);
 // headless, only from the script host and tests (Input::Inject...).
-// State is process-wide, reset when an InputSystem is made.
+// State is process-wide, reset when an InputSystem is made (key bindings then come from the settings' "keys").
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -20,7 +26,22 @@ namespace k9 {
 
 class Engine;
 
-enum class Key { None, Back, Escape, Space, Return, W, A, S, D, Up, Down, Left, Right, P, M, Count };
+// Every key a player may bind, plus Back (the Android back button; never a desktop key).
+enum class Key {
+  None, Back, Escape, Space, Return, Tab, Backspace, Up, Down, Left, Right,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  LCtrl, RCtrl, LShift, RShift, LAlt, RAlt,
+  Count
+};
+
+// What the player does besides steering. Each has keys (rebindable) and one gamepad button.
+enum class Action { Bark, Attack, PickBag, Sniff, Pause, Count };
+
+// Gamepad buttons and axes by their SDL game-controller meaning, so any pad layout reads the same.
+enum class PadButton { A, B, X, Y, Back, Start, DpUp, DpDown, DpLeft, DpRight, LeftShoulder, RightShoulder, Count };
+enum class PadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 
 // On-screen control schemes; the touch joystick is the default.
 enum class ControlScheme { Joystick, ArrowButtons, SteeringWheel, Tilt };
@@ -37,11 +58,54 @@ float GetAxisRaw(std::string_view name);
 bool GetKey(Key key);
 bool GetKeyDown(Key key);
 bool GetKeyUp(Key key);
-// The back key went down this frame (Escape, the Android back button, a gamepad's B, the script's `key back`).
+// The back key went down this frame (Escape, the Android back button, a gamepad's B or Back, `key back`).
 bool BackPressed();
-// "back", "escape", "space", "return", "w", "a", "s", "d", "up", "down", "left", "right", "p", "m".
+// Lower-case SDL-like names, any case accepted: "back", "escape", "space", "return" (or "enter"), "tab",
+// "backspace", "up", "down", "left", "right", "a".."z", "0".."9", "f1".."f12", "lctrl", "rctrl", "lshift",
+// "rshift", "lalt", "ralt". KeyName gives the first of these back ("none" for Key::None).
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key key);
+
+// --- Actions. Down: one of its keys or its pad button went down this frame while none was held before.
+// Held: one of them is held now. Pad: A = Attack, X = Bark, B = PickBag, Y = Sniff, Start = Pause.
+bool ActionDown(Action a);
+bool ActionHeld(Action a);
+// "bark", "attack", "pickBag", "sniff", "pause"; ActionFromName ignores case.
+const char* ActionName(Action a);
+std::optional<Action> ActionFromName(std::string_view name);
+// The keys bound to an action. Defaults: Bark Space; Attack F, LCtrl; PickBag E; Sniff Q; Pause Escape, P.
+// BindKeys replaces them (an empty list unbinds); seen from the next Stage::Input on.
+std::vector<Key> KeysFor(Action a);
+void BindKeys(Action a, std::vector<Key> keys);
+
+// --- Gamepad: held now / went down this frame, from a real pad or the script's virtual one.
+bool GetPadButton(PadButton b);
+bool GetPadButtonDown(PadButton b);
+// -1..1 (sticks y up positive, triggers 0..1 from a real pad); the stronger of the real pads and the script.
+float GetPadAxis(PadAxis axis);
+// SDL game-controller names: "a", "b", "x", "y", "back", "start", "dpup", "dpdown", "dpleft", "dpright",
+// "leftshoulder", "rightshoulder"; and "leftx", "lefty", "rightx", "righty", "triggerleft", "triggerright".
+std::optional<PadButton> PadButtonFromName(std::string_view name);
+std::optional<PadAxis> PadAxisFromName(std::string_view name);
+
+// --- Look. This frame's look in radians: x turns the view (positive: to the right), y tilts it (positive:
+// up). Sensitivity and inversion are applied. Zero when nothing looks. The pad's right stick turns about
+// 2.6 rad/s at full deflection (real time, so it works while the game is paused); a mouse or finger about
+// 0.006 rad a window pixel.
+Vec2 LookDelta();
+float lookSensitivity();              // 1 = default
+void SetLookSensitivity(float s);     // clamped to 0.1..5
+bool invertLook();                    // true: the vertical look is inverted
+void SetInvertLook(bool on);
+// Adds raw look (radians, before sensitivity and inversion) to the next frame's look (tests, script).
+void InjectLook(Vec2 radians);
+
+// --- Focus. The window has the input focus (true headless unless the script says otherwise).
+bool HasFocus();
+// True for the one frame after the window lost the focus or an open gamepad was unplugged: a mission pauses.
+bool Interrupted();
+// Queues a focus change, applied at the next Stage::Input. Losing it releases every held key and button.
+void InjectFocus(bool gained);
 
 // The on-screen control scheme in use (Joystick unless set).
 ControlScheme controlScheme();
@@ -57,6 +121,11 @@ void InjectKey(Key key, bool down);
 void InjectKeyPress(Key key);
 // The script's `axis H V`: holds the two axes until the next call (0 0 releases).
 void HoldAxes(float horizontal, float vertical);
+// The virtual pad (`pad BUTTON`): down at the next Stage::Input, up at the one after; does what a real pad's
+// button does (actions, back key, d-pad on the axes).
+void InjectPadPress(PadButton b);
+// The virtual pad (`pad-axis AXIS VALUE`): holds one axis (-1..1, y up positive) until set again.
+void HoldPadAxis(PadAxis axis, float value);
 // Window mode: the mouse position in window pixels (tilt emulation reads it); nullopt headless.
 std::optional<Vec2> MousePixels();
 }  // namespace Input
@@ -65,8 +134,10 @@ struct InputSystemConfig {
   bool useSdl = false;  // window mode: read SDL keyboard, mouse, touch and game controllers
 };
 
-// Hooks input into an engine at Stage::Input: applies queued keys, reads SDL in window mode (and forwards the
-// mouse and touches to the UI), updates the axes. One at a time; RAII.
+// Hooks input into an engine at Stage::Input: applies queued keys, pad buttons and focus changes, reads SDL in
+// window mode (and forwards the mouse and touches to the UI), updates the axes and actions, then (after the UI's
+// scripted drag has moved) the look. Reads the key bindings from the settings' "keys" when made; a bad entry is
+// logged and keeps that action's defaults. One at a time; RAII.
 class InputSystem {
  public:
   explicit InputSystem(Engine& engine, InputSystemConfig config = {});
@@ -78,6 +149,7 @@ class InputSystem {
   struct Impl;
   Engine& engine_;
   int hook_ = 0;
+  int lookHook_ = 0;  // after the UI's scripted drag has moved this frame
   std::unique_ptr<Impl> impl_;
 };
 

@@ -70,6 +70,18 @@ std::string StripComment(const std::string& line) {
   return line;
 }
 
+// The virtual gamepad's names (SDL game-controller names), so that a misspelt one stops the script before it runs.
+constexpr const char* kPadButtons[] = {"a",      "b",      "x",      "y",       "back",         "start",
+                                       "dpup",   "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
+constexpr const char* kPadAxes[] = {"leftx", "lefty", "rightx", "righty", "triggerleft", "triggerright"};
+
+template <size_t N>
+bool OneOf(const std::string& word, const char* const (&names)[N]) {
+  for (const char* n : names)
+    if (word == n) return true;
+  return false;
+}
+
 std::optional<std::string> NotYet(const std::string& what) {
   return what + " is not available in this build";
 }
@@ -158,6 +170,23 @@ std::optional<Script> Script::Parse(const std::string& source, const std::filesy
     } else if (op == "axis") {
       c.op = ScriptCommand::Op::Axis;
       if (!numbers(2, "")) return bad("usage: axis H V");
+    } else if (op == "pad") {
+      c.op = ScriptCommand::Op::Pad;
+      if (w.size() != 2 || !OneOf(w[1], kPadButtons))
+        return bad("usage: pad BUTTON (a, b, x, y, back, start, dpup, dpdown, dpleft, dpright, leftshoulder, "
+                   "rightshoulder)");
+      c.args.push_back(w[1]);
+    } else if (op == "pad-axis") {
+      c.op = ScriptCommand::Op::PadAxis;
+      double v = 0;
+      if (w.size() != 3 || !OneOf(w[1], kPadAxes) || !ParseNumber(w[2], v) || v < -1 || v > 1)
+        return bad("usage: pad-axis AXIS VALUE (leftx, lefty, rightx, righty, triggerleft, triggerright; -1..1)");
+      c.args.push_back(w[1]);
+      c.numbers.push_back(v);
+    } else if (op == "focus") {
+      c.op = ScriptCommand::Op::Focus;
+      if (w.size() != 2 || (w[1] != "lost" && w[1] != "gained")) return bad("usage: focus lost|gained");
+      c.args.push_back(w[1]);
     } else if (op == "expect") {
       if (w.size() < 2) return bad("usage: expect text|active|pref ...");
       if (w[1] == "text") {
@@ -200,6 +229,9 @@ std::optional<std::string> ScriptHost::Tap(float, float) { return NotYet("tap");
 std::optional<std::string> ScriptHost::Drag(float, float, float, float, float) { return NotYet("drag"); }
 std::optional<std::string> ScriptHost::Key(const std::string&) { return NotYet("key"); }
 std::optional<std::string> ScriptHost::Axis(float, float) { return NotYet("axis"); }
+std::optional<std::string> ScriptHost::Pad(const std::string&) { return NotYet("pad"); }
+std::optional<std::string> ScriptHost::PadAxis(const std::string&, float) { return NotYet("pad-axis"); }
+std::optional<std::string> ScriptHost::Focus(bool) { return NotYet("focus"); }
 std::optional<std::string> ScriptHost::Screenshot(const std::filesystem::path&) { return NotYet("screenshot"); }
 std::optional<std::string> ScriptHost::TextOf(const std::string&, std::string* error) {
   if (error) *error = *NotYet("expect text");
@@ -310,6 +342,15 @@ bool ScriptRunner::StartCommand(const ScriptCommand& c) {
       return true;
     case ScriptCommand::Op::Axis:
       carried(host_.Axis(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])));
+      return true;
+    case ScriptCommand::Op::Pad:
+      carried(host_.Pad(c.args[0]));
+      return true;
+    case ScriptCommand::Op::PadAxis:
+      carried(host_.PadAxis(c.args[0], static_cast<float>(c.numbers[0])));
+      return true;
+    case ScriptCommand::Op::Focus:
+      carried(host_.Focus(c.args[0] == "gained"));
       return true;
     case ScriptCommand::Op::Screenshot:
       carried(host_.Screenshot(c.args[0]));

@@ -14,14 +14,17 @@
 namespace k9 {
 
 struct ScriptCommand {
-  enum class Op { Wait, Until, Press, Tap, Drag, Key, Axis, ExpectText, ExpectActive, ExpectPref, Screenshot, Quit };
+  enum class Op {
+    Wait, Until, Press, Tap, Drag, Key, Axis, Pad, PadAxis, Focus, ExpectText, ExpectActive, ExpectPref, Screenshot,
+    Quit
+  };
   Op op = Op::Wait;
   int line = 0;
   std::string text;                        // the line as written, for messages
-  std::vector<std::string> args;           // positional arguments (unquoted)
+  std::vector<std::string> args;           // positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained
   std::vector<std::pair<std::string, std::string>> fields;  // until: KEY=VALUE pairs
   double seconds = 0;                      // wait; until's timeout; drag's duration
-  std::vector<double> numbers;             // tap, drag, axis
+  std::vector<double> numbers;             // tap, drag, axis, pad-axis (the value)
 };
 
 struct Script {
@@ -41,6 +44,12 @@ class ScriptHost {
   virtual std::optional<std::string> Drag(float x1, float y1, float x2, float y2, float seconds);
   virtual std::optional<std::string> Key(const std::string& name);
   virtual std::optional<std::string> Axis(float h, float v);
+  // A press of a virtual gamepad button (SDL game-controller name, checked by the parser).
+  virtual std::optional<std::string> Pad(const std::string& button);
+  // Holds a virtual gamepad axis at `value` (-1..1) until set again.
+  virtual std::optional<std::string> PadAxis(const std::string& axis, float value);
+  // The window loses (false) or regains (true) the input focus.
+  virtual std::optional<std::string> Focus(bool gained);
   virtual std::optional<std::string> Screenshot(const std::filesystem::path& file);
   // The text of the label named `name`, or an error.
   virtual std::optional<std::string> TextOf(const std::string& name, std::string* error);

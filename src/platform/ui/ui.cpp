@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -25,6 +26,7 @@ void Reset() {
   s.handlers.clear();
   s.pointers = {};
   s.drag = {};
+  s.freeTravel = {0, 0};
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
   // Canvases register themselves while enabled; they are left as they are (their objects may outlive a system).
@@ -246,6 +248,7 @@ void PointerMove(int id, Vec2 pos) {
   if (!p) return;
   Vec2 delta = pos - p->position;
   p->position = pos;
+  if (!p->overUI) State().freeTravel += delta;
   Component* owner = p->handlerOwner.get();
   if (!owner || !owner->isActiveAndEnabled()) return;
   if (dynamic_cast<Button*>(owner) && glm::length(pos - p->press) > kDragThreshold) {
@@ -276,6 +279,10 @@ void PointerUp(int id, Vec2 pos) {
 bool IsPointerCaptured(int id) {
   detail::Pointer* p = Slot(id, false);
   return p && p->overUI;
+}
+
+Vec2 TakeFreePointerTravel() {
+  return std::exchange(State().freeTravel, Vec2{0, 0});
 }
 
 std::optional<std::string> Press(std::string_view handler, std::optional<int> arg) {

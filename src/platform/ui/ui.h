@@ -46,6 +46,9 @@ void PointerMove(int pointerId, Vec2 position);
 void PointerUp(int pointerId, Vec2 position);
 // Whether that pointer went down on a UI element (and so must not steer the game).
 bool IsPointerCaptured(int pointerId);
+// Canvas units moved, summed since the last call, by pointers that went down on no element (free drags and
+// swipes, scripted ones too; the input system turns them into look). Resets the sum.
+Vec2 TakeFreePointerTravel();
 
 // The topmost hit-testable element at `position`; nullptr when the point is over no element.
 UIElement* Raycast(Vec2 position);

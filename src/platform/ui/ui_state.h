@@ -42,6 +42,7 @@ struct UIState {
   std::vector<Canvas*> canvases;  // enabled canvases, in enabling order
   std::vector<DrawItem> drawList;
   unsigned clicks = 0;  // buttons clicked so far (lets Press tell that its click landed)
+  Vec2 freeTravel{0, 0};  // moves of pointers that went down on no element, since TakeFreePointerTravel
 };
 
 UIState& State();
