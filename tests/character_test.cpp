@@ -1,6 +1,7 @@
 // Character controllers: the stick-driven runner against walls and triggers, and the walker to a target point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/character/character.h"
@@ -61,6 +62,67 @@ TEST_F(CharacterTest, TheDogRunsAtRunSpeedTowardTheStickRelativeToTheCameraAndAW
   EXPECT_LT(dog->speed(), 0.2f) << "standing against the wall, not running";
   EXPECT_LT(std::abs(dog->transform()->rotation().x) + std::abs(dog->transform()->rotation().z), 1e-3f)
       << "never tipped over";
+}
+
+// The stick's frame is latched: while it is held, the camera's own turns (its drift) do not steer the dog, the
+// player's turns of the view do; a new push, or a turn of the stick past 40°, takes the camera's heading again.
+TEST_F(CharacterTest, AHeldStickKeepsItsFrameAgainstTheCamerasOwnTurnsButNotAgainstThePlayers) {
+  ThirdPersonController* dog = Dog({0, 0.05f, 0});
+  GameObject* cam = GameObject::Create("camera");
+  dog->SetCamera(&cam->transform());
+  float drift = 0;       // radians the camera has turned by itself
+  float cameraYaw = 0;   // degrees, its heading
+  dog->cameraDrift = [&drift] { return drift; };
+  auto turnCamera = [&](float degrees, bool byItself) {
+    cameraYaw += degrees;
+    cam->transform().localRotation = EulerDegrees(15, cameraYaw, 0);  // tipped down, as a follow camera is
+    if (byItself) drift += glm::radians(degrees);
+  };
+  // The run's heading, degrees (0: +Z, positive toward +X), after a few fixed steps.
+  auto heading = [&] {
+    engine.RunFor(0.2);
+    const Vec3 f = dog->transform()->forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  auto forwardHeading = [&] {
+    const Vec3 f = dog->inputForward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  struct Step {
+    const char* what;
+    float turn;       // degrees the camera turns before the step
+    bool byItself;    // the camera's own turn (recentring) or the player's look input
+    Vec2 stick;
+    float expected;   // the run's heading after it, degrees
+  };
+  const Step steps[] = {
+      {"pushed right: right of the camera", 0, false, {1, 0}, 90},
+      {"the camera swings round by itself: the dog runs on", 60, true, {1, 0}, 90},
+      {"the player turns the view: the dog turns with it", 30, false, {1, 0}, 120},
+      {"a slight change of the stick keeps the frame", 0, false, {1, 0.3f}, 120 - 16.7f},
+      {"released and pushed again: the camera's heading now", 0, false, {0, 0}, 120 - 16.7f},
+      {"...", 0, false, {1, 0}, 180},
+      {"another drift, then forward added past 40°: the camera's heading again", 20, true, {1, 1}, 155},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    turnCamera(st.turn, st.byItself);
+    dog->horizontal = st.stick.x;
+    dog->vertical = st.stick.y;
+    const float h = heading();
+    EXPECT_NEAR(std::remainder(h - st.expected, 360.0f), 0.0f, 0.5f);
+    if (glm::length(st.stick) > 0) {
+      // The bots' conversion: the direction "forward" means lies the stick's angle left of the run.
+      const float stickAngle = glm::degrees(std::atan2(st.stick.x, st.stick.y));
+      EXPECT_NEAR(std::remainder(forwardHeading() + stickAngle - h, 360.0f), 0.0f, 0.5f);
+    } else {
+      EXPECT_NEAR(std::remainder(forwardHeading() - cameraYaw, 360.0f), 0.0f, 0.01f) << "idle: the camera's";
+    }
+  }
+  // Without a drift hook the frame is plainly the camera's: every turn of it steers the held stick.
+  dog->cameraDrift = nullptr;
+  turnCamera(25, true);
+  EXPECT_NEAR(std::remainder(heading() - (cameraYaw + 45), 360.0f), 0.0f, 0.5f);
 }
 
 TEST_F(CharacterTest, TheDogStandsWithNoInputAndItsCapsuleMeetsTriggers) {

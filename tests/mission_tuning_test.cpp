@@ -2,7 +2,8 @@
 // the player's input path) wins every mission with dog 1 and at least a quarter of the countdown left, the share
 // of the countdown it needs rises within each kind of mission and along the list, and a player who does
 // nothing loses every mission but the tutorial (whose countdown starts only when the tutorial is skipped) —
-// a fleeing suspect by reaching his exit before the countdown runs out.
+// a fleeing suspect by reaching his exit before the countdown runs out. On the bot's runs, the dog's follow
+// camera is never inside a solid in any frame of play.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +12,12 @@
 
 #include "mission/bot.h"
 #include "mission/levels_data.h"
+#include "mission/player.h"
+#include "mission/visual.h"
+#include "platform/character/character.h"
 #include "platform/core/time.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera_rigs.h"
 #include "platform/trace/trace.h"
 #include "support/mission_world.h"
 
@@ -19,12 +25,43 @@ namespace k9 {
 namespace {
 
 constexpr double kPlayStart = 6.0;  // game seconds into the scene at which the countdown starts
+// Metres round the camera that must be clear of solids: the near clip plane's distance, so that no wall, desk
+// or seat is cut open on screen.
+constexpr float kCameraClear = 0.15f;
 
 struct Result {
   std::string outcome;  // "complete", "failed" or "" (nothing happened)
   double time = 0;      // game seconds of play (from 6 s) to the outcome
   bool escaped = false; // the suspect reached his exit (his object went away)
+  int cameraFrames = 0;  // frames in which the dog's follow camera was looked at
+  int cameraInside = 0;  // of those, frames with a solid within kCameraClear of it
+  std::string insideWhat;  // the first solid it was in, and where
 };
+
+// The solids a camera must keep out of: everything but the people and dogs, whom it may pass through.
+bool Solid(const Collider& c) {
+  const Visual* v = c.gameObject()->GetComponent<Visual>();
+  return !(v && (v->kind == "Criminal" || v->kind == "Hijacker" || v->kind == "Traveller" || v->kind == "Officer" ||
+                 v->kind.rfind("Dog", 0) == 0));
+}
+
+// Looks at the dog's follow camera, while it is the camera in use.
+void CheckCamera(Result& r) {
+  Player* dog = Player::Instance();
+  auto* controller = dog ? dog->GetComponent<ThirdPersonController>() : nullptr;
+  Transform* cam = controller ? controller->camera() : nullptr;
+  auto* follow = cam ? cam->gameObject()->GetComponent<FollowCamera>() : nullptr;
+  if (!follow || !follow->isActiveAndEnabled() || !follow->target) return;
+  ++r.cameraFrames;
+  const Vec3 p = cam->position();
+  if (Collider* in = Physics::OverlapSphere(p, kCameraClear, Solid)) {
+    if (r.cameraInside++ == 0) {
+      char where[64];
+      std::snprintf(where, sizeof where, " at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+      r.insideWhat = in->gameObject()->name + where;
+    }
+  }
+}
 
 // Plays `mission` with dog 1 until its outcome or until `seconds` of play have passed; the bot plays when asked.
 Result Play(test::MissionWorld& world, int mission, bool bot, double seconds) {
@@ -35,9 +72,12 @@ Result Play(test::MissionWorld& world, int mission, bool bot, double seconds) {
   });
   std::unique_ptr<MissionBot> player = bot ? std::make_unique<MissionBot>(world.engine()) : nullptr;
   const double start = Time::time;
-  while (outcome.empty() && Time::time - start < kPlayStart + seconds) world.engine().Frame();
-  Trace::RemoveListener(listener);
   Result r;
+  while (outcome.empty() && Time::time - start < kPlayStart + seconds) {
+    world.engine().Frame();
+    if (player) CheckCamera(r);
+  }
+  Trace::RemoveListener(listener);
   r.outcome = outcome;
   r.time = player ? player->timeTaken() : Time::time - start - kPlayStart;
   GameObject* suspect = LevelsData::Instance() ? LevelsData::Instance()->CriminalTarget : nullptr;
@@ -74,6 +114,8 @@ TEST(MissionTuningTest, TheBotWinsEveryMissionInTimeAndLaterMissionsOfAKindLeave
     table += line;
     EXPECT_EQ(r.outcome, "complete");
     EXPECT_LE(r.time, 0.75 * countdown) << "a quarter of the countdown is left";
+    EXPECT_GT(r.cameraFrames, 60 * r.time * 0.9) << "the dog's camera was in use through the play";
+    EXPECT_EQ(r.cameraInside, 0) << "frames with the camera inside a solid, the first in " << r.insideWhat;
   }
   std::printf("%s", table.c_str());
   // Within each kind, the later mission needs a larger share of its countdown.

@@ -127,17 +127,13 @@ void MissionBot::Steer(Vec3 pos, Vec3 goal, bool direct) {
     return;
   }
   dir /= length;
-  // The stick is relative to the dog's camera when the controller has one, as the player sees it.
+  // The stick is read in the controller's frame (the camera's, latched while the stick is held), as the
+  // player's is.
   Vec3 forward = kForward, right = kRight;
   if (Player* dog = Player::Instance())
-    if (auto* controller = dog->GetComponent<ThirdPersonController>(); controller && controller->camera()) {
-      forward = Flat(controller->camera()->forward());
-      if (glm::length(forward) > 1e-3f) {
-        forward = glm::normalize(forward);
-        right = Vec3{forward.z, 0, -forward.x};
-      } else {
-        forward = kForward;
-      }
+    if (auto* controller = dog->GetComponent<ThirdPersonController>()) {
+      forward = controller->inputForward();
+      right = Vec3{forward.z, 0, -forward.x};
     }
   Input::HoldAxes(glm::dot(dir, right), glm::dot(dir, forward));
 }

@@ -10,6 +10,7 @@
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/physics/collider.h"
@@ -245,26 +246,22 @@ bool BuildAirportNavMesh(const Scene& scene) {
 }
 
 namespace {
-// The follow cameras' wall check: a ray from the dog's head toward the camera, against the solid colliders
-// (triggers and the dog's own capsule, which the ray starts inside, are not hit). The sphere's radius is
-// kept off the hit by pulling the distance in by it.
+// The follow cameras' wall check: a sphere of the camera's radius swept from the dog's head toward the camera,
+// against the solid colliders (walls, desks, pillars, seats, the airliner; triggers are passed through). People
+// and dogs do not push the camera in: the sweep passes them, the dog's own capsule, which it starts beside,
+// included. The player's look input turns the same cameras.
 void InstallCameraCast() {
   SetCameraCast([](Vec3 from, Vec3 direction, float maxDistance, float radius) -> std::optional<float> {
-    // People and dogs do not push the camera in: the ray goes on past them (a few at most).
-    float travelled = 0;
-    for (int i = 0; i < 4 && travelled < maxDistance; ++i) {
-      RaycastHit hit;
-      if (!Physics::Raycast(from + direction * travelled, direction, maxDistance + radius - travelled, &hit))
-        return std::nullopt;
-      const Visual* visual = hit.collider ? hit.collider->gameObject()->GetComponent<Visual>() : nullptr;
-      const bool character = visual && (visual->kind == "Criminal" || visual->kind == "Hijacker" ||
-                                        visual->kind == "Traveller" || visual->kind == "Officer" ||
-                                        visual->kind.rfind("Dog", 0) == 0);
-      if (!character) return std::max(0.0f, travelled + hit.distance - radius);
-      travelled += hit.distance + 0.6f;
-    }
-    return std::nullopt;
+    static const Physics::ColliderFilter solid = [](const Collider& c) {
+      const Visual* visual = c.gameObject()->GetComponent<Visual>();
+      return !(visual && (visual->kind == "Criminal" || visual->kind == "Hijacker" || visual->kind == "Traveller" ||
+                          visual->kind == "Officer" || visual->kind.rfind("Dog", 0) == 0));
+    };
+    RaycastHit hit;
+    if (!Physics::SphereCast(from, radius, direction, maxDistance, &hit, solid)) return std::nullopt;
+    return hit.distance;
   });
+  SetCameraLook([] { return Input::LookDelta(); });
 }
 
 void BuildGamePlay(SceneBuilder& builder) {

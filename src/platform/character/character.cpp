@@ -52,13 +52,19 @@ void ThirdPersonController::FixedUpdate() {
   if (!body) return;
   Vec2 axes = axisSource ? axisSource() : Vec2{horizontal, vertical};
   axes = glm::clamp(axes, Vec2{-1, -1}, Vec2{1, 1});
-  Vec3 forward = kForward, right = kRight;
-  if (Transform* cam = camera()) {
-    forward = Flatten(cam->forward());
-    right = Flatten(cam->right());
-    if (forward == Vec3{0, 0, 0}) forward = Flatten(cam->up());  // a camera looking straight down
-    if (right == Vec3{0, 0, 0}) right = glm::cross(kUp, forward);
+  const float stick = glm::length(axes);
+  if (stick < deadZone) {
+    held_ = false;
+  } else {
+    const Vec2 way = axes / stick;
+    if (!held_ || glm::dot(way, latchedStick_) < std::cos(glm::radians(kRelatchDegrees))) {
+      held_ = true;
+      latchedStick_ = way;
+      latchedDrift_ = cameraDrift ? cameraDrift() : 0.0f;
+    }
   }
+  const Vec3 forward = inputForward();
+  const Vec3 right{forward.z, 0, -forward.x};
   Vec3 move = forward * axes.y + right * axes.x;
   float amount = std::min(1.0f, glm::length(move));
   if (amount < deadZone) amount = 0;
@@ -74,6 +80,27 @@ void ThirdPersonController::FixedUpdate() {
   speed_ = std::sqrt(v.x * v.x + v.z * v.z);
   Vec3 ground = Flatten(t.forward()) * drive_;
   body->SetVelocity({ground.x, v.y, ground.z});
+}
+
+float ThirdPersonController::CameraYaw() const {
+  Transform* cam = camera();
+  if (!cam) return 0;
+  Vec3 forward = Flatten(cam->forward());
+  if (forward == Vec3{0, 0, 0}) forward = Flatten(cam->up());  // a camera looking straight down
+  return forward == Vec3{0, 0, 0} ? 0.0f : std::atan2(forward.x, forward.z);
+}
+
+float ThirdPersonController::FrameYaw() const {
+  if (!camera()) return 0;
+  // The camera's heading less what it has turned by itself since the latch: the latched heading plus only the
+  // player's own turns of the view.
+  if (held_ && cameraDrift) return CameraYaw() - (cameraDrift() - latchedDrift_);
+  return CameraYaw();
+}
+
+Vec3 ThirdPersonController::inputForward() const {
+  const float yaw = FrameYaw();
+  return {std::sin(yaw), 0, std::cos(yaw)};
 }
 
 void WalkToTarget::Awake() {

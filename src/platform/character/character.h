@@ -5,6 +5,11 @@
 // stopped by walls and receives trigger contacts. Input comes through the public `horizontal` / `vertical`
 // fields (−1..1), which the input module or game code sets every frame, or through `axisSource` when set; this
 // module knows nothing of the input module.
+// The axes are read in a latched frame: when the stick leaves the dead zone, or turns more than
+// kRelatchDegrees from the way it pointed when last latched (a key pressed or released), the frame becomes
+// the camera's flat heading of that moment. While the stick is held, the frame turns only with the camera's
+// turns that `cameraDrift` does not count (the player's own look input), so a camera swinging round behind
+// the character does not steer it in circles.
 //
 // WalkToTarget walks its character over the navigation mesh to a target point through the NavAgent of its
 // object (added in Awake when missing) and stops there; walking() and speed() feed the walking animation.
@@ -34,6 +39,10 @@ class ThirdPersonController final : public Component {
   float turnSpeed = 720.0f;      // degrees per second toward the stick direction
   float acceleration = 40.0f;    // m/s², how fast the ground speed follows the stick
   float deadZone = 0.1f;         // stick length below which the character stands
+  // Radians the camera has turned by itself (recentring) since it was made; the latched frame does not follow
+  // these turns. Unset: 0, plain camera-relative.
+  std::function<float()> cameraDrift;
+  static constexpr float kRelatchDegrees = 40.0f;
 
   // The camera the axes are relative to (its forward, flattened, is "up" on the stick); none: world axes
   // (vertical = +Z, horizontal = +X).
@@ -46,13 +55,21 @@ class ThirdPersonController final : public Component {
   bool moving() const { return speed_ > 0.1f; }
   // The stick direction of the last fixed step in world space, flat, length 0..1.
   Vec3 moveDirection() const { return move_; }
+  // The flat world direction (unit) that "vertical = +1" means now: the latched frame while the stick is held,
+  // else the camera's heading (world +Z without a camera). Bots turn a wanted direction into axes with it.
+  Vec3 inputForward() const;
 
   void Awake() override;
   void FixedUpdate() override;
 
  private:
+  float CameraYaw() const;  // radians, the camera's flat heading (0: +Z, positive toward +X)
+  float FrameYaw() const;   // radians, the heading "vertical = +1" means now
   Ref<GameObject> camera_;
   Ref<RigidBody> body_;  // the body FixedUpdate drives
+  bool held_ = false;          // the stick is out of the dead zone and the frame latched
+  Vec2 latchedStick_{0, 1};    // the stick's direction (unit) when the frame was latched
+  float latchedDrift_ = 0;     // cameraDrift() then
   Vec3 move_{0, 0, 0};
   float speed_ = 0;
   float drive_ = 0;  // commanded ground speed, m/s

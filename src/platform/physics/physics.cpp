@@ -84,6 +84,15 @@ bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
   return World::Get().Raycast(origin, direction, maxDistance, hit);
 }
 
+bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit,
+                const ColliderFilter& accept) {
+  return World::Get().SphereCast(origin, radius, direction, maxDistance, hit, accept);
+}
+
+Collider* OverlapSphere(Vec3 center, float radius, const ColliderFilter& accept) {
+  return World::Get().OverlapSphere(center, radius, accept);
+}
+
 Vec3 gravity() {
   btVector3 g = World::Get().bullet().getGravity();
   return {g.x(), g.y(), g.z()};

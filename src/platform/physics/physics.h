@@ -18,6 +18,8 @@
 // call; keep a Ref to its object when it is needed later.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -46,6 +48,17 @@ void Install(Engine& engine);
 // returns true when it meets a solid collider; `hit`, when given, receives the nearest one. Triggers are passed
 // through, and so is a collider the ray starts inside. Sees the Transforms as they are at the call.
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr);
+// Which solid colliders a query meets; unset: all of them. Called during the query only.
+using ColliderFilter = std::function<bool(const Collider&)>;
+// Sweeps a sphere of `radius` metres from `origin` along `direction` (need not be unit length) for at most
+// `maxDistance` metres; true when it meets a solid collider that `accept` lets through. `hit` gets the nearest:
+// `distance` is how far the centre travelled before touching, `point` and `normal` the contact. A sphere that
+// starts overlapping a shape meets it at distance 0 when it moves further into it, and not when it moves out.
+bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr,
+                const ColliderFilter& accept = {});
+// A solid collider that a sphere of `radius` metres at `center` overlaps (accepted by `accept`), nullptr when
+// none. The pointer is valid until that collider is destroyed.
+Collider* OverlapSphere(Vec3 center, float radius, const ColliderFilter& accept = {});
 // Gravity, m/s² (default 0, −9.81, 0).
 Vec3 gravity();
 void SetGravity(Vec3 g);

@@ -258,6 +258,43 @@ struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
   float length_;
 };
 
+// A solid collider the caller's filter accepts: the common test of the sphere queries.
+bool Accepts(const btBroadphaseProxy* proxy, const Physics::ColliderFilter& accept) {
+  const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+  const auto* e = static_cast<const Entry*>(obj->getUserPointer());
+  return !accept || (e && e->collider && accept(*e->collider));
+}
+
+// The nearest solid the swept sphere meets, among those the filter accepts.
+struct SolidSweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+  SolidSweepCallback(const btVector3& from, const btVector3& to, const Physics::ColliderFilter& accept)
+      : ClosestConvexResultCallback(from, to), accept_(accept) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ClosestConvexResultCallback::needsCollision(proxy) && Accepts(proxy, accept_);
+  }
+  const Physics::ColliderFilter& accept_;
+};
+
+// The first solid the sphere overlaps (a contact at negative distance), among those the filter accepts.
+struct SolidOverlapCallback final : btCollisionWorld::ContactResultCallback {
+  SolidOverlapCallback(const btCollisionObject* self, const Physics::ColliderFilter& accept)
+      : self_(self), accept_(accept) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return !found && ContactResultCallback::needsCollision(proxy) && Accepts(proxy, accept_);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (found || cp.getDistance() >= 0) return 0;
+    const btCollisionObject* other = a->getCollisionObject() == self_ ? b->getCollisionObject() : a->getCollisionObject();
+    if (const auto* e = static_cast<const Entry*>(other->getUserPointer())) found = e->collider;
+    return 0;
+  }
+  const btCollisionObject* self_;
+  const Physics::ColliderFilter& accept_;
+  Collider* found = nullptr;
+};
+
 std::vector<Entry*> gOverlaps;  // scratch for ReportTriggers, kept to avoid steady-state allocation
 
 // Bullet's broadphase moves a proxy whose box has not been set for two steps from its moving tree to its fixed
@@ -814,6 +851,46 @@ bool World::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* 
     hit->collider = e ? e->collider : nullptr;
   }
   return true;
+}
+
+bool World::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit,
+                       const Physics::ColliderFilter& accept) {
+  float len = glm::length(direction);
+  if (!(len > 1e-6f) || !(maxDistance > 0) || !(radius > 0)) return false;
+  maxDistance = std::min(maxDistance, 1e6f);
+  SyncAll(false);
+  Vec3 dir = direction / len;
+  btSphereShape sphere(radius);
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+  a.setOrigin(from);
+  b.setOrigin(to);
+  SolidSweepCallback cb(from, to, accept);
+  world_->convexSweepTest(&sphere, a, b, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) {
+    auto* e = static_cast<const Entry*>(cb.m_hitCollisionObject->getUserPointer());
+    hit->point = FromBt(cb.m_hitPointWorld);
+    btVector3 n = cb.m_hitNormalWorld;
+    hit->normal = n.length2() > 0 ? FromBt(n.normalized()) : -dir;
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+    hit->collider = e ? e->collider : nullptr;
+  }
+  return true;
+}
+
+Collider* World::OverlapSphere(Vec3 center, float radius, const Physics::ColliderFilter& accept) {
+  if (!(radius > 0)) return nullptr;
+  SyncAll(false);
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  btTransform at = btTransform::getIdentity();
+  at.setOrigin(ToBt(center));
+  probe.setWorldTransform(at);
+  SolidOverlapCallback cb(&probe, accept);
+  world_->contactTest(&probe, cb);
+  return cb.found;
 }
 
 }  // namespace k9::physics_detail

@@ -104,6 +104,9 @@ class World {
 
   void Step(float dt);
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit);
+  bool SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit* hit,
+                  const Physics::ColliderFilter& accept);
+  Collider* OverlapSphere(Vec3 center, float radius, const Physics::ColliderFilter& accept);
   int count() const { return static_cast<int>(entries_.size()); }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 
