@@ -272,10 +272,14 @@ def shared():
         "PoliceManTargets": n("Dogs/Dog{}/OfficerPoint"), "DogsCameras": n("Cameras/DogCamera{}"),
         "DogsCamerasForAirplaneLevels": n("Cameras/AirDogCamera{}"),
         "Levels": [f"Mission{i:02d}" for i in range(1, 16)]}]}
-    arrow = {"name": "Arrow", "active": False, "components": [vis("Arrow", [0.5, 0.12, 0.8], "#ffd000"), {"type": "ArrowFollowTarget"}]}
+    # The arrow's look is a thick chevron; in the cabin ArrowInView brings it down in front of the camera it hovers over.
+    arrow = {"name": "Arrow", "active": False, "components": [vis("Arrow", [0.9, 0.2, 0.8], "#ffd000"), {"type": "ArrowFollowTarget"},
+                                                              {"type": "ArrowInView", "ahead": 4.4, "below": 0.6, "scale": 0.6}]}
+    # The dog's nose: a sniff shows paw prints along the route to the current target (one per mission scene).
+    scent = {"name": "ScentTrail", "components": [{"type": "ScentTrail", "showSeconds": 4.0, "printSpacing": 0.7}]}
     daylight = {"name": "Daylight", "components": [{"type": "ArtDaylight"}]}
     # The mission interface is content/ui/play_ui.json, built by the scene builder into this file's references.
-    return {"objects": [sound(), daylight, fades(), airport(), cabin(), dogs(), cameras(), arrow, manager]}
+    return {"objects": [sound(), daylight, fades(), airport(), cabin(), dogs(), cameras(), arrow, scent, manager]}
 
 # ---------------------------------------------------------------------------------------------------------
 # Missions
@@ -423,7 +427,9 @@ def bag_search(num, start, yaw, bag, officer, decoys, props, people=()):
                 {"type": "MinimapMarker", "on": False}]},
             person("PoliceMan", officer, "Officer", "#1a2a5a", "PoliceMan", [
                 {"type": "Animator", "kind": "Officer"},
-                {"type": "BoxCollider", "size": [1.6, 2.0, 1.6], "center": [0, 1.0, 0], "isTrigger": True}], active=False),
+                {"type": "BoxCollider", "size": [1.6, 2.0, 1.6], "center": [0, 1.0, 0], "isTrigger": True},
+                # The goal once the bag is picked up: the pick-up switches this on and the bag's off.
+                {"type": "MinimapMarker", "icon": "icon_person", "color": [0.18, 0.44, 0.95], "on": False}], active=False),
             {"name": "Props", "children": props + [
                 {"name": f"Suitcase{i}", "position": [p[0], 0.35, p[1]], "components": [vis("Suitcase", [0.7, 0.7, 0.35], c)]}
                 for i, (p, c) in enumerate(decoys)]}]

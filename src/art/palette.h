@@ -34,6 +34,12 @@ inline constexpr Vec4 grassDark = Hex(0x77AD52);
 inline constexpr Vec4 marking = Hex(0xF7F4EC);
 inline constexpr Vec4 markingYellow = Hex(0xF2C230);
 inline constexpr Vec4 screenBlue = Hex(0x1D3557);
+// Guidance: the arrow and the scent trail must read on every floor (beige tiles, asphalt, the cabin's blue
+// carpet), so each has a bright core and a dark edge.
+inline constexpr Vec4 arrowYellow = Hex(0xFFD23F);
+inline constexpr Vec4 arrowRim = Hex(0x2A1E0C);
+inline constexpr Vec4 scent = Hex(0x6BFFD0);
+inline constexpr Vec4 scentRim = Hex(0x0B5C4E);
 // Airliner
 inline constexpr Vec4 fuselage = Hex(0xF7F8FA);
 inline constexpr Vec4 livery = Hex(0x2F6FB0);

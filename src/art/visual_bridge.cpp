@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "art/dogs.h"
 #include "art/grounds.h"
@@ -21,16 +22,51 @@
 namespace k9::art {
 namespace {
 
-// The guidance arrow: a flat chevron pointing along +Z, 1 x 1 x 1 before scaling, with a darker rim below.
+// Offsets a polygon's corners outward by `r` along their mitres (either winding; reflex corners too).
+std::vector<Vec2> Grown(const std::vector<Vec2>& poly, float r) {
+  float area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const float outward = area > 0 ? 1.0f : -1.0f;  // counter-clockwise: an edge's outside is on its right
+  auto normal = [&](Vec2 a, Vec2 b) {
+    const Vec2 e = glm::normalize(b - a);
+    return Vec2(e.y, -e.x) * outward;
+  };
+  std::vector<Vec2> out(poly.size());
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 prev = poly[(i + poly.size() - 1) % poly.size()], at = poly[i], next = poly[(i + 1) % poly.size()];
+    const Vec2 n1 = normal(prev, at), n2 = normal(at, next);
+    out[i] = at + (n1 + n2) * (r / std::max(1.0f + glm::dot(n1, n2), 0.2f));
+  }
+  return out;
+}
+
+// The guidance arrow: a thick chevron pointing along +Z, 1 x 1 x 1 before scaling, lying flat, over a dark rim
+// that stands out round its edges (an outline on the yellow floor markings and in the sun). The chevron's two
+// arms are convex halves split along its axis: the outline is [tip, right outer, right inner, notch, left inner,
+// left outer] in x (right) and y (forward).
 std::shared_ptr<const Mesh> ArrowMesh() {
   static std::shared_ptr<const Mesh> arrow = [] {
+    const Vec2 tip{0, 0.5f}, outer{-0.5f, -0.3f};
+    const float thickness = 0.3f;  // of each arm, across it
+    const Vec2 down = glm::normalize(outer - tip);
+    const Vec2 inward{-down.y, down.x};
+    const Vec2 inner = outer + inward * thickness;
+    const Vec2 notch{0, tip.y - thickness / -down.x};
+    auto mirror = [](Vec2 v) { return Vec2(-v.x, v.y); };
+    const std::vector<Vec2> chevron = {tip, mirror(outer), mirror(inner), notch, inner, outer};
     MeshBuilder mb;
-    const std::vector<Vec2> head = {{-0.5f, -0.05f}, {0.5f, -0.05f}, {0.0f, 0.5f}};
-    // Extrude makes prisms along z from an x/y outline; the arrow is drawn lying flat, so turn it about x.
+    // Extrude makes prisms along z from an x/y outline; the arrow lies flat, so turn it about x (y to z, z to -y).
     mb.SetTransform(Trs({0, 0, 0}, {90, 0, 0}));
-    mb.Extrude(head, 1.0f, {0, 0, -0.5f}, Hex(0xFFD23F));
-    const std::vector<Vec2> shaft = {{-0.2f, -0.5f}, {0.2f, -0.5f}, {0.2f, -0.04f}, {-0.2f, -0.04f}};
-    mb.Extrude(shaft, 1.0f, {0, 0, -0.5f}, Hex(0xFFC21A));
+    auto halves = [&](const std::vector<Vec2>& c, float depth, float from, Vec4 color) {
+      mb.Extrude({c[0], c[1], c[2], c[3]}, depth, {0, 0, from}, color);
+      mb.Extrude({c[0], c[3], c[4], c[5]}, depth, {0, 0, from}, color);
+    };
+    halves(chevron, 1.0f, 0.0f, pal::arrowYellow);
+    // The rim: 0.07 wider all round, its top a little under the chevron's, its underside a little lower.
+    halves(Grown(chevron, 0.07f), 1.1f, 0.15f, pal::arrowRim);
     return mb.Build("guidance arrow");
   }();
   return arrow;
@@ -347,8 +383,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     m.emission = 0.35f;
     GameObject* a = GameObject::Create("ArrowModel", p);
     a->transform().localScale = size;
-    // Nose up a little, so that the follow camera (above and behind) sees its face rather than its edge.
-    a->transform().localRotation = EulerDegrees(-28, 0, 0);
+    // Nose up, so that the follow camera (above and behind) sees its face and its point rather than its edge.
+    a->transform().localRotation = EulerDegrees(-34, 0, 0);
     a->AddComponent<MeshRenderer>(ArrowMesh(), m)->castShadows = false;
   } else {
     static std::set<std::string, std::less<>> warned;

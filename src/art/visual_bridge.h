@@ -22,4 +22,13 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
 // True when `kind` names something the bridge draws as a model of its own (not the fallback box).
 bool IsKnownVisualKind(std::string_view kind);
 
+// One paw print of the scent trail as a child of `parent`: lying on its object's origin (the floor), toes along
+// +Z, glowing (unlit) and see-through, drawn over the floor a hair above it. Shared mesh and material, so a whole
+// trail draws in one call.
+GameObject* BuildScentPrint(Transform* parent);
+// How strongly a print from BuildScentPrint shows, 0 (not at all) .. 1.
+void SetScentPrintAlpha(GameObject& print, float alpha);
+// Switches the faint see-through-walls glow of every mesh under `look` (a Visual's look) on or off.
+void SetGlowThroughWalls(GameObject& look, bool on);
+
 }  // namespace k9::art

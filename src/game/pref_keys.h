@@ -18,6 +18,7 @@
 //   "Privacy"                   int     main menu (1)                      nobody
 //   "IsFreeCash"                string  ad sequencer                       nobody
 //   "DoubleDailyReward"         int     ad sequencer                       nobody
+//   "_alwaysScentTrail"         int     the assist setting (1: on)         ScentTrail at start (0 = a sniff fades)
 #pragma once
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ inline constexpr std::string_view GameOver = "GameOver";
 inline constexpr std::string_view Privacy = "Privacy";
 inline constexpr std::string_view IsFreeCash = "IsFreeCash";
 inline constexpr std::string_view DoubleDailyReward = "DoubleDailyReward";
+inline constexpr std::string_view AlwaysScentTrail = "_alwaysScentTrail";
+inline constexpr std::string_view LookSensitivity = "_lookSensitivity";  // float, 1 = the default look speed
+inline constexpr std::string_view InvertLook = "_invertLook";            // int, 1: looking up and down is inverted
 
 // <Name>"_isLocked" of a dog or a mission.
 inline std::string IsLocked(std::string_view itemName) { return std::string(itemName) + std::string(IsLockedSuffix); }

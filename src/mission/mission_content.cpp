@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "mission/arrow_follow_target.h"
+#include "mission/arrow_in_view.h"
 #include "mission/bubble_fast_mine.h"
 #include "mission/fade_overlay.h"
 #include "mission/imageonoff.h"
@@ -16,6 +17,7 @@
 #include "mission/patrol.h"
 #include "mission/player.h"
 #include "mission/policeman_movement.h"
+#include "mission/scent_trail.h"
 #include "mission/traveller.h"
 #include "mission/visual.h"
 #include "platform/anim/animator.h"
@@ -24,6 +26,7 @@
 #include "platform/input/input.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera_rigs.h"
 #include "platform/ui/widgets.h"
 
 namespace k9 {
@@ -134,7 +137,12 @@ void RegisterEngineParts() {
     // The dog runs from the two virtual axes of the input module, whatever feeds them.
     c->axisSource = [] { return Vec2{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")}; };
     if (f.contains("camera") && f["camera"].is_string())
-      ctx.Resolve(f["camera"].get<std::string>(), [c](GameObject* o) { c->SetCamera(o ? &o->transform() : nullptr); });
+      ctx.Resolve(f["camera"].get<std::string>(), [c](GameObject* o) {
+        c->SetCamera(o ? &o->transform() : nullptr);
+        // The follow camera's own recentring must not steer the dog: the held stick's frame ignores it.
+        Ref<FollowCamera> follow = o ? o->GetComponent<FollowCamera>() : nullptr;
+        if (follow) c->cameraDrift = [follow] { return follow ? follow->autoTurn() : 0.0f; };
+      });
   });
 }
 
@@ -237,6 +245,27 @@ void RegisterBehaviours() {
   });
   Content::RegisterComponent("IntrectableOff", [](GameObject& go, const json& f, ContentContext&) {
     go.AddComponent<IntrectableOff>()->prefname = f.value("prefname", "");
+  });
+  Content::RegisterComponent("ScentTrail", [](GameObject& go, const json& f, ContentContext& ctx) {
+    auto* t = go.AddComponent<ScentTrail>();
+    const float show = t->showSeconds, spacing = t->printSpacing;
+    t->showSeconds = f.value("showSeconds", show);
+    t->printSpacing = f.value("printSpacing", spacing);
+    if (!(t->showSeconds >= 1)) {
+      ctx.Warn("ScentTrail.showSeconds of " + go.name + ": " + std::to_string(t->showSeconds) + " is under 1; 4 s is used");
+      t->showSeconds = show;
+    }
+    if (!(t->printSpacing >= 0.2f)) {
+      ctx.Warn("ScentTrail.printSpacing of " + go.name + ": " + std::to_string(t->printSpacing) +
+               " is under 0.2; 0.7 m is used");
+      t->printSpacing = spacing;
+    }
+  });
+  Content::RegisterComponent("ArrowInView", [](GameObject& go, const json& f, ContentContext&) {
+    auto* a = go.AddComponent<ArrowInView>();
+    a->ahead = f.value("ahead", a->ahead);
+    a->below = f.value("below", a->below);
+    a->scale = f.value("scale", a->scale);
   });
 }
 

@@ -32,7 +32,8 @@ class Visual : public Component {
 
 // Registers the content types of the mission folder: "Visual", the mission behaviours ("LevelManager",
 // "LevelsData", "Player", "Patrol", "Traveller", "PolicemanMovement", "ArrowFollowTarget", "LookAt", "MoveDog",
-// "BubbleFastMine", "imageonoff", "IntrectableOff") and the engine pieces the airport is built of.
+// "BubbleFastMine", "imageonoff", "IntrectableOff", "ScentTrail", "ArrowInView") and the engine pieces the
+// airport is built of.
 void RegisterMissionContent();
 
 }  // namespace k9

@@ -31,6 +31,10 @@ class MeshRenderer : public Component {
   // pixels fail the depth test before they are shaded.
   int drawOrder = 0;
   uint32_t layer = kLayerDefault;
+  // Also shown where walls hide it, as a flat faint colour over them (the target while the dog sniffs): drawn a
+  // second time after the world, only where it fails the depth test. Screen cameras only; keep it to a few meshes.
+  bool glowThroughWalls = false;
+  Vec4 glowColor{1.0f, 0.84f, 0.35f, 0.4f};  // sRGB 0..1; alpha is how strongly it covers what hides it
 
   void OnEnable() override;
   void OnDisable() override;

@@ -60,6 +60,8 @@ struct DrawItem {
   bool shadowed;  // this pass: lit with the shadow lookup (false when the whole item lies outside the map)
   int drawOrder;  // MeshRenderer::drawOrder (opaque passes)
   float sortDistance;
+  bool glow;       // MeshRenderer::glowThroughWalls
+  Vec4 glowColor;
 };
 
 uint64_t Fnv(uint64_t h, const void* data, size_t n) {
@@ -235,7 +237,8 @@ struct Renderer::Impl {
   }
   double passCpuStart = 0, passAllCpuStart = 0;
 
-  GLuint depth = 0, sky = 0, depthCopy = 0;
+  GLuint depth = 0, sky = 0, depthCopy = 0, glow = 0;
+  GLint glowViewProj = -1, glowColorAt = -1;
   LitProgram litPrograms[kLitVariants];
   CameraUniforms cameraUniforms;
   unsigned cameraStamp = 0;  // counts RenderCamera calls; a variant with an older stamp is sent the camera again
@@ -328,6 +331,7 @@ struct Renderer::Impl {
   LitProgram* UseLit(const Material& m, ShadowLookup shadows);
   void UploadInstances();
   void DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo);
+  void DrawGlow(const Plane planes[6], const Mat4& viewProj, uint32_t cullingMask);
   void Frame();
 };
 
@@ -341,6 +345,7 @@ bool Renderer::Impl::Init(std::string* error) {
   depth = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   sky = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   depthCopy = gl::BuildProgram("depth copy", shaders::kDepthCopyVertex, shaders::kDepthCopyFragment);
+  glow = gl::BuildProgram("glow", shaders::kDepthVertex, shaders::kGlowFragment);
   // The plain variants every scene uses; the rest are built on first use.
   bool litOk = true;
   for (int pattern = 0; pattern < kPatternCount && litOk; ++pattern)
@@ -349,11 +354,13 @@ bool Renderer::Impl::Init(std::string* error) {
       m.pattern = static_cast<Pattern>(pattern);
       litOk = litOk && UseLit(m, shadows) != nullptr;
     }
-  if (!litOk || !depth || !sky || !depthCopy) {
+  if (!litOk || !depth || !sky || !depthCopy || !glow) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
   }
   depthViewProj = glGetUniformLocation(depth, "uViewProj");
+  glowViewProj = glGetUniformLocation(glow, "uViewProj");
+  glowColorAt = glGetUniformLocation(glow, "uColor");
   glUseProgram(depthCopy);
   glUniform1i(glGetUniformLocation(depthCopy, "uKept"), 2);
   skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
@@ -461,6 +468,7 @@ void Renderer::Impl::Destroy() {
   glDeleteProgram(depth);
   glDeleteProgram(sky);
   glDeleteProgram(depthCopy);
+  glDeleteProgram(glow);
   glDeleteVertexArrays(1, &emptyVao);
   glDeleteBuffers(1, &instanceVbo);
   gl::EndGeneration();
@@ -503,6 +511,8 @@ void Renderer::Impl::Gather() {
     d.shadowed = false;
     d.drawOrder = r->drawOrder;
     d.sortDistance = 0;
+    d.glow = r->glowThroughWalls;
+    d.glowColor = r->glowColor;
     items.push_back(d);
   }
   // Forget renderers that are gone (their address may come back as another one).
@@ -855,6 +865,40 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
   glDisable(GL_CULL_FACE);
 }
 
+// The glowing meshes once more, over the finished world, only where something nearer hides them (depth test
+// GREATER, no depth writes), in their flat glow colour: a faint shape through the wall. Occlusion culling may
+// have left them out of the main pass; here only the view counts. Their front faces only, so that a shape
+// is covered once.
+void Renderer::Impl::DrawGlow(const Plane planes[6], const Mat4& viewProj, uint32_t cullingMask) {
+  visible.clear();
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    DrawItem& d = items[i];
+    if (!d.glow || !(d.layer & cullingMask) || !SphereVisible(planes, d.center, d.radius)) continue;
+    d.drawMesh = d.mesh;
+    visible.push_back(i);
+  }
+  if (visible.empty()) return;
+  instances.clear();
+  for (uint32_t i : visible) instances.push_back({items[i].world, items[i].tint});
+  UploadInstances();
+  glUseProgram(glow);
+  boundProgram = 0;
+  glUniformMatrix4fv(glowViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_GREATER);
+  glEnable(GL_CULL_FACE);
+  for (size_t k = 0; k < visible.size(); ++k) {
+    const DrawItem& d = items[visible[k]];
+    glUniform4fv(glowColorAt, 1, &d.glowColor.x);
+    DrawBatch(d, static_cast<int>(k), 1, true);
+  }
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunTo) {
   Mat4 view = viewProj;
   (void)eye;
@@ -1034,6 +1078,10 @@ void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
       glDepthMask(GL_TRUE);
     }
     PassMark(!mainPass ? RenderStats::kTextures : transparent ? RenderStats::kTransparent : RenderStats::kOpaque);
+  }
+  if (mainPass) {
+    DrawGlow(planes, viewProj, cam.cullingMask);
+    PassMark(RenderStats::kTransparent);
   }
   glFrontFace(GL_CCW);
   glBindVertexArray(0);

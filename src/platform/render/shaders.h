@@ -230,6 +230,14 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The glow of a mesh hidden behind others: its shape in one flat colour (premultiplied by nothing; blended).
+inline constexpr const char* kGlowFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 // Copies the kept shadow map's depth into the every-frame one over the viewport (a texel rectangle): a
 // triangle covering it, each pixel's depth read from the same texel. Drawn by the rasteriser's threads, where a
 // depth blit is a copy on the drawing thread that first waits for the drawing before it.

@@ -1,6 +1,7 @@
 #include "platform/render/ui_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -163,6 +164,38 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
   (void)map;
 }
 
+// The part of the segment a..b (canvas units from the disc's centre) inside the circle of `radius`; false when
+// none of it is.
+bool ClipToDisc(Vec2& a, Vec2& b, float radius) {
+  const Vec2 d = b - a;
+  const float qa = glm::dot(d, d), qb = 2 * glm::dot(a, d), qc = glm::dot(a, a) - radius * radius;
+  if (qa < 1e-6f) return qc <= 0;
+  const float disc = qb * qb - 4 * qa * qc;
+  if (disc <= 0) return false;
+  const float root = std::sqrt(disc);
+  const float t0 = std::max((-qb - root) / (2 * qa), 0.0f), t1 = std::min((-qb + root) / (2 * qa), 1.0f);
+  if (t0 >= t1) return false;
+  const Vec2 from = a;
+  a = from + d * t0;
+  b = from + d * t1;
+  return true;
+}
+
+// The route's segments inside the disc, as painter points (pairs), into `out` (kept between frames: no
+// allocation once it has grown).
+void RouteSegments(const Minimap& minimap, UiRect disc, std::vector<Vec2>& out) {
+  out.clear();
+  const std::vector<Vec3>& route = minimap.route();
+  const float radius = disc.w * 0.5f - 3;
+  const Vec2 centre = disc.center();
+  for (size_t i = 1; i < route.size(); ++i) {
+    Vec2 a = minimap.Project(route[i - 1]), b = minimap.Project(route[i]);
+    if (!ClipToDisc(a, b, radius)) continue;
+    out.push_back(centre + Vec2(a.x, -a.y));
+    out.push_back(centre + Vec2(b.x, -b.y));
+  }
+}
+
 void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
   // The picture comes from the render side's MinimapCamera, kept on the model's player and radius.
   MinimapCamera* camera = MinimapCamera::Instance();
@@ -178,7 +211,10 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
   }
   const float side = std::min(r.w, r.h);
   UiRect disc{r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side};
-  st::MinimapDisc(p, disc, camera && minimap.player() ? camera->texture().get() : nullptr);
+  static std::vector<Vec2> route;
+  RouteSegments(minimap, disc, route);
+  if (!minimap.player()) route.clear();
+  st::MinimapDisc(p, disc, camera && minimap.player() ? camera->texture().get() : nullptr, route);
   if (!minimap.player()) return;
   // Markers: Project gives canvas units from the map's centre (y up).
   for (MinimapMarker* m : FindObjectsOfType<MinimapMarker>()) {

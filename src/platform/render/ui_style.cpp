@@ -106,12 +106,18 @@ void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const I
   p.Text(text, t, size, {1, 1, 1, 1}, HAlign::Center, VAlign::Middle, FontStyle::Bold);
 }
 
-void MinimapDisc(UiPainter& p, UiRect r, const Texture* map) {
+void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec2> route) {
   const float radius = r.w * 0.5f;
   const Vec2 c = r.center();
   p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
   if (map) p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
   else p.Rect(r, {0.36f, 0.42f, 0.38f, 1}, radius);
+  // The route: a bright line on a dark casing, so that it reads over floors and walls alike.
+  for (int layer = 0; layer < 2; ++layer) {
+    const float width = layer == 0 ? 7.0f : 3.5f;
+    const Vec4 color = layer == 0 ? Vec4{0.04f, 0.23f, 0.2f, 0.85f} : Vec4{0.42f, 1.0f, 0.82f, 1.0f};
+    for (size_t i = 1; i < route.size(); i += 2) p.Line(route[i - 1], route[i], width, color);
+  }
   p.Circle(c, radius, {0.12f, 0.2f, 0.33f, 0.35f}, 2.0f);
   p.Circle(c, 13, {1, 1, 1, 1});
   p.Circle(c, 11, Colors().primary);

@@ -2,6 +2,7 @@
 // pressed and disabled looks, sliders, fill bars, panels, pop-ups, labels). Everything that draws interface goes
 // through these so the game reads as one piece. Sizes are canvas units (1280×720 reference).
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "platform/render/ui_painter.h"
@@ -46,7 +47,9 @@ void FillBar(UiPainter& p, UiRect r, float amount, Vec4 color);
 void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const Icon* icon = nullptr);
 
 // The round minimap: the map texture (GL rows bottom-up) in a disc with a white rim and the player's arrow.
-void MinimapDisc(UiPainter& p, UiRect r, const Texture* map);
+// `route` (pairs of points, each a segment a, b in canvas units, already inside the disc) is the way to the
+// target, drawn over the picture and under the player's arrow.
+void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec2> route = {});
 // A marker on the map at `offset` from the disc's centre, canvas units (y down).
 void MinimapMarkerDot(UiPainter& p, Vec2 at, Vec4 color, Icon icon, float size = 26);
 

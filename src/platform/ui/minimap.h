@@ -1,8 +1,10 @@
 // The minimap's model: a controller on a UI element that shows the world around a player transform, and
 // markers on world objects that are switched on and off. The renderer draws the map and each shown marker at
-// Minimap::Project(marker position); nothing here draws.
+// Minimap::Project(marker position), and the route handed to it as a line; nothing here draws.
 #pragma once
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -29,12 +31,18 @@ class Minimap : public Component {
   Vec2 Project(Vec3 world) const;
   // Project(), clamped to the map's radius (markers of far objects sit on the rim).
   Vec2 ProjectClamped(Vec3 world) const;
+  // The way to the target to draw as a line: world points (metres) from the player on; the map keeps a copy
+  // until the next call. An empty span or ClearRoute draws none.
+  void SetRoute(std::span<const Vec3> corners) { route_.assign(corners.begin(), corners.end()); }
+  void ClearRoute() { route_.clear(); }
+  const std::vector<Vec3>& route() const { return route_; }
 
   void Awake() override;
   void OnDestroy() override;
 
  private:
   Ref<GameObject> player_;
+  std::vector<Vec3> route_;
 };
 
 // Marks a world object on the minimap. Shown only while switched on and its object is active.

@@ -1,0 +1,47 @@
+#include "mission/arrow_in_view.h"
+
+#include <cmath>
+
+#include "mission/arrow_follow_target.h"
+#include "mission/levels_data.h"
+#include "mission/visual.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+
+namespace k9 {
+namespace {
+
+// `v` without its height, unit length; zero when it has none.
+Vec3 Flat(Vec3 v) {
+  v.y = 0;
+  const float len = std::sqrt(v.x * v.x + v.z * v.z);
+  return len > 1e-4f ? v / len : Vec3{0, 0, 0};
+}
+
+}  // namespace
+
+void ArrowInView::LateUpdate() {
+  const Visual* visual = GetComponent<Visual>();
+  GameObject* look = visual ? visual->look() : nullptr;
+  if (!look) return;  // nothing drawn (no renderer)
+  const ArrowFollowTarget* arrow = GetComponent<ArrowFollowTarget>();
+  const LevelsData* level = LevelsData::Instance();
+  GameObject* camera = arrow ? arrow->PositionToFollow : nullptr;
+  Transform& t = look->transform();
+  if (!level || !level->IsAirplaneLevel || !camera) {
+    t.localPosition = Vec3{0, 0, 0};
+    t.localRotation = kIdentity;
+    t.localScale = Vec3{1, 1, 1};
+    return;
+  }
+  const Transform& view = camera->transform();
+  Vec3 ahead3 = Flat(view.forward());
+  if (ahead3 == Vec3{0, 0, 0}) ahead3 = Flat(transform()->forward());
+  const Vec3 at = view.position() + ahead3 * ahead - Vec3{0, below, 0};
+  t.SetPosition(at);
+  t.localScale = Vec3{scale, scale, scale};
+  const Vec3 toTarget = arrow->Target ? Flat(arrow->Target->position() - at) : Vec3{0, 0, 0};
+  t.SetRotation(LookRotation(toTarget == Vec3{0, 0, 0} ? ahead3 : toTarget));
+}
+
+}  // namespace k9
