@@ -12,6 +12,7 @@
 #include "menu/main_view.h"
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
+#include "support/as_phone.h"
 #include "support/menu_world.h"
 #include "support/temp_dir.h"
 
@@ -198,25 +199,33 @@ TEST_F(MenuNavigationTest, PrivacyExitButtonAndFreeCashWithoutNetwork) {
   EXPECT_FALSE(v.IsQuitOn);
   EXPECT_FALSE(w.engine->quitRequested());
 
+  // The free-cash video runs only where ads do: on a phone.
+  EXPECT_FALSE(GameObject::Find("MainFreeCashButton")) << "not on a desktop's screen";
+  test::AsPhone phone;
+  w.OpenMenu();
+  Press("OnBackClicked", 1);
+  w.engine->RunFor(0.6);
   w.trace.clear();
   w.engine->RunFor(0.4);
   Press("OnFreeCashClicked");
   w.engine->RunFor(0.4);
-  EXPECT_TRUE(v.IsWatchAdOn);
+  EXPECT_TRUE(w.view().IsWatchAdOn);
   Press("OnWatchAdClicked");
   w.engine->RunFor(0.4);
-  EXPECT_FALSE(v.IsWatchAdOn);
+  EXPECT_FALSE(w.view().IsWatchAdOn);
   auto pops = w.Events("popup", "name", "WatchAdPopUp");
   ASSERT_EQ(pops.size(), 2u);
   EXPECT_EQ(pops[1]["op"], "off");
   EXPECT_EQ(w.Count("pref", "key", "R"), 0u);
   EXPECT_FALSE(Prefs::HasKey(PrefKeys::RewardKind));
   EXPECT_EQ(w.Count("ad"), 0u);
+  EXPECT_EQ(w.Count("notice", "text", "No video available"), 1u) << "the player is told why nothing comes";
 }
 
 // With the network up the same request asks for the free-cash video and marks the reward kind.
 TEST_F(MenuNavigationTest, FreeCashWithNetworkStoresRewardKind) {
   MenuWorld w(dir.path());
+  test::AsPhone phone;
   Device::SetNetworkReachable(true);
   w.Boot();
   Press("OnFreeCashClicked");

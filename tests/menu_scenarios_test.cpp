@@ -141,7 +141,7 @@ TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir.path() / "output.txt").rdbuf();
-  const char* shots[] = {"menu_dog_selection", "menu_dog_locked", "menu_no_cash",  "menu_watch_video",
+  const char* shots[] = {"menu_dog_selection", "menu_dog_locked", "menu_no_cash",
                          "menu_settings",      "menu_missions",   "menu_main",     "menu_privacy",
                          "menu_rate_us",       "menu_controls",   "menu_mission_list", "menu_quit",
                          "menu_press_again",   "menu_loading"};

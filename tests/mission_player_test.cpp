@@ -3,6 +3,7 @@
 // through the pointer path (UI::Press), axes held through the input module, as a player would.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,31 @@ TEST(MissionPlayerTest, ReadOutAndAttackButtonAtTwoPointNineAndThree) {
     EXPECT_EQ(f.ReadOut(), c.text);
     EXPECT_EQ(f.AttackShown(), c.shown);
     EXPECT_EQ(f.dog->DistanceFromTarget, std::stoi(c.text));
+  }
+}
+
+// The Attack button shows within reach whichever way the suspect stands; a press then turns the dog to him,
+// so an attack with the suspect beside or behind the dog connects as one straight ahead does.
+TEST(MissionPlayerTest, AnAttackWithinReachConnectsWhicheverWayTheDogFaces) {
+  struct Case {
+    const char* name;
+    float turn;  // degrees between the dog's facing and the way to the suspect
+  };
+  for (const Case c : {Case{"ahead", 0}, Case{"beside", 90}, Case{"behind", 180}}) {
+    SCOPED_TRACE(c.name);
+    PlayerFixture f(2);
+    f.HoldSuspect();
+    const Vec3 s = f.suspect->transform().position();
+    const Vec3 at = s + Vec3{1.6f, 0, 0};
+    const float a = glm::radians(c.turn);
+    const Vec3 toSuspect{-1, 0, 0};
+    const Vec3 facing{toSuspect.x * std::cos(a) - toSuspect.z * std::sin(a), 0,
+                      toSuspect.x * std::sin(a) + toSuspect.z * std::cos(a)};
+    f.PlaceDog(at, at + facing);
+    ASSERT_TRUE(f.AttackShown());
+    ASSERT_FALSE(UI::Press("OnAttackButtonClick", std::nullopt).has_value());
+    f.world.engine().RunFor(0.3);
+    EXPECT_TRUE(f.world.gm().IsBusted);
   }
 }
 
@@ -200,6 +226,25 @@ TEST(MissionPlayerTest, APickUpBegunInTheTriggerCompletesAfterTheDogHasLeft) {
   // Touching the officer completes the mission.
   f.PlaceDog(f.officer->transform().position() + Vec3{0.3f, 0, 0}, f.officer->transform().position());
   EXPECT_TRUE(f.world.gm().IsGameEnded);
+}
+
+// A dog that stands at the bag, or noses about next to it (slipping out of its trigger and back, as a dog run
+// at the bag does), sees a steady Pick bag button: it shows once and stays until the dog is clear of the bag.
+TEST(MissionPlayerTest, ThePickBagButtonHoldsSteadyWhileTheDogStaysAtTheBag) {
+  BagFixture f;
+  EventCounter hidden("active", "name", "PickBagButton");
+  f.PlaceDog(f.Beside(0.3f), f.bag->transform().position());
+  ASSERT_TRUE(f.dog->PickBagButton->gameObject()->activeSelf());
+  const int changes = hidden.count;
+  f.world.engine().RunFor(1.0);
+  for (float metres : {1.7f, 0.4f, 1.9f, 0.2f, 1.6f}) {
+    f.PlaceDog(f.Beside(metres), f.bag->transform().position());
+    f.world.engine().RunFor(0.2);
+  }
+  EXPECT_EQ(hidden.count, changes) << "the button went off and on while the dog stayed at the bag";
+  EXPECT_TRUE(f.dog->PickBagButton->gameObject()->activeSelf());
+  f.PlaceDog(f.Beside(5), f.bag->transform().position());
+  EXPECT_FALSE(f.dog->PickBagButton->gameObject()->activeSelf()) << "gone once the dog is clear of the bag";
 }
 
 TEST(MissionPlayerTest, APressOutsideAnyTriggerCompletesOnEntry) {

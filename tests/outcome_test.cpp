@@ -53,11 +53,12 @@ TEST_F(MissionUITest, TheTimeTakenCountsTheTicksSoFar) {
   EXPECT_TRUE(Events("popup", "name", "MissionFailPanel").empty());
 }
 
-TEST_F(MissionUITest, MissionOneCompletedWithoutSkipTookZeroSeconds) {
+// Without Skip no countdown has run; the time taken is then the play time since the controls came in (6 s).
+TEST_F(MissionUITest, MissionOneCompletedWithoutSkipCountsItsPlayTime) {
   StartMission(1);
-  engine.RunFor(20);
+  engine.RunFor(20.5);
   ui().MissionComplete();
-  EXPECT_EQ(Texts("TotalTimeTakeText").back(), "0 Sec");
+  EXPECT_EQ(Texts("TotalTimeTakeText").back(), "14 Sec");
 }
 
 TEST_F(MissionUITest, ABustLessThanTwoSecondsBeforeZeroFailsAndTheLateCompletionDoesNothing) {

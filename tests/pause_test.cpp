@@ -4,6 +4,7 @@
 
 #include "game/pref_keys.h"
 #include "loading/loading_manager.h"
+#include "support/as_phone.h"
 
 namespace k9 {
 namespace {
@@ -129,6 +130,8 @@ TEST_F(MissionUITest, SubmitWithoutTouchingTheStarsCountsAsAGoodRating) {
 }
 
 TEST_F(MissionUITest, WatchAVideoDoesNothingWithoutNetworkAndPicksTheRewardKindWithIt) {
+  // The video buttons are a phone's: the desktop has no ad videos and does not show them.
+  test::AsPhone phone;
   StartMission(kMission150);
   engine.RunFor(7);
   ui().MissionComplete();

@@ -196,3 +196,47 @@ TEST_F(SettingsTest, StandAloneScreenControlSchemeAndVolumes) {
 
 }  // namespace
 }  // namespace k9
+
+namespace k9 {
+namespace {
+
+// The look and help row: each press steps its setting, stores it at once (durable: the store is saved) and says
+// it on the button; the look reaches the input module now and, through the saved store, at the next start.
+TEST_F(SettingsTest, LookSpeedInvertedLookAndTheAlwaysOnTrailAreStoredAndShown) {
+  {
+    MenuWorld w(dir.path());
+    w.Boot();
+    Press("OnBackClicked", 1);
+    w.engine->RunFor(0.5);
+    Press("OnControlsButtonClicked");
+    w.engine->RunFrames(2);
+    auto* sv = FindObjectOfType<SettingsView>();
+    ASSERT_NE(sv, nullptr);
+    EXPECT_EQ(sv->lookSpeedLabel->text.str(), "LOOK SPEED 1.0x");
+    EXPECT_EQ(sv->invertLookLabel->text.str(), "LOOK: NORMAL");
+    EXPECT_EQ(sv->scentTrailLabel->text.str(), "TRAIL: ON SNIFF");
+    const char* speeds[] = {"LOOK SPEED 1.5x", "LOOK SPEED 2.0x", "LOOK SPEED 3.0x", "LOOK SPEED 0.5x",
+                            "LOOK SPEED 0.75x"};
+    for (const char* label : speeds) {
+      Press("OnLookSpeedButtonClick");
+      EXPECT_EQ(sv->lookSpeedLabel->text.str(), label);
+    }
+    EXPECT_FLOAT_EQ(Input::lookSensitivity(), 0.75f);
+    Press("OnInvertLookButtonClick");
+    EXPECT_EQ(sv->invertLookLabel->text.str(), "LOOK: INVERTED");
+    EXPECT_TRUE(Input::invertLook());
+    Press("OnScentTrailButtonClick");
+    EXPECT_EQ(sv->scentTrailLabel->text.str(), "TRAIL: ALWAYS");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0), 1);
+    EXPECT_GE(w.Count("flush"), 7u) << "every press is a save point";
+  }
+  Input::SetLookSensitivity(1);
+  Input::SetInvertLook(false);
+  MenuWorld w(dir.path());
+  w.Boot();
+  EXPECT_FLOAT_EQ(Input::lookSensitivity(), 0.75f) << "applied at the start of the game";
+  EXPECT_TRUE(Input::invertLook());
+}
+
+}  // namespace
+}  // namespace k9

@@ -11,6 +11,7 @@
 #include "ads/test_calling.h"
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
+#include "platform/device/device.h"
 
 namespace k9 {
 namespace {
@@ -28,6 +29,15 @@ std::string StringField(const nlohmann::json& f, const char* key, const std::str
   return it->get<std::string>();
 }
 
+// A video-for-cash button: the ad networks run only on a phone, so on the desktop it is taken off the screen
+// instead of staying there doing nothing.
+class PhoneOnly : public Component {
+ public:
+  void Awake() override {
+    if (!Device::IsPhone()) gameObject()->SetActive(false);
+  }
+};
+
 }  // namespace
 
 void RequestAdTestPanel() { gTestPanelRequested = true; }
@@ -39,6 +49,9 @@ void RegisterAdsContent() {
     a->DebugPackage = Content::ReadBool(f, "DebugPackage", a->DebugPackage, ctx);
     a->isTestAds = Content::ReadBool(f, "isTestAds", a->isTestAds, ctx);
     a->DefaultAdsSequenceTemplete = StringField(f, "DefaultAdsSequenceTemplete", a->DefaultAdsSequenceTemplete, ctx);
+  });
+  Content::RegisterComponent("PhoneOnly", [](GameObject& go, const nlohmann::json&, ContentContext&) {
+    go.AddComponent<PhoneOnly>();
   });
   Content::RegisterComponent("AdMobAds", [](GameObject& go, const nlohmann::json&, ContentContext&) {
     go.AddComponent<AdMobAds>();

@@ -17,6 +17,7 @@
 #include "platform/net/remote_settings.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/notice.h"
 
 namespace k9 {
 namespace {
@@ -221,6 +222,8 @@ void AdsLoader::RunVideoAdSequence(const AdGroup& adsequence, int counter) {
     if (RequestVideoAd(adsequence[static_cast<size_t>(slot)])) return;
   LogInfo("No Ad");
   TraceAd("none", placement_, "", kFormatVideo);
+  // The player pressed a button for a video: say there is none rather than nothing happening.
+  Notice::Show("No video available");
 }
 
 bool AdsLoader::RequestInterstitialAd(int adid) {

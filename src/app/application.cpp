@@ -14,6 +14,7 @@
 #include "game/game_manager.h"
 #include "ads/ads_content.h"
 #include "mission/bot.h"
+#include "mission/guided_player.h"
 #include "platform/core/time.h"
 #include "platform/core/engine.h"
 #include "platform/anim/animator.h"
@@ -108,6 +109,8 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")->check(CLI::Range(1, 15));
   app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")->check(CLI::Range(1, 4));
   app.add_flag("--autoplay", o.autoplay, "A bot plays the mission; with --mission the run ends at its outcome");
+  app.add_flag("--autoplay-guided", o.autoplayGuided,
+               "As --autoplay, but the bot sees only what a person sees: it follows the scent trail on screen");
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)");
   std::vector<std::string> shot;
@@ -258,18 +261,30 @@ int Run(const AppOptions& o) {
       // --autoplay: the bot plays through the player's input path and prints its progress; with --mission the
       // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait;
       // with a script as well, the script decides when the run ends (it may wait for the rating prompt).
+      // --autoplay-guided: the same, by the player who sees only the screen (it follows the scent trail).
+      auto print = [](const std::string& line) { std::cout << line << std::endl; };
       std::unique_ptr<MissionBot> bot;
-      if (o.autoplay) bot = std::make_unique<MissionBot>(engine, [](const std::string& line) { std::cout << line << std::endl; });
+      std::unique_ptr<GuidedPlayer> guided;
+      if (o.autoplayGuided) guided = std::make_unique<GuidedPlayer>(engine, print);
+      else if (o.autoplay) bot = std::make_unique<MissionBot>(engine, print);
+      struct Played {
+        std::string outcome;
+        double at = -1, time = 0;
+      };
+      auto played = [&]() -> std::optional<Played> {
+        if (bot) return Played{bot->outcome(), bot->outcomeAt(), bot->timeTaken()};
+        if (guided) return Played{guided->outcome(), guided->outcomeAt(), guided->timeTaken()};
+        return std::nullopt;
+      };
       double giveUpAt = o.mission > 0 && GameManager::Instance() && GameManager::Instance()->SelectedLevel
                             ? GameManager::Instance()->SelectedLevel->TimeSeconds + 30.0
                             : 1e18;
       while (!engine.quitRequested() && !gStopSignal) {
-        if (bot && o.mission > 0 &&
-            ((!runner && !bot->outcome().empty() && Time::time > std::abs(bot->outcomeAt()) + 2.5) ||
-             Time::time > giveUpAt)) {
+        if (auto p = o.mission > 0 ? played() : std::nullopt;
+            p && ((!runner && !p->outcome.empty() && Time::time > std::abs(p->at) + 2.5) || Time::time > giveUpAt)) {
           GameManager* gm = GameManager::Instance();
           std::cout << "result mission=" << o.mission << " dog=" << o.dog
-                    << " outcome=" << (bot->outcome().empty() ? "none" : bot->outcome()) << " time=" << bot->timeTaken()
+                    << " outcome=" << (p->outcome.empty() ? "none" : p->outcome) << " time=" << p->time
                     << " cash=" << (gm ? gm->Currency : 0) << std::endl;
           break;
         }

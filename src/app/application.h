@@ -20,6 +20,7 @@ struct AppOptions {
   int mission = 0;  // 0: start at the boot scene
   int dog = 1;
   bool autoplay = false;
+  bool autoplayGuided = false;  // the player who sees only the screen plays instead of the route bot
   bool adTest = false;
   std::string scene;                    // start in this scene instead of the boot scene ("Showcase")
   double screenshotAt = -1;             // real seconds; < 0: no timed screenshot

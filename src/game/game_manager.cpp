@@ -7,6 +7,7 @@
 #include "game/pref_keys.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 
@@ -81,6 +82,7 @@ void GameManager::UpdateVehicleIndex(int value) {
 
 void GameManager::SetSavedStates() {
   Currency = Prefs::GetInt(PrefKeys::FreeCash, 0);
+  ApplyStoredLook();
   UpdatedDogIndex = Prefs::GetInt(PrefKeys::UpdatedVehicle, 0);
   // Dogs are only ever unlocked here: dog 1 stays owned whatever is stored.
   for (auto& dog : DogsDataList)
@@ -95,6 +97,11 @@ void GameManager::SetSavedStates() {
   }
   for (auto& level : LevelsDataList)
     if (Prefs::GetInt(PrefKeys::IsLocked(level.Name), 1) == 0) level.IsLocked = false;
+}
+
+void ApplyStoredLook() {
+  Input::SetLookSensitivity(Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f));
+  Input::SetInvertLook(Prefs::GetInt(PrefKeys::InvertLook, 0) == 1);
 }
 
 void GameManager::LogDebug(std::string_view message) const {

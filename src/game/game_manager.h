@@ -55,4 +55,8 @@ class GameManager : public Component {
   static inline GameManager* instance_ = nullptr;
 };
 
+// Hands the stored look speed and inversion ("_lookSensitivity", "_invertLook") to the input module; at the
+// start of the game and whenever the settings screen changes them.
+void ApplyStoredLook();
+
 }  // namespace k9

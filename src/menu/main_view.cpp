@@ -8,6 +8,7 @@
 #include "ads/remote_values.h"
 #include "audio/sound_manager.h"
 #include "game/game_manager.h"
+#include "game/open_link.h"
 #include "game/pref_keys.h"
 #include "menu/menu_links.h"
 #include "menu/settings_view.h"
@@ -22,6 +23,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/events.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/widgets.h"
 
 namespace k9 {
@@ -315,7 +317,7 @@ void MainView::OnRateUsButtonClicked() {
 void MainView::OnMoreFunButtonClicked() {
   MenuLinks::ClickSound();
   if (DeveloperPageUrl.empty()) LogWarning("MainView: no developer page address in the settings (\"developerPage\")");
-  else Device::OpenURL(DeveloperPageUrl);
+  else OpenLink(DeveloperPageUrl);
 }
 
 void MainView::OnPrivacyPolicyButtonClicked() {
@@ -327,7 +329,7 @@ void MainView::OnPrivacyPolicyButtonClicked() {
 void MainView::OnPrivacyLinkButton() {
   MenuLinks::ClickSound();
   if (PrivacyPolicyUrl.empty()) LogWarning("MainView: no privacy-policy address in the settings (\"privacyPolicy\")");
-  else Device::OpenURL(PrivacyPolicyUrl);
+  else OpenLink(PrivacyPolicyUrl);
 }
 
 void MainView::OnAcceptClick() {
@@ -357,10 +359,13 @@ void MainView::OnWatchAdClicked() {
   WatchVideo();
 }
 
-// Without reachability nothing happens and no message is shown. "R" = "Single" tells the reward granter which
+// Without reachability no video can come: the player is told so. "R" = "Single" tells the reward granter which
 // reward to pay when the video finishes.
 void MainView::WatchVideo() {
-  if (!Device::IsNetworkReachable()) return;
+  if (!Device::IsNetworkReachable()) {
+    Notice::Show("No video available");
+    return;
+  }
   if (RemoteValues* rv = RemoteValues::Instance()) rv->FreeCash();
   Prefs::SetString(PrefKeys::RewardKind, "Single");
 }

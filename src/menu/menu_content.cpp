@@ -172,6 +172,9 @@ void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
   Field(f, ctx, "joyStickGlow", v->joyStickGlow);
   Field(f, ctx, "bgMusicVolume", v->bgMusicVolume);
   Field(f, ctx, "soundVolume", v->soundVolume);
+  Field(f, ctx, "lookSpeedLabel", v->lookSpeedLabel);
+  Field(f, ctx, "invertLookLabel", v->invertLookLabel);
+  Field(f, ctx, "scentTrailLabel", v->scentTrailLabel);
 }
 
 void BuildLevelSelection(GameObject& go, const Json& f, ContentContext& ctx) {

@@ -1,5 +1,7 @@
 #include "menu/settings_view.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -28,6 +30,9 @@ void SettingsView::Awake() {
   reg("OnArrowControlButtonClick", [this](int) { OnArrowControlButtonClick(); });
   reg("OnTiltButtonClick", [this](int) { OnTiltButtonClick(); });
   reg("OnBackButtonClicked", [this](int) { OnBackButtonClicked(); });
+  reg("OnLookSpeedButtonClick", [this](int) { OnLookSpeedButtonClick(); });
+  reg("OnInvertLookButtonClick", [this](int) { OnInvertLookButtonClick(); });
+  reg("OnScentTrailButtonClick", [this](int) { OnScentTrailButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -58,6 +63,50 @@ void SettingsView::SetDefaults() {
   else if (Prefs::GetInt(PrefKeys::ArrowControl, 0) == 1) glow = arrowButtonsGlow;
   else if (Prefs::GetInt(PrefKeys::TiltControl, 0) == 1) glow = joyStickGlow;
   if (glow) glow->SetActive(true);
+  ShowLookAndHelp();
+}
+
+void SettingsView::ShowLookAndHelp() {
+  const float look = Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f);
+  char speed[32];
+  std::snprintf(speed, sizeof speed, std::round(look * 10) == look * 10 ? "LOOK SPEED %.1fx" : "LOOK SPEED %.2fx", look);
+  if (lookSpeedLabel) lookSpeedLabel->text = speed;
+  if (invertLookLabel)
+    invertLookLabel->text = Prefs::GetInt(PrefKeys::InvertLook, 0) == 1 ? "LOOK: INVERTED" : "LOOK: NORMAL";
+  if (scentTrailLabel)
+    scentTrailLabel->text = Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0) == 1 ? "TRAIL: ALWAYS" : "TRAIL: ON SNIFF";
+}
+
+// The next look speed up, round to the slowest after the fastest; a stored speed off the list goes to the
+// first one above it.
+void SettingsView::OnLookSpeedButtonClick() {
+  MenuLinks::ClickSound();
+  const float now = Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f);
+  float next = kLookSpeeds[0];
+  for (float speed : kLookSpeeds)
+    if (speed > now + 1e-3f) {
+      next = speed;
+      break;
+    }
+  Prefs::SetFloat(PrefKeys::LookSensitivity, next);
+  Prefs::Save();
+  ApplyStoredLook();
+  ShowLookAndHelp();
+}
+
+void SettingsView::OnInvertLookButtonClick() {
+  MenuLinks::ClickSound();
+  Prefs::SetInt(PrefKeys::InvertLook, Prefs::GetInt(PrefKeys::InvertLook, 0) == 1 ? 0 : 1);
+  Prefs::Save();
+  ApplyStoredLook();
+  ShowLookAndHelp();
+}
+
+void SettingsView::OnScentTrailButtonClick() {
+  MenuLinks::ClickSound();
+  Prefs::SetInt(PrefKeys::AlwaysScentTrail, Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0) == 1 ? 0 : 1);
+  Prefs::Save();
+  ShowLookAndHelp();
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {

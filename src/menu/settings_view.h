@@ -1,5 +1,6 @@
 // SettingsView: the stand-alone settings screen, the only one with the control-scheme choice (steering wheel,
-// arrow buttons, tilt). Its sliders store a volume on every move without touching the mixer (the sound manager
+// arrow buttons, tilt) and the look and help row (look speed, inverted look, the always-on scent trail; stored
+// at once in "_lookSensitivity", "_invertLook", "_alwaysScentTrail" and, for the look, handed to the input module). Its sliders store a volume on every move without touching the mixer (the sound manager
 // applies stored volumes when it next loads them); its volumes read 1 when nothing is stored. The chosen scheme
 // is stored in "_steeringControl" / "_arrowControl" / "_TiltControl" and handed to the input system, which
 // shows the matching on-screen controls in a mission (ApplyStoredControlScheme does the same at mission start).
@@ -25,6 +26,11 @@ class SettingsView : public Component {
   GameObject* joyStickGlow = nullptr;  // the tilt button's highlight
   Slider* bgMusicVolume = nullptr;
   Slider* soundVolume = nullptr;
+  // The look and help row: each button steps its setting and its label says what it is now.
+  Text* lookSpeedLabel = nullptr;   // "LOOK SPEED 1.0x": steps through kLookSpeeds
+  Text* invertLookLabel = nullptr;  // "LOOK: NORMAL" / "LOOK: INVERTED"
+  Text* scentTrailLabel = nullptr;  // "TRAIL: ON SNIFF" / "TRAIL: ALWAYS" (the scent trail never fades)
+  static constexpr float kLookSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f};
 
   void SetDefaults();
   void OnBgMusicVolumeSliderClick();
@@ -33,6 +39,9 @@ class SettingsView : public Component {
   void OnArrowControlButtonClick();
   void OnTiltButtonClick();
   void OnBackButtonClicked();
+  void OnLookSpeedButtonClick();
+  void OnInvertLookButtonClick();
+  void OnScentTrailButtonClick();
 
   void Awake() override;
   void Start() override;
@@ -42,6 +51,7 @@ class SettingsView : public Component {
  private:
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
+  void ShowLookAndHelp();
   bool slidersBound_ = false;
 };
 

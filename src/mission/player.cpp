@@ -27,6 +27,7 @@ constexpr float kArrestDelay = 2.0f;   // seconds from the arrest to the complet
 constexpr int kAttackRange = 2;        // whole metres within which the attack button shows and may connect
 constexpr float kRayHeight = 1.0f;     // the attack's ray starts this far above the dog's origin
 constexpr float kRayLength = 2.0f;
+constexpr float kBagButtonReach = 2.2f;  // metres from a bag's centre within which its button stays once shown
 
 void SetLocked(Button* button, bool locked) {
   if (button) button->SetClickHandling(!locked);
@@ -68,6 +69,16 @@ void Player::FixedUpdate() {
   LevelsData* level = LevelsData::Instance();
   if (level && level->IsSuspiciousManGetLevel) {
     if (DistanceFromTarget <= kAttackRange && IsAttacking) {
+      // The button shows within reach whichever way the suspect stands, so the lunge goes at him: the dog
+      // turns to face him before its forward ray is cast.
+      if (Target) {
+        Vec3 to = Target->transform().position() - transform()->position();
+        to.y = 0;
+        if (glm::length(to) > 1e-3f) {
+          transform()->SetRotation(LookRotation(to));
+          forward = glm::normalize(to);
+        }
+      }
       RaycastHit hit;
       Vec3 origin = transform()->position() + Vec3{0, kRayHeight, 0};
       if (Physics::Raycast(origin, forward, kRayLength, &hit) && hit.collider &&
@@ -87,6 +98,7 @@ void Player::FixedUpdate() {
     Show(AttackButton, DistanceFromTarget <= kAttackRange);
   }
   if (Input::GetAxis("Horizontal") == 0 || Input::GetAxis("Vertical") == 0) SetFlag(DogAnimatior, "Bark", false);
+  HideLeftBagButton();
 }
 
 void Player::Bark() {
@@ -146,6 +158,7 @@ void Player::OnTriggerEnter(Collider& other) {
 
 void Player::OnTriggerStay(Collider& other) {
   if (!other.gameObject()->CompareTag("Bag")) return;
+  leftBag_ = nullptr;
   Show(PickBagButton, true);
   if (!IsPickingBag) return;
   LogInfo("Picking");
@@ -155,8 +168,23 @@ void Player::OnTriggerStay(Collider& other) {
   if (!IsInvoking("BagPickWait")) Invoke("BagPickWait", kBagPickDelay, [this] { BagPickWait(); });
 }
 
+// A dog nosing about the bag slips out of its trigger and back in every few steps (the box is hardly larger
+// than the dog); the button must not blink with it. Leaving hides it only once the dog is clear of the bag,
+// at once when it has gone, or at the physics step it gets that far.
 void Player::OnTriggerExit(Collider& other) {
-  if (other.gameObject()->CompareTag("Bag")) Show(PickBagButton, false);
+  if (!other.gameObject()->CompareTag("Bag")) return;
+  leftBag_ = other.gameObject();
+  HideLeftBagButton();
+}
+
+void Player::HideLeftBagButton() {
+  GameObject* bag = leftBag_.get();
+  if (!bag) return;
+  Vec3 off = bag->transform().position() - transform()->position();
+  off.y = 0;
+  if (bag->activeInHierarchy() && glm::length(off) < kBagButtonReach) return;
+  Show(PickBagButton, false);
+  leftBag_ = nullptr;
 }
 
 void Player::BagPickWait() {
@@ -168,6 +196,8 @@ void Player::BagPickWait() {
   if (level->PoliceMan) level->PoliceMan->SetActive(true);
   if (level->ArrowTarget)
     if (auto* marker = level->ArrowTarget->GetComponent<MinimapMarker>()) marker->SetOn(false);
+  if (level->PoliceMan)  // the officer is the goal now: the map marks him in the bag's place
+    if (auto* marker = level->PoliceMan->GetComponent<MinimapMarker>()) marker->SetOn(true);
   if (level->PoliceMan) {
     if (ArrowFollowTarget* arrow = ArrowFollowTarget::Instance()) arrow->Target = &level->PoliceMan->transform();
     Target = level->PoliceMan;

@@ -64,6 +64,8 @@ class Player : public Component {
 
  private:
   void TryArrest();
+  void HideLeftBagButton();
+  Ref<GameObject> leftBag_;  // the bag whose trigger the dog left while still beside it (its button stays)
   static inline Ref<Player> instance_;
 };
 

@@ -7,22 +7,26 @@
 #include "ads/remote_values.h"
 #include "audio/sound_manager.h"
 #include "game/game_manager.h"
+#include "game/open_link.h"
 #include "game/pref_keys.h"
 #include "loading/loading_manager.h"
 #include "mission/levels_data.h"
 #include "mission/player.h"
+#include "mission/scent_trail.h"
 #include "mission_ui/rate_us.h"
 #include "mission_ui/store_links.h"
 #include "platform/anim/animator.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/events.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -107,6 +111,7 @@ void PlayUI::Awake() {
   UI::RegisterHandler(this, "OnPickBagButtonClick", [this](int) { OnPickBagButtonClick(); });
   UI::RegisterHandler(this, "OnAttackButtonClick", [this](int) { OnAttackButtonClick(); });
   UI::RegisterHandler(this, "OnBarkButtonClick", [this](int) { OnBarkButtonClick(); });
+  UI::RegisterHandler(this, "OnSniffButtonClick", [this](int) { OnSniffButtonClick(); });
   UI::RegisterHandler(this, "OnPauseClick", [this](int) { OnPauseClick(); });
   UI::RegisterHandler(this, "OnResumeClick", [this](int) { OnResumeClick(); });
   UI::RegisterHandler(this, "OnRestartClick", [this](int) { OnRestartClick(); });
@@ -142,12 +147,39 @@ void PlayUI::TraceNamedObjects() {
 void PlayUI::Update() {
   GameManager* gm = Manager();
   if (!gm) return;
+  ReadActionKeys(*gm);
   // The labels follow the cash; the text is rebuilt only when the cash has changed (no allocation otherwise).
   if (gm->Currency == shownCurrency_) return;
   shownCurrency_ = gm->Currency;
   std::string cash = std::to_string(gm->Currency);
   if (CompleteTotalEarningText) CompleteTotalEarningText->text = cash;
   if (FailedTotalEarningText) FailedTotalEarningText->text = cash;
+}
+
+// The desktop's keys and pad buttons do what the on-screen buttons do, and only while that button could be
+// pressed: an action key goes through the pointer path to the topmost clickable button of its handler, so a
+// hidden Attack button or a pause panel over the controls stops it as it would stop a finger.
+void PlayUI::ReadActionKeys(const GameManager& gm) {
+  const bool paused = MissionPausePanel && MissionPausePanel->activeSelf();
+  if (!gm.IsGameEnded) {
+    if (Input::ActionDown(Action::Pause)) {
+      if (paused) OnResumeClick();
+      else OnPauseClick();
+      return;
+    }
+    // The window lost the focus or the pad went away: the player is not looking, so the clock must stop.
+    if (Input::Interrupted() && !paused) {
+      OnPauseClick();
+      return;
+    }
+  }
+  if (paused || gm.IsGameEnded) return;
+  static constexpr std::pair<Action, const char*> kKeys[] = {{Action::Bark, "OnBarkButtonClick"},
+                                                              {Action::Attack, "OnAttackButtonClick"},
+                                                              {Action::PickBag, "OnPickBagButtonClick"},
+                                                              {Action::Sniff, "OnSniffButtonClick"}};
+  for (const auto& [action, handler] : kKeys)
+    if (Input::ActionDown(action)) UI::Press(handler, std::nullopt);
 }
 
 // --- Story, controls, tutorial, countdown ---------------------------------------------------------------------
@@ -161,6 +193,7 @@ Routine PlayUI::PlayText() {
 }
 
 void PlayUI::DisableDescriptionPanel() {
+  playStartedAt_ = Time::time;
   PopUpOffPanel(DescriptionPanel);
   PopUpOnPanel(DogControls);
   const LevelItem* level = Selected();
@@ -187,6 +220,8 @@ Routine PlayUI::Tutorial() {
 }
 
 void PlayUI::OnSkipClick() {
+  // After the outcome the tutorial has closed; a late press must not bring the controls and the clock back.
+  if (GameManager* gm = Manager(); gm && gm->IsGameEnded) return;
   ClickSound();
   SetActive(TutorialPanel, false);
   PopUpOnPanel(DogControls);
@@ -196,7 +231,10 @@ void PlayUI::OnSkipClick() {
   StartCountdown();
 }
 
-void PlayUI::StartCountdown() { StartRoutine("TimeLeft", TimeLeft()); }
+void PlayUI::StartCountdown() {
+  countdownStarted_ = true;
+  StartRoutine("TimeLeft", TimeLeft());
+}
 
 Routine PlayUI::TimeLeft() {
   while (MissionTime > 0) {
@@ -220,6 +258,11 @@ void PlayUI::OnAttackButtonClick() {
 void PlayUI::OnBarkButtonClick() {
   if (Player* p = Player::Instance()) p->Bark();
   Sound([](SoundManager& s) { s.PlayBark(); });
+}
+
+void PlayUI::OnSniffButtonClick() {
+  if (ScentTrail* trail = ScentTrail::Instance()) trail->Sniff();
+  Sound([](SoundManager& s) { s.PlayButtonClickSound(); });
 }
 
 void PlayUI::PopUpOnPanel(GameObject* InPanel) {
@@ -247,10 +290,26 @@ void PlayUI::MissionComplete() {
   int32_t reward = level ? level->MaxReward : 0;
   if (EarningText) EarningText->text = std::to_string(reward);
   gm->UpdateCurrencyStatus(reward);
-  if (TotalTimeTakeText) TotalTimeTakeText->text = std::to_string((level ? level->TimeSeconds : 0) - MissionTime) + " Sec";
+  if (TotalTimeTakeText) TotalTimeTakeText->text = std::to_string(TimeTaken()) + " Sec";
   gm->IsGameEnded = true;
+  CloseTutorial();
   Trace::Emit("mission", TraceFields{{"outcome", "complete"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelComplete", 2.0f, [this] { SetLevelComplete(); });
+}
+
+// Whole seconds of play. The countdown's ticks so far, as long as it has run; mission 1 won before its
+// tutorial was skipped has no countdown, so its play time is counted on the game clock from the controls'
+// appearance (the pause stops that clock as it stops the countdown).
+int32_t PlayUI::TimeTaken() const {
+  const LevelItem* level = Selected();
+  if (countdownStarted_ || playStartedAt_ < 0) return (level ? level->TimeSeconds : 0) - MissionTime;
+  return static_cast<int32_t>(Time::time - playStartedAt_);
+}
+
+// The tutorial's callouts and its skip button must not stay over the result panels.
+void PlayUI::CloseTutorial() {
+  StopRoutine("Tutorial");
+  SetActive(TutorialPanel, false);
 }
 
 void PlayUI::SetLevelComplete() {
@@ -289,6 +348,7 @@ void PlayUI::MissionFailed() {
   SlideIn(ObjectOf(CriminalEscapeImage), EaseTime, EaseIn);
   PopUpOnPanel(MissionFailPanel);
   gm->IsGameEnded = true;
+  CloseTutorial();
   const LevelItem* level = gm->SelectedLevel;
   Trace::Emit("mission", TraceFields{{"outcome", "failed"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelFail", 1.0f, [this] { SetLevelFail(); });
@@ -309,6 +369,8 @@ void PlayUI::NewRate() {
 // --- Pause and result navigation ------------------------------------------------------------------------------
 
 void PlayUI::OnPauseClick() {
+  // Once the mission has its outcome there is nothing to pause: the result panel is the way out.
+  if (GameManager* gm = Manager(); gm && gm->IsGameEnded) return;
   Remote([](RemoteValues& r) { r.HideBanner(); });
   Remote([](RemoteValues& r) { r.pauseMenuAds(); });
   Remote([](RemoteValues& r) { r.LogGamePause(); });
@@ -375,27 +437,33 @@ void PlayUI::OnHomeClick() {
 
 void PlayUI::OnRateUsButtonClicked() {
   ClickSound();
-  Device::OpenURL(StoreLinks::OwnStorePage());
+  OpenLink(StoreLinks::OwnStorePage());
 }
 
 void PlayUI::OnMoreFunButtonClicked() {
   ClickSound();
-  Device::OpenURL(StoreLinks::DeveloperPage());
+  OpenLink(StoreLinks::DeveloperPage());
 }
 
 void PlayUI::OnPrivacyLinkButton() {
   ClickSound();
-  Device::OpenURL(StoreLinks::PrivacyPolicy());
+  OpenLink(StoreLinks::PrivacyPolicy());
 }
 
 void PlayUI::WatchVideo() {
-  if (!Device::IsNetworkReachable()) return;
+  if (!Device::IsNetworkReachable()) {
+    Notice::Show("No video available");
+    return;
+  }
   Prefs::SetString(PrefKeys::RewardKind, "Single");
   Remote([](RemoteValues& r) { r.FreeCash(); });
 }
 
 void PlayUI::WatchVideo1000() {
-  if (!Device::IsNetworkReachable()) return;
+  if (!Device::IsNetworkReachable()) {
+    Notice::Show("No video available");
+    return;
+  }
   Prefs::SetString(PrefKeys::RewardKind, "Single1000");
   Remote([](RemoteValues& r) { r.FreeCash(); });
 }

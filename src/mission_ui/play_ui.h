@@ -26,6 +26,7 @@
 
 namespace k9 {
 
+class GameManager;
 class Image;
 class Slider;
 class Text;
@@ -89,6 +90,8 @@ class PlayUI : public Component {
   void OnPickBagButtonClick();
   void OnAttackButtonClick();
   void OnBarkButtonClick();
+  // The dog's nose: shows the scent trail to the current target for a few seconds.
+  void OnSniffButtonClick();
   // Scale of `InPanel` to 1 over EaseTime s (EaseIn) / to 0 over EaseTime − 0.1 s (EaseOut); activation untouched.
   void PopUpOnPanel(GameObject* InPanel);
   void PopUpOffPanel(GameObject* InPanel);
@@ -131,6 +134,11 @@ class PlayUI : public Component {
 
  private:
   void StartCountdown();
+  void ReadActionKeys(const GameManager& gm);
+  void CloseTutorial();
+  int32_t TimeTaken() const;
+  double playStartedAt_ = -1;  // game time the controls came in
+  bool countdownStarted_ = false;
   void ShowOnlyHover(GameObject* hover);
   void TraceNamedObjects();
   // Whether the pause stopped a running countdown (resume starts one only then).

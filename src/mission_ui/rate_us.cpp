@@ -1,5 +1,6 @@
 #include "mission_ui/rate_us.h"
 
+#include "game/open_link.h"
 #include "game/pref_keys.h"
 #include "mission_ui/store_links.h"
 #include "platform/device/device.h"
@@ -47,7 +48,7 @@ void RateUs::Rate(int value) {
 
 void RateUs::Submit() {
   Close();
-  Device::OpenURL(StoreLinks::OwnStorePage());
+  OpenLink(StoreLinks::OwnStorePage());
   Prefs::SetInt(PrefKeys::RateUs, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/net/storage.h"
+#include "platform/ui/notice.h"
 #include "promo/cross_promo_area.h"
 
 #ifndef K9_PROMO_ASSET_DIR
@@ -13,6 +14,12 @@
 #endif
 
 namespace k9 {
+namespace {
+// A promoted game's page; when no browser starts, the player is told (the notice shows the address).
+void OpenPromoted(const std::string& url) {
+  if (!Device::OpenURL(url)) Notice::Show("No web browser could be opened for " + url);
+}
+}  // namespace
 
 CrossPromotion* CrossPromotion::instance = nullptr;
 
@@ -338,7 +345,7 @@ void CrossPromotion::SetClick(Ref<Button>& button, int& listener, AreaView& view
   // game now shown.
   if (Button* b = button.get()) {
     if (listener) b->onClick.RemoveListener(listener);
-    listener = b->onClick.AddListener([target = view.clickUrl] { Device::OpenURL(target); });
+    listener = b->onClick.AddListener([target = view.clickUrl] { OpenPromoted(target); });
   }
 }
 
@@ -348,10 +355,10 @@ void CrossPromotion::Hide(Ref<GameObject>& area, AreaView& view) {
 }
 
 void CrossPromotion::ClickHome() {
-  if (!home.clickUrl.empty()) Device::OpenURL(home.clickUrl);
+  if (!home.clickUrl.empty()) OpenPromoted(home.clickUrl);
 }
 void CrossPromotion::ClickLoading() {
-  if (!loading.clickUrl.empty()) Device::OpenURL(loading.clickUrl);
+  if (!loading.clickUrl.empty()) OpenPromoted(loading.clickUrl);
 }
 
 std::string CrossPromotion::MissingAccountSetting() const {

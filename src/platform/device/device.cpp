@@ -20,6 +20,7 @@ namespace k9::Device {
 namespace {
 bool gKeepScreenOn = false;
 std::optional<bool> gReachableOverride;
+std::optional<bool> gBrowserOverride;
 bool gHeadless = true;
 
 struct QualityState {
@@ -45,25 +46,33 @@ void Quit() {
   if (Engine::HasCurrent()) Engine::Current().Quit();
 }
 
-void OpenURL(std::string_view url) {
+bool OpenURL(std::string_view url) {
   Trace::Emit("url", TraceFields{{"value", std::string(url)}});
   if (!IsWebAddress(url)) {
     LogWarning("OpenURL: refused an address that is not http or https: " + std::string(url));
-    return;
+    return false;
   }
-  if (gHeadless) return;
+  if (gBrowserOverride) return *gBrowserOverride;
+  if (gHeadless) return true;
   std::string arg(url);
   char prog[] = "xdg-open";
   std::vector<char*> argv{prog, arg.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
     LogWarning("OpenURL: xdg-open could not be started");
-    return;
+    return false;
   }
-  // xdg-open returns quickly after handing the address over; reap it so that no zombie is left.
+  // xdg-open returns quickly after handing the address over; reap it so that no zombie is left. A non-zero
+  // exit means it found no program to open the address with.
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    LogWarning("OpenURL: xdg-open found no browser for " + std::string(url));
+    return false;
+  }
+  return true;
 }
+
+void SetBrowserOverride(std::optional<bool> opens) { gBrowserOverride = opens; }
 
 bool HasNetworkInterfaceUp() {
   ifaddrs* list = nullptr;

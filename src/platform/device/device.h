@@ -15,8 +15,12 @@ bool keepScreenOn();
 // Asks the application to quit at the end of this frame.
 void Quit();
 // Opens an http or https address in the browser (without a shell); any other scheme is refused and logged.
-// Writes a trace `url` event either way. Headless runs only record it.
-void OpenURL(std::string_view url);
+// Writes a trace `url` event either way. Headless runs only record it. False when the address was refused or no
+// browser could be started (xdg-open missing, or it found no program for the address), so the caller can tell
+// the player.
+bool OpenURL(std::string_view url);
+// Tests: makes OpenURL answer as if a browser did (true) or did not (false) start; nullopt: the real answer.
+void SetBrowserOverride(std::optional<bool> opens);
 
 // Network reachability, decided in this order: a test override (SetNetworkReachable), the settings key
 // "network" (true / false), else a real check: some non-loopback interface is up and running (getifaddrs).

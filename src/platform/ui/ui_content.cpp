@@ -4,6 +4,7 @@
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/minimap.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 
 namespace k9 {
@@ -143,6 +144,11 @@ void RegisterUIContent() {
       ctx.Resolve(f["content"].get<std::string>(), [ref](GameObject* o) {
         if (ref && o) ref->content = Ref<UIElement>(o->GetComponent<UIElement>());
       });
+  });
+  Content::RegisterComponent("Notice", [](GameObject& go, const Json& f, ContentContext&) {
+    Element(go, f);
+    auto* n = go.AddComponent<Notice>();
+    n->seconds = f.value("seconds", n->seconds);
   });
   Content::RegisterComponent("Minimap", [](GameObject& go, const Json& f, ContentContext&) {
     Element(go, f);

@@ -1,0 +1,67 @@
+// GuidedPlayer: plays a mission as a person would, for --autoplay-guided and the demo's second table. It sees
+// only what is on screen: the dog, the scent trail's paw prints, the buttons the interface shows. It reads no
+// navigation mesh and no target position. Each frame (at the input stage) it
+//   - sniffs (the Sniff button, as a finger would) whenever no trail shows;
+//   - picks the paw print a few metres ahead of the dog, projects it and the dog through the current camera, and
+//     pushes the stick toward it on screen (screen up is the view's forward, as the controls are);
+//   - lets go of the stick for a moment when the dog does not run where it pushes (the controls take their
+//     frame from the view when the stick is pushed again), or when the dog stands stuck against something;
+//   - presses Skip, Attack and Pick bag only while those buttons are on screen.
+// The outcome is read from the trace's `mission` event; a new "GamePlay" scene starts it over. RAII.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace k9 {
+
+class Camera;
+class Engine;
+
+class GuidedPlayer {
+ public:
+  explicit GuidedPlayer(Engine& engine, std::function<void(const std::string&)> progress = {}, float reportEvery = 5);
+  ~GuidedPlayer();
+  GuidedPlayer(const GuidedPlayer&) = delete;
+  GuidedPlayer& operator=(const GuidedPlayer&) = delete;
+
+  // "complete" or "failed" once the mission has ended; empty before.
+  const std::string& outcome() const { return outcome_; }
+  // Game seconds from the start of play (the controls' appearance) to the outcome.
+  double timeTaken() const { return timeTaken_; }
+  // Game time of the outcome (Time::time), or -1.
+  double outcomeAt() const { return outcomeAt_; }
+  // Sniffs pressed so far in this mission.
+  int sniffs() const { return sniffs_; }
+
+ private:
+  void Frame();
+  void Rearm();
+  void PressVisibleButtons();
+  // The stick (x right, y up) that runs the dog from `dog` toward `aim` as the camera shows them.
+  static Vec2 StickToward(const Camera& camera, Vec3 dog, Vec3 aim);
+
+  Engine& engine_;
+  std::function<void(const std::string&)> progress_;
+  float reportEvery_;
+  int hook_ = 0;
+  int listener_ = 0;
+  std::string outcome_;
+  double timeTaken_ = 0;
+  double outcomeAt_ = -1;
+  double playStart_ = -1;
+  double nextReport_ = 0;
+  double nextPress_ = 0;
+  double nextSniff_ = 0;
+  int sniffs_ = 0;
+  Vec3 lastPos_{0, 0, 0};
+  Vec2 lastStick_{0, 0};
+  double offCourseSince_ = -1;
+  double stuckSince_ = -1;
+  double releaseUntil_ = -1;
+  double sidestepUntil_ = -1;
+  Vec2 sidestep_{0, 0};
+};
+
+}  // namespace k9
