@@ -3,7 +3,7 @@
 // of the countdown it needs rises within each kind of mission and along the list, and a player who does
 // nothing loses every mission but the tutorial (whose countdown starts only when the tutorial is skipped) —
 // a fleeing suspect by reaching his exit before the countdown runs out. On the bot's runs, the dog's follow
-// camera is never inside a solid in any frame of play.
+// camera is never inside a solid in any frame of play. A player who sees only the screen wins every mission too.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mission/bot.h"
+#include "mission/guided_player.h"
 #include "mission/levels_data.h"
 #include "mission/player.h"
 #include "mission/visual.h"
@@ -63,26 +64,31 @@ void CheckCamera(Result& r) {
   }
 }
 
-// Plays `mission` with dog 1 until its outcome or until `seconds` of play have passed; the bot plays when asked.
-Result Play(test::MissionWorld& world, int mission, bool bot, double seconds) {
+// Who plays: nobody, the route bot (it plans on the navigation mesh), or the guided player (it sees only the
+// screen: the scent trail, the camera's picture, the buttons shown).
+enum class Who { Nobody, Bot, Guided };
+
+// Plays `mission` with dog 1 until its outcome or until `seconds` of play have passed.
+Result Play(test::MissionWorld& world, int mission, Who who, double seconds) {
   world.Start(mission, 1);
   std::string outcome;
   int listener = Trace::AddListener([&](const nlohmann::ordered_json& e) {
     if (outcome.empty() && e.value("ev", "") == "mission") outcome = e.value("outcome", "");
   });
-  std::unique_ptr<MissionBot> player = bot ? std::make_unique<MissionBot>(world.engine()) : nullptr;
+  std::unique_ptr<MissionBot> bot = who == Who::Bot ? std::make_unique<MissionBot>(world.engine()) : nullptr;
+  std::unique_ptr<GuidedPlayer> guided =
+      who == Who::Guided ? std::make_unique<GuidedPlayer>(world.engine()) : nullptr;
   const double start = Time::time;
   Result r;
   while (outcome.empty() && Time::time - start < kPlayStart + seconds) {
     world.engine().Frame();
-    if (player) CheckCamera(r);
+    if (who != Who::Nobody) CheckCamera(r);
   }
   Trace::RemoveListener(listener);
   r.outcome = outcome;
-  r.time = player ? player->timeTaken() : Time::time - start - kPlayStart;
+  r.time = bot ? bot->timeTaken() : guided ? guided->timeTaken() : Time::time - start - kPlayStart;
   GameObject* suspect = LevelsData::Instance() ? LevelsData::Instance()->CriminalTarget : nullptr;
   r.escaped = suspect && !suspect->activeInHierarchy();
-  player.reset();
   return r;
 }
 
@@ -106,7 +112,7 @@ TEST(MissionTuningTest, TheBotWinsEveryMissionInTimeAndLaterMissionsOfAKindLeave
   for (const Row& row : kMissions) {
     SCOPED_TRACE("mission " + std::to_string(row.mission));
     const int countdown = world.gm().LevelsDataList.at(static_cast<size_t>(row.mission - 1)).TimeSeconds;
-    Result r = Play(world, row.mission, true, countdown + 5.0);
+    Result r = Play(world, row.mission, Who::Bot, countdown + 5.0);
     share[static_cast<size_t>(row.mission)] = r.time / countdown;
     char line[96];
     std::snprintf(line, sizeof line, "%2d %-9s %-9s %6.1f s of %3d  %3.0f%%\n", row.mission, row.kind,
@@ -133,13 +139,32 @@ TEST(MissionTuningTest, TheBotWinsEveryMissionInTimeAndLaterMissionsOfAKindLeave
   EXPECT_GT(share[15], 0.50) << "the final chase is the tightest";
 }
 
+// A player who follows only what the screen shows (sniffing, running along the paw prints as the camera shows
+// them, pressing the buttons that appear) wins every mission too: the guidance is enough to find the target.
+TEST(MissionTuningTest, TheGuidedPlayerWinsEveryMissionFromWhatTheScreenShows) {
+  test::MissionWorld world;
+  std::string table;
+  for (const Row& row : kMissions) {
+    SCOPED_TRACE("mission " + std::to_string(row.mission));
+    const int countdown = world.gm().LevelsDataList.at(static_cast<size_t>(row.mission - 1)).TimeSeconds;
+    Result r = Play(world, row.mission, Who::Guided, countdown + 5.0);
+    char line[96];
+    std::snprintf(line, sizeof line, "%2d %-9s guided %-9s %6.1f s of %3d\n", row.mission, row.kind,
+                  r.outcome.c_str(), r.time, countdown);
+    table += line;
+    EXPECT_EQ(r.outcome, "complete");
+    EXPECT_EQ(r.cameraInside, 0) << "frames with the camera inside a solid, the first in " << r.insideWhat;
+  }
+  std::printf("%s", table.c_str());
+}
+
 TEST(MissionTuningTest, APlayerWhoDoesNothingLosesEveryMissionButTheTutorial) {
   test::MissionWorld world;
   for (const Row& row : kMissions) {
     if (row.mission == 1) continue;  // the tutorial holds the suspect and the countdown until it is skipped
     SCOPED_TRACE("mission " + std::to_string(row.mission));
     const int countdown = world.gm().LevelsDataList.at(static_cast<size_t>(row.mission - 1)).TimeSeconds;
-    Result r = Play(world, row.mission, false, countdown + 5.0);
+    Result r = Play(world, row.mission, Who::Nobody, countdown + 5.0);
     EXPECT_EQ(r.outcome, "failed");
     EXPECT_EQ(r.escaped, row.exit) << "a suspect with an exit escapes through it; the others run out the clock";
     if (row.exit) {

@@ -87,7 +87,8 @@ TEST_F(PlayControlsTest, AfterTheOutcomeNeitherThePauseButtonNorItsKeysPause) {
     outcome();
     engine.RunFor(2.5);
     events.clear();
-    EXPECT_EQ(UI::Press("OnPauseClick", std::nullopt), std::nullopt) << "the button is still on screen";
+    EXPECT_NE(UI::Press("OnPauseClick", std::nullopt), std::nullopt) << "the pause button went with the outcome";
+    ui().OnPauseClick();  // a stale binding or a script still calls it
     Input::InjectKeyPress(Key::Escape);
     engine.RunFrames(2);
     Input::InjectFocus(false);
@@ -174,6 +175,37 @@ TEST_F(PlayControlsTest, AnOutsideLinkThatNoBrowserOpensTellsThePlayer) {
     EXPECT_EQ(Notices()[0], "No web browser could be opened for " + url);
     EXPECT_EQ(Find("NoticeText")->GetComponent<Text>()->text.str(), Notices()[0]) << "on screen";
   }
+}
+
+}  // namespace
+}  // namespace k9
+
+namespace k9 {
+namespace {
+
+// The action buttons carry their keys on the desktop, as bound; a phone has no keys to show.
+TEST_F(PlayControlsTest, TheActionButtonsShowTheirBoundKeysOnlyOnTheDesktop) {
+  Input::BindKeys(Action::Bark, {Key::B});
+  StartPlaying();
+  struct Row {
+    const char* caption;
+    const char* text;
+  };
+  const Row rows[] = {{"BarkKey", "B"}, {"AttackKey", "F / L-CTRL"}, {"PickBagKey", "E"}, {"SniffKey", "Q"},
+                      {"PauseKey", "ESC / P"}};
+  // Attack and Pick bag wait hidden until the dog is near the suspect or at the bag.
+  Find("AttackButton")->SetActive(true);
+  Find("PickBagButton")->SetActive(true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.caption);
+    GameObject* caption = Find(row.caption);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetComponent<Text>()->text.str(), row.text);
+  }
+  EXPECT_TRUE(Find("BarkKey")->activeInHierarchy());
+  test::AsPhone phone;
+  StartPlaying();
+  EXPECT_FALSE(Find("BarkKey")->activeInHierarchy()) << "no key captions on a phone";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace k9 {
 
 class Camera;
+class ScentTrail;
 class Engine;
 
 class GuidedPlayer {
@@ -34,13 +35,21 @@ class GuidedPlayer {
   double outcomeAt() const { return outcomeAt_; }
   // Sniffs pressed so far in this mission.
   int sniffs() const { return sniffs_; }
+  // Steps aside from something the dog stood stuck against, and lets go and pushes again, so far.
+  int sidesteps() const { return sidesteps_; }
+  int repushes() const { return repushes_; }
 
  private:
   void Frame();
   void Rearm();
   void PressVisibleButtons();
-  // The stick (x right, y up) that runs the dog from `dog` toward `aim` as the camera shows them.
-  static Vec2 StickToward(const Camera& camera, Vec3 dog, Vec3 aim);
+  static float ViewHeading(const Camera& camera);
+  // The stick (x right, y up) that runs the dog from `dog` toward `aim` in a frame of that heading.
+  static Vec2 StickToward(float frameHeading, Vec3 dog, Vec3 aim);
+  // The stick toward `aim` in the frame the controls hold now (the view's when the push began).
+  Vec2 Push(const Camera& camera, Vec3 dog, Vec3 aim);
+  void Release();
+  Vec3 AlongTrail(const ScentTrail& trail, const Camera& camera, Vec3 pos) const;
 
   Engine& engine_;
   std::function<void(const std::string&)> progress_;
@@ -55,12 +64,17 @@ class GuidedPlayer {
   double nextPress_ = 0;
   double nextSniff_ = 0;
   int sniffs_ = 0;
+  int sidesteps_ = 0;  // steps aside from something the dog stood stuck against
+  int repushes_ = 0;   // lets go and pushes again because the dog ran off the push
   Vec3 lastPos_{0, 0, 0};
-  Vec2 lastStick_{0, 0};
+  bool latched_ = false;   // the stick is held: the controls keep the frame they took when it was pushed
+  float frame_ = 0;        // that frame's heading
+  Vec2 latchedStick_{0, 1};
   double offCourseSince_ = -1;
   double stuckSince_ = -1;
   double releaseUntil_ = -1;
   double sidestepUntil_ = -1;
+  double farAimUntil_ = -1;
   Vec2 sidestep_{0, 0};
 };
 

@@ -292,7 +292,7 @@ void PlayUI::MissionComplete() {
   gm->UpdateCurrencyStatus(reward);
   if (TotalTimeTakeText) TotalTimeTakeText->text = std::to_string(TimeTaken()) + " Sec";
   gm->IsGameEnded = true;
-  CloseTutorial();
+  CloseForOutcome();
   Trace::Emit("mission", TraceFields{{"outcome", "complete"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelComplete", 2.0f, [this] { SetLevelComplete(); });
 }
@@ -306,10 +306,12 @@ int32_t PlayUI::TimeTaken() const {
   return static_cast<int32_t>(Time::time - playStartedAt_);
 }
 
-// The tutorial's callouts and its skip button must not stay over the result panels.
-void PlayUI::CloseTutorial() {
+// The tutorial's callouts and its skip button must not stay over the result panels, nor the pause button,
+// which has nothing left to pause.
+void PlayUI::CloseForOutcome() {
   StopRoutine("Tutorial");
   SetActive(TutorialPanel, false);
+  SetActive(PauseButton, false);
 }
 
 void PlayUI::SetLevelComplete() {
@@ -348,7 +350,7 @@ void PlayUI::MissionFailed() {
   SlideIn(ObjectOf(CriminalEscapeImage), EaseTime, EaseIn);
   PopUpOnPanel(MissionFailPanel);
   gm->IsGameEnded = true;
-  CloseTutorial();
+  CloseForOutcome();
   const LevelItem* level = gm->SelectedLevel;
   Trace::Emit("mission", TraceFields{{"outcome", "failed"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelFail", 1.0f, [this] { SetLevelFail(); });

@@ -39,6 +39,7 @@ class PlayUI : public Component {
   GameObject* DogControls = nullptr;       // the on-screen controls with the action buttons (scale 0 until popped in)
   GameObject* AttackButton = nullptr;      // shown and hidden by Player; its ScalePulse plays in mission 1
   GameObject* PickBagButton = nullptr;     // shown and hidden by Player
+  GameObject* PauseButton = nullptr;       // the pause button; it goes with the outcome (nothing to pause then)
   Text* DistanceText = nullptr;            // written by Player every physics step
   Text* TimeText = nullptr;                // the countdown, "mm:ss"
   GameObject* TutorialPanel = nullptr;     // mission 1's tutorial overlay with the skip button
@@ -135,7 +136,7 @@ class PlayUI : public Component {
  private:
   void StartCountdown();
   void ReadActionKeys(const GameManager& gm);
-  void CloseTutorial();
+  void CloseForOutcome();
   int32_t TimeTaken() const;
   double playStartedAt_ = -1;  // game time the controls came in
   bool countdownStarted_ = false;

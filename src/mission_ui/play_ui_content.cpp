@@ -18,6 +18,7 @@ void RegisterPlayUIContent() {
     object("DogControls", ui->DogControls);
     object("AttackButton", ui->AttackButton);
     object("PickBagButton", ui->PickBagButton);
+    object("PauseButton", ui->PauseButton);
     text("DistanceText", ui->DistanceText);
     text("TimeText", ui->TimeText);
     object("TutorialPanel", ui->TutorialPanel);

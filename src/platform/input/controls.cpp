@@ -1,10 +1,13 @@
 #include "platform/input/controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/input/input_state.h"
 #include "platform/ui/ui.h"
 
@@ -130,6 +133,38 @@ void OnScreenControls::Update() {
   if (!applied_ || Input::controlScheme() != shown_) Apply();
 }
 
+// --- Key captions ----------------------------------------------------------------------------------------------
+
+std::string KeyCaption::CaptionOf(Action a) {
+  auto shown = [](Key k) -> std::string {
+    switch (k) {
+      case Key::Escape: return "ESC";
+      case Key::LCtrl: return "L-CTRL";
+      case Key::RCtrl: return "R-CTRL";
+      case Key::LShift: return "L-SHIFT";
+      case Key::RShift: return "R-SHIFT";
+      case Key::LAlt: return "L-ALT";
+      case Key::RAlt: return "R-ALT";
+      default: break;
+    }
+    std::string name = Input::KeyName(k);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::string caption;
+  std::vector<Key> keys = Input::KeysFor(a);
+  for (size_t i = 0; i < keys.size() && i < 2; ++i) caption += (i ? " / " : "") + shown(keys[i]);
+  return caption;
+}
+
+void KeyCaption::Awake() {
+  if (Settings::Current().IsPhone()) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  if (Text* t = GetComponent<Text>()) t->text = CaptionOf(action);
+}
+
 void RegisterInputContent() {
   using Json = nlohmann::json;
   auto element = [](GameObject& go, const Json& f) {
@@ -164,6 +199,12 @@ void RegisterInputContent() {
   Content::RegisterComponent("TiltControl", [](GameObject& go, const Json& f, ContentContext&) {
     auto* t = go.AddComponent<TiltControl>();
     t->fullTilt = f.value("fullTilt", t->fullTilt);
+  });
+  Content::RegisterComponent("KeyCaption", [](GameObject& go, const Json& f, ContentContext& ctx) {
+    auto* k = go.AddComponent<KeyCaption>();
+    const std::string name = f.value("action", "");
+    if (auto a = Input::ActionFromName(name)) k->action = *a;
+    else ctx.Warn("KeyCaption of " + go.name + ": no action named \"" + name + "\"");
   });
   Content::RegisterComponent("OnScreenControls", [](GameObject& go, const Json& f, ContentContext& ctx) {
     auto* c = go.AddComponent<OnScreenControls>();

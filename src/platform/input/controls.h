@@ -2,6 +2,8 @@
 // drives it, and zero when released or disabled. Exactly the control of the chosen scheme should be active;
 // OnScreenControls does that for a panel holding all four.
 #pragma once
+#include <string>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/input/input.h"
@@ -83,7 +85,18 @@ class OnScreenControls : public Component {
   bool applied_ = false;
 };
 
-// Registers the content types "TouchJoystick", "AxisButton", "SteeringWheel", "TiltControl", "OnScreenControls".
+// The key of an action, written on its on-screen button ("SPACE" under BARK) so that a desktop player learns the
+// keys from the screen; it follows the bindings. On a phone (the settings' "platform") it hides itself.
+class KeyCaption : public Component {
+ public:
+  Action action = Action::Bark;
+  void Awake() override;
+  // "SPACE", "F / L-CTRL", "ESC / P": the first two keys bound to `a`, as a player reads them.
+  static std::string CaptionOf(Action a);
+};
+
+// Registers the content types "TouchJoystick", "AxisButton", "SteeringWheel", "TiltControl", "OnScreenControls",
+// "KeyCaption" (`action`: an action name).
 void RegisterInputContent();
 
 }  // namespace k9
