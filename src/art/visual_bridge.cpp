@@ -380,7 +380,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     FitProp(p, Prop::Suitcase, {0, 0, 0}, size, Fit::Stretch, color);
   } else if (kind == "Arrow") {
     Material m = Plain(0.4f);
-    m.emission = 0.35f;
+    // Mostly its own light: in a wall's shadow a lit yellow went nearly black and the point no longer read.
+    m.emission = 0.75f;
     GameObject* a = GameObject::Create("ArrowModel", p);
     a->transform().localScale = size;
     // Nose up, so that the follow camera (above and behind) sees its face and its point rather than its edge.

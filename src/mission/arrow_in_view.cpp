@@ -7,6 +7,7 @@
 #include "mission/visual.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/render/camera.h"
 
 namespace k9 {
 namespace {
@@ -16,6 +17,19 @@ Vec3 Flat(Vec3 v) {
   v.y = 0;
   const float len = std::sqrt(v.x * v.x + v.z * v.z);
   return len > 1e-4f ? v / len : Vec3{0, 0, 0};
+}
+
+// Turns the chevron's face to the screen's camera about the way it points: seen across the view it showed only
+// its edge (a dark slab); from behind and above it leans back toward the camera as it was modelled to.
+void FaceTheView(GameObject& look, Vec3 pointing) {
+  const Camera* view = Camera::Main();
+  Transform* model = look.transform().Find("ArrowModel");
+  if (!view || !model || glm::length(pointing) < 1e-4f) return;
+  pointing = glm::normalize(pointing);
+  const Vec3 toView = view->transform()->position() - model->position();
+  Vec3 face = toView - pointing * glm::dot(toView, pointing);
+  if (glm::length(face) < 1e-3f || face.y < 0) return;  // looked at along its point, or from below: as modelled
+  model->SetRotation(LookRotation(pointing, glm::normalize(face)));
 }
 
 }  // namespace
@@ -32,6 +46,7 @@ void ArrowInView::LateUpdate() {
     t.localPosition = Vec3{0, 0, 0};
     t.localRotation = kIdentity;
     t.localScale = Vec3{1, 1, 1};
+    FaceTheView(*look, transform()->forward());
     return;
   }
   const Transform& view = camera->transform();

@@ -3,7 +3,7 @@
 // over that camera, out of its view. This leaves the arrow object alone (ArrowFollowTarget places and turns it)
 // and moves only its look (the Visual's child), after the arrow has moved: ahead of the camera along its
 // flattened view and below it, just past the dog, smaller, turned flat toward the arrow's target. In the ground
-// missions the look stays where the Visual made it.
+// missions the look stays where the Visual made it, its face turned to the camera about the way it points.
 #pragma once
 #include "platform/core/component.h"
 
