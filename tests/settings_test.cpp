@@ -22,6 +22,15 @@ void Press(const char* handler, std::optional<int> arg = std::nullopt) {
   ASSERT_FALSE(err) << handler << ": " << *err;
 }
 
+// From the dog panel to the stand-alone controls screen, through the main-menu panel where its button is.
+SettingsView* OpenControlsScreen(MenuWorld& w) {
+  Press("OnBackClicked", 1);
+  w.engine->RunFor(0.5);
+  Press("OnControlsButtonClicked");
+  w.engine->RunFrames(2);
+  return FindObjectOfType<SettingsView>();
+}
+
 class SettingsTest : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -143,11 +152,7 @@ TEST_F(SettingsTest, StandAloneScreenControlSchemeAndVolumes) {
   {
     MenuWorld w(dir.path());
     w.Boot();
-    Press("OnBackClicked", 1);  // to the main-menu panel, where the controls button is
-    w.engine->RunFor(0.5);
-    Press("OnControlsButtonClicked");
-    w.engine->RunFrames(2);
-    auto* sv = FindObjectOfType<SettingsView>();
+    auto* sv = OpenControlsScreen(w);
     ASSERT_NE(sv, nullptr);
     EXPECT_TRUE(w.gm().IsSettingsOn);
     EXPECT_FLOAT_EQ(sv->bgMusicVolume->value(), 1);
@@ -182,11 +187,7 @@ TEST_F(SettingsTest, StandAloneScreenControlSchemeAndVolumes) {
   Input::SetControlScheme(ControlScheme::Joystick);
   w.Boot();
   EXPECT_EQ(Input::controlScheme(), ControlScheme::Tilt);  // applied when the menu opens
-  Press("OnBackClicked", 1);
-  w.engine->RunFor(0.5);
-  Press("OnControlsButtonClicked");
-  w.engine->RunFrames(2);
-  auto* sv = FindObjectOfType<SettingsView>();
+  auto* sv = OpenControlsScreen(w);
   ASSERT_NE(sv, nullptr);
   EXPECT_TRUE(sv->joyStickGlow->activeSelf());
   EXPECT_FALSE(sv->steeringWheelGlow->activeSelf());
@@ -194,23 +195,13 @@ TEST_F(SettingsTest, StandAloneScreenControlSchemeAndVolumes) {
   EXPECT_FLOAT_EQ(sv->bgMusicVolume->value(), -15);
 }
 
-}  // namespace
-}  // namespace k9
-
-namespace k9 {
-namespace {
-
 // The look and help row: each press steps its setting, stores it at once (durable: the store is saved) and says
 // it on the button; the look reaches the input module now and, through the saved store, at the next start.
 TEST_F(SettingsTest, LookSpeedInvertedLookAndTheAlwaysOnTrailAreStoredAndShown) {
   {
     MenuWorld w(dir.path());
     w.Boot();
-    Press("OnBackClicked", 1);
-    w.engine->RunFor(0.5);
-    Press("OnControlsButtonClicked");
-    w.engine->RunFrames(2);
-    auto* sv = FindObjectOfType<SettingsView>();
+    auto* sv = OpenControlsScreen(w);
     ASSERT_NE(sv, nullptr);
     EXPECT_EQ(sv->lookSpeedLabel->text.str(), "LOOK SPEED 1.0x");
     EXPECT_EQ(sv->invertLookLabel->text.str(), "LOOK: NORMAL");

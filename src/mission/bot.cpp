@@ -13,7 +13,6 @@
 #include "platform/input/input.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/physics/physics.h"
-#include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -38,24 +37,9 @@ bool Shown(const Button* b) { return b && b->gameObject()->activeInHierarchy() &
 MissionBot::MissionBot(Engine& engine, std::function<void(const std::string&)> progress, float reportEvery)
     : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
   hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
-  listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
-    // A fresh "GamePlay" (next, restart, or a mission picked from the menu) is a new mission to play.
-    if (e.value("ev", "") == "scene" && e.value("name", "") == "GamePlay") {
-      Rearm();
-      return;
-    }
-    if (!outcome_.empty() || e.value("ev", "") != "mission") return;
-    outcome_ = e.value("outcome", "");
-    outcomeAt_ = Time::time;
-    timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
-  });
 }
 
 void MissionBot::Rearm() {
-  outcome_.clear();
-  timeTaken_ = 0;
-  outcomeAt_ = -1;
-  playStart_ = -1;
   nextReport_ = nextPlan_ = nextPress_ = nextLook_ = 0;
   veer_ = 0;
   planGoal_ = Vec3{1e9f, 0, 0};
@@ -66,19 +50,18 @@ void MissionBot::Rearm() {
 
 MissionBot::~MissionBot() {
   engine_.RemoveHook(hook_);
-  Trace::RemoveListener(listener_);
   Input::HoldAxes(0, 0);
 }
 
 void MissionBot::Frame() {
   Player* dog = Player::Instance();
-  if (!outcome_.empty() || !dog || !dog->gameObject()->activeInHierarchy()) {
+  if (!played_.outcome().empty() || !dog || !dog->gameObject()->activeInHierarchy()) {
     Input::HoldAxes(0, 0);
-    if (!outcome_.empty() && outcomeAt_ >= 0 && progress_) {
+    if (played_.TakeReport() && progress_) {
       char line[160];
-      std::snprintf(line, sizeof line, "bot: t=%.1fs outcome %s after %.1f s of play", Time::time, outcome_.c_str(), timeTaken_);
+      std::snprintf(line, sizeof line, "bot: t=%.1fs outcome %s after %.1f s of play", Time::time,
+                    played_.outcome().c_str(), played_.timeTaken());
       progress_(line);
-      outcomeAt_ = -outcomeAt_ - 1;  // reported once
     }
     return;
   }
@@ -90,7 +73,7 @@ void MissionBot::Frame() {
     Input::HoldAxes(0, 0);
     return;
   }
-  if (playStart_ < 0) playStart_ = Time::time;
+  played_.Begin(Time::time);
   Vec3 goal = target->position();
   bool direct = Distance(Flat(pos), Flat(goal)) < kDirectRange;
   if (!direct && (Time::time >= nextPlan_ || Distance(goal, planGoal_) > 1.5f)) {

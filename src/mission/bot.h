@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/played_mission.h"
 #include "platform/core/math.h"
 
 namespace k9 {
@@ -26,11 +27,11 @@ class MissionBot {
   MissionBot& operator=(const MissionBot&) = delete;
 
   // "complete" or "failed" once the mission has ended; empty before.
-  const std::string& outcome() const { return outcome_; }
+  const std::string& outcome() const { return played_.outcome(); }
   // Game seconds from the start of play (6 s into the scene) to the outcome.
-  double timeTaken() const { return timeTaken_; }
+  double timeTaken() const { return played_.timeTaken(); }
   // Game time of the outcome (Time::time), or -1.
-  double outcomeAt() const { return outcomeAt_; }
+  double outcomeAt() const { return played_.outcomeAt(); }
 
  private:
   void Frame();
@@ -44,11 +45,7 @@ class MissionBot {
   std::function<void(const std::string&)> progress_;
   float reportEvery_;
   int hook_ = 0;
-  int listener_ = 0;
-  std::string outcome_;
-  double timeTaken_ = 0;
-  double outcomeAt_ = -1;
-  double playStart_ = -1;
+  PlayedMission played_{[this] { Rearm(); }};
   double nextReport_ = 0;
   double nextPlan_ = 0;
   double nextPress_ = 0;

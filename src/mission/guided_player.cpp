@@ -14,7 +14,6 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
-#include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -58,28 +57,14 @@ bool OnScreen(const Camera& camera, Vec3 world) {
 GuidedPlayer::GuidedPlayer(Engine& engine, std::function<void(const std::string&)> progress, float reportEvery)
     : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
   hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
-  listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
-    if (e.value("ev", "") == "scene" && e.value("name", "") == "GamePlay") {
-      Rearm();
-      return;
-    }
-    if (!outcome_.empty() || e.value("ev", "") != "mission") return;
-    outcome_ = e.value("outcome", "");
-    outcomeAt_ = Time::time;
-    timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
-  });
 }
 
 GuidedPlayer::~GuidedPlayer() {
   engine_.RemoveHook(hook_);
-  Trace::RemoveListener(listener_);
   Input::HoldAxes(0, 0);
 }
 
 void GuidedPlayer::Rearm() {
-  outcome_.clear();
-  timeTaken_ = 0;
-  outcomeAt_ = playStart_ = -1;
   nextReport_ = nextPress_ = nextSniff_ = 0;
   sniffs_ = sidesteps_ = repushes_ = 0;
   latched_ = false;
@@ -162,14 +147,13 @@ Vec3 GuidedPlayer::AlongTrail(const ScentTrail& trail, const Camera& camera, Vec
 
 void GuidedPlayer::Frame() {
   Player* dog = Player::Instance();
-  if (!outcome_.empty() || !dog || !dog->gameObject()->activeInHierarchy()) {
-    Input::HoldAxes(0, 0);
-    if (!outcome_.empty() && outcomeAt_ >= 0 && progress_) {
-      char line[160];
-      std::snprintf(line, sizeof line, "guided: t=%.1fs outcome %s after %.1f s of play, %d sniffs, %d steps aside, %d re-pushes",
-                    Time::time, outcome_.c_str(), timeTaken_, sniffs_, sidesteps_, repushes_);
+  if (!played_.outcome().empty() || !dog || !dog->gameObject()->activeInHierarchy()) {
+    Release();
+    if (played_.TakeReport() && progress_) {
+      char line[192];
+      std::snprintf(line, sizeof line,
+                    "guided: t=%.1fs outcome %s after %.1f s of play, %d sniffs, %d steps aside, %d re-pushes", Time::time, played_.outcome().c_str(), played_.timeTaken(), sniffs_, sidesteps_, repushes_);
       progress_(line);
-      outcomeAt_ = -outcomeAt_ - 1;  // reported once
     }
     return;
   }
@@ -177,7 +161,7 @@ void GuidedPlayer::Frame() {
   if (now >= nextPress_) PressVisibleButtons();
   // Play starts when the controls come in (the tutorial's skip button may still lie over them); the dog runs
   // from the swap on, a second earlier, where the arrow over it points.
-  if (playStart_ < 0 && VisibleButton(engine_, "OnBarkButtonClick")) playStart_ = now;
+  if (!played_.begun() && VisibleButton(engine_, "OnBarkButtonClick")) played_.Begin(now);
   const Vec3 pos = dog->transform()->position();
   const double dt = std::max<double>(Time::deltaTime, 1e-4);
   const Vec3 moved = Flat(pos - lastPos_);
@@ -186,7 +170,7 @@ void GuidedPlayer::Frame() {
   // Sniff again as soon as the trail has begun to fade (its nearest prints dim), so that the way stays on screen.
   ScentTrail* trail = ScentTrail::Instance();
   const bool fading = trail && (!trail->showing() || trail->prints().front().alpha < kFadedAlpha);
-  if (fading && playStart_ >= 0 && now >= nextSniff_) {
+  if (fading && played_.begun() && now >= nextSniff_) {
     nextSniff_ = now + kSniffRetry;
     if (VisibleButton(engine_, "OnSniffButtonClick") && !UI::Press("OnSniffButtonClick", std::nullopt)) ++sniffs_;
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "mission/played_mission.h"
 #include "platform/core/math.h"
 
 namespace k9 {
@@ -28,11 +29,11 @@ class GuidedPlayer {
   GuidedPlayer& operator=(const GuidedPlayer&) = delete;
 
   // "complete" or "failed" once the mission has ended; empty before.
-  const std::string& outcome() const { return outcome_; }
+  const std::string& outcome() const { return played_.outcome(); }
   // Game seconds from the start of play (the controls' appearance) to the outcome.
-  double timeTaken() const { return timeTaken_; }
+  double timeTaken() const { return played_.timeTaken(); }
   // Game time of the outcome (Time::time), or -1.
-  double outcomeAt() const { return outcomeAt_; }
+  double outcomeAt() const { return played_.outcomeAt(); }
   // Sniffs pressed so far in this mission.
   int sniffs() const { return sniffs_; }
   // Steps aside from something the dog stood stuck against, and lets go and pushes again, so far.
@@ -55,11 +56,7 @@ class GuidedPlayer {
   std::function<void(const std::string&)> progress_;
   float reportEvery_;
   int hook_ = 0;
-  int listener_ = 0;
-  std::string outcome_;
-  double timeTaken_ = 0;
-  double outcomeAt_ = -1;
-  double playStart_ = -1;
+  PlayedMission played_{[this] { Rearm(); }};
   double nextReport_ = 0;
   double nextPress_ = 0;
   double nextSniff_ = 0;
