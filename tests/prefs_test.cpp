@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,27 @@ class Recorder {
  private:
   int id_;
 };
+
+// Another program's connection to a store, as the sqlite3 shell would hold it. SQLite keeps the locks of two
+// connections in one process apart just as those of two processes.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const fs::path& file) { sqlite3_open(file.c_str(), &db_); }
+  ~OtherProgram() { sqlite3_close_v2(db_); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The names in `folder`, for showing what a failed start left behind.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
+  return out;
+}
 
 class PrefsTest : public ::testing::Test {
  protected:
@@ -221,10 +243,20 @@ TEST_F(PrefsTest, HasKeyDeleteKeyAndDeleteAllHoldAcrossReopen) {
          store->DeleteKey("never-there");
        },
        {"a", "c"}},
-      {"reopen", [&] { store = PrefStore::Open(File()); }, {"a", "c"}},
+      {"reopen",
+       [&] {
+         store.reset();  // one holder at a time
+         store = PrefStore::Open(File());
+       },
+       {"a", "c"}},
       {"delete all", [&] { store->DeleteAll(); }, {}},
       {"write after delete all", [&] { store->SetInt("a", 4); }, {"a"}},
-      {"reopen again", [&] { store = PrefStore::Open(File()); }, {"a"}},
+      {"reopen again",
+       [&] {
+         store.reset();  // one holder at a time
+         store = PrefStore::Open(File());
+       },
+       {"a"}},
   };
   for (const auto& step : steps) {
     step.act();
@@ -363,6 +395,154 @@ TEST_F(PrefsTest, AFolderThatCannotHoldAStoreGivesNullAndNamesThePath) {
   EXPECT_NE(error.find(file.string()), std::string::npos) << error;
   EXPECT_EQ(PrefStore::Open(file), nullptr);
   EXPECT_EQ(ReadBytes(dir_ / "blocker"), "a plain file");
+}
+
+// Room, locks and I/O say nothing about the bytes in the store: it must come through such a start untouched,
+// with a message that names it, and open as it was once the obstacle is gone.
+TEST_F(PrefsTest, AStoreThatCannotBeUsedForRoomLocksOrIoIsLeftExactlyAsItIs) {
+  struct Obstacle {
+    const char* name;
+    std::function<std::shared_ptr<void>(const fs::path&)> put;  // puts it in the way; the result holds it there
+    std::function<void(const fs::path&)> remove;
+  };
+  const std::string wal = "-wal";
+  const Obstacle obstacles[] = {
+      // Folders where SQLite's own files go stop it even for root, unlike permissions.
+      {"a folder in place of the -wal",
+       [&](const fs::path& f) {
+         fs::create_directory(f.string() + wal);
+         return nullptr;
+       },
+       [&](const fs::path& f) { fs::remove(f.string() + wal); }},
+      {"a full disk under the -wal",
+       [&](const fs::path& f) {
+         fs::create_symlink("/dev/full", f.string() + wal);
+         return nullptr;
+       },
+       [&](const fs::path& f) { fs::remove(f.string() + wal); }},
+      {"another program holding it exclusively",
+       [](const fs::path& f) {
+         auto other = std::make_shared<OtherProgram>(f);
+         EXPECT_EQ(other->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs"),
+                   SQLITE_OK);
+         return std::shared_ptr<void>(other);
+       },
+       [](const fs::path&) {}},
+  };
+  for (const auto& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.name);
+    const fs::path folder = dir_ / obstacle.name;
+    fs::create_directories(folder);
+    const fs::path file = folder / "prefs.db";
+    {
+      auto store = PrefStore::Open(file);
+      ASSERT_NE(store, nullptr);
+      store->SetInt("cash", 1234);
+      ASSERT_TRUE(store->Save());
+    }
+    const std::string bytes = ReadBytes(file);
+    const std::set<std::string> before = Names(folder);
+    std::string error;
+    {
+      auto holder = obstacle.put(file);
+      EXPECT_EQ(PrefStore::Open(file, &error), nullptr);
+    }
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+    EXPECT_TRUE(ReadBytes(file) == bytes) << "the store's bytes changed";
+    obstacle.remove(file);
+    EXPECT_EQ(Names(folder), before) << "nothing moved aside, nothing left behind";
+    auto store = PrefStore::Open(file);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->movedAside(), std::nullopt);
+    EXPECT_EQ(store->GetInt("cash", 0), 1234);
+  }
+}
+
+TEST_F(PrefsTest, ASecondHolderOfTheStoreIsRefusedAndTheFirstGoesOn) {
+  auto first = PrefStore::Open(File());
+  ASSERT_NE(first, nullptr);
+  first->SetInt("cash", 10);
+  ASSERT_TRUE(first->Save());
+
+  // A second copy of the game is another process; the lock does not care which.
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::string error;
+    auto second = PrefStore::Open(File(), &error);
+    bool refusedClearly = !second && error.find(File().string()) != std::string::npos &&
+                          error.find("another copy of the game (process " + std::to_string(getppid()) + ")") !=
+                              std::string::npos;
+    _exit(refusedClearly ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second holder was not refused clearly";
+
+  std::string error;
+  EXPECT_EQ(PrefStore::Open(File(), &error), nullptr) << "in this process too";
+  EXPECT_NE(error.find("another copy of the game"), std::string::npos) << error;
+  first->SetInt("cash", 20);
+  EXPECT_TRUE(first->Save()) << first->lastError();
+  first.reset();
+  auto again = PrefStore::Open(File());
+  ASSERT_NE(again, nullptr) << "the lock goes with its holder";
+  EXPECT_EQ(again->GetInt("cash", 0), 20);
+}
+
+// A save that cannot reach the disk: no `flush`, the player told (the handler), reads still see the values, the
+// last good save stays on disk, and once the obstacle is gone the next save writes everything.
+TEST_F(PrefsTest, ASaveThatCannotReachTheDiskIsNotAFlushAndTheNextSaveWritesItAll) {
+  Prefs::Install(PrefStore::Open(File()));
+  ASSERT_NE(Prefs::Store(), nullptr);
+  Prefs::SetInt("cash", 1);
+  Prefs::SetString("dog", "Rex");
+  ASSERT_TRUE(Prefs::Save());
+  std::vector<std::string> told;
+  Prefs::SetSaveFailedHandler([&](const std::string& why) { told.push_back(why); });
+
+  std::vector<std::string> events;
+  {
+    Recorder rec([&](const nlohmann::ordered_json& e) {
+      if (e["ev"] == "flush" || e["ev"] == "save-failed") events.push_back(e["ev"].get<std::string>());
+    });
+    auto other = std::make_unique<OtherProgram>(File());
+    ASSERT_EQ(other->Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    Prefs::SetInt("cash", 2);
+    Prefs::DeleteKey("dog");
+    Prefs::SetFloat("volume", 0.5f);
+    EXPECT_FALSE(Prefs::Save());
+    Prefs::SetInt("mission", 3);
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_EQ(Prefs::GetInt("cash", 0), 2) << "the game reads its own writes";
+    EXPECT_FALSE(Prefs::HasKey("dog"));
+    EXPECT_EQ(Prefs::GetFloat("volume", 0), 0.5f);
+
+    // What a kill now would keep: the last good save.
+    fs::create_directories(dir_ / "kill");
+    for (const char* name : {"prefs.db", "prefs.db-wal"})
+      if (fs::exists(dir_ / name)) fs::copy_file(dir_ / name, dir_ / "kill" / name);
+    auto killed = PrefStore::Open(dir_ / "kill" / "prefs.db");
+    ASSERT_NE(killed, nullptr);
+    EXPECT_EQ(killed->GetInt("cash", 0), 1);
+    EXPECT_EQ(killed->GetString("dog", ""), "Rex");
+
+    other.reset();
+    EXPECT_TRUE(Prefs::Save());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"save-failed", "save-failed", "flush"}));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find(File().string()), std::string::npos) << told[0];
+  Prefs::SetSaveFailedHandler(nullptr);
+  Prefs::Uninstall();
+
+  auto store = PrefStore::Open(File());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("cash", 0), 2);
+  EXPECT_FALSE(store->HasKey("dog"));
+  EXPECT_EQ(store->GetFloat("volume", 0), 0.5f);
+  EXPECT_EQ(store->GetInt("mission", 0), 3);
 }
 
 TEST_F(PrefsTest, FacadeTracesEveryWriteAndSaveInOrder) {

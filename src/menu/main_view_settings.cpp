@@ -97,6 +97,8 @@ void MainView::OnSaveSettingsButtonClick() {
     if (BgMusicVolume) sm->SetBackgroundMusicVolume(BgMusicVolume->value());
     if (SoundVolume) sm->SetSoundVolume(SoundVolume->value());
   }
+  // Save is a save point: what the player chose survives the game being killed a moment later.
+  Prefs::Save();
   MenuLinks::ClickSound();
   PopUpOffPanel(SettingsPanel);
   IsSettingsOn = false;

@@ -550,6 +550,8 @@ void PlayUI::OnSaveSettingsButtonClick() {
     s.SetBackgroundMusicVolume(music);
     s.SetSoundVolume(sound);
   });
+  // Save is a save point: what the player chose survives the game being killed a moment later.
+  Prefs::Save();
   ClickSound();
 }
 

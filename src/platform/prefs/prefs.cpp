@@ -1,6 +1,9 @@
 #include "platform/prefs/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -37,6 +42,7 @@ constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
 constexpr const char* kBeginSql = "BEGIN";
 constexpr const char* kCommitSql = "COMMIT";
+constexpr const char* kRollbackSql = "ROLLBACK";
 
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -91,33 +97,93 @@ std::string LocalStamp() {
   return text;
 }
 
-// Failures that say nothing about the file itself: another copy of the game holds it, or the machine is out
-// of room or memory. Moving the store aside for these would throw away a good store.
-bool IsTransient(int code) {
-  switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT: return true;
-    default: return false;
+// Only what SQLite itself calls damage is. A full disk, an I/O error, a lock or a file that cannot be opened
+// says nothing about the bytes in the store, and moving it aside for those would throw a good store away.
+bool IsDamage(int code) { return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT; }
+
+// One copy of the game a store: a second one would interleave its writes with the first one's and each would
+// overwrite the other's progress. The lock is an flock on a file beside the store, held for the store's life
+// (the kernel lets go of it when the process dies, even by a kill). Close-on-exec, so a launched browser does
+// not inherit it and keep the next start out.
+class LockFile {
+ public:
+  LockFile() = default;
+  LockFile(LockFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  LockFile& operator=(LockFile&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
   }
-}
+  ~LockFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Takes the lock at `file`; on failure says why in `why`, naming the path.
+  bool Take(const fs::path& file, const fs::path& store, std::string* why) {
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      *why = "cannot create the lock file " + file.string() + ": " + std::generic_category().message(errno);
+      return false;
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      int err = errno;
+      char holder[32] = {};
+      ssize_t n = pread(fd_, holder, sizeof holder - 1, 0);
+      std::string pid(holder, n > 0 ? static_cast<size_t>(n) : 0);
+      while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\0')) pid.pop_back();
+      if (err == EWOULDBLOCK) {
+        *why = store.string() + " is in use by another copy of the game" +
+               (pid.empty() ? std::string() : " (process " + pid + ")") +
+               "; close that copy first, or give this one another data folder";
+      } else {
+        *why = "cannot lock " + file.string() + ": " + std::generic_category().message(err);
+      }
+      return false;
+    }
+    // The holder's process id, for the message a second copy shows; a full disk only loses the hint.
+    std::string pid = std::to_string(getpid()) + "\n";
+    bool noted = ftruncate(fd_, 0) == 0 && pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    static_cast<void>(noted);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A value as the store holds it: its type code, and the number or the text in the storage class it came in.
+struct Row {
+  int64_t code = 0;
+  int column = SQLITE_NULL;
+  int64_t number = 0;
+  std::string text;
+};
 
 }  // namespace
 
 struct PrefStore::Impl {
-  // Declared first so it is closed last, after every statement made from it is finalized.
+  // Declared first so it is let go of last, after the database is closed.
+  LockFile lock;
+  // Declared before the statements so it is closed after every statement made from it is finalized.
   Db db;
-  Stmt get, put, erase, eraseAll, begin, commit;
+  Stmt get, put, erase, eraseAll, begin, commit, rollback;
   std::string where;  // the path, for messages
   bool inTransaction = false;
   bool readFailureLogged = false;
+
+  // Every change since the last save that reached the disk, the last one per key (nullopt: deleted), after a
+  // DeleteAll when `clearAll`. Reads look here first, so the game sees its own writes whatever the disk did;
+  // when a write or a save fails (full disk, a lock held elsewhere), the open transaction is rolled back and
+  // the next Save writes all of it again (`behind`), so nothing is lost while the game runs.
+  std::map<std::string, std::optional<Row>, std::less<>> changes;
+  bool clearAll = false;
+  bool behind = false;
+  std::string lastError;
 
   struct Attempt {
     std::unique_ptr<Impl> impl;
     int code = SQLITE_OK;
     std::string why;
+    bool damaged = false;  // SQLite says the file is not a store or is corrupt: the only case for moving it aside
   };
 
   // Opens `file` and proves it readable before trusting it. Nothing here writes to a file that turns out to
@@ -133,6 +199,7 @@ struct PrefStore::Impl {
     if (rc != SQLITE_OK) {
       a.code = rc;
       a.why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+      a.damaged = IsDamage(rc);
       return a;
     }
     sqlite3* db = raw;
@@ -142,6 +209,7 @@ struct PrefStore::Impl {
     auto failed = [&](int code, std::string why) {
       a.code = code;
       a.why = std::move(why);
+      a.damaged = IsDamage(code);
       return std::move(a);
     };
 
@@ -167,11 +235,17 @@ struct PrefStore::Impl {
     // Preparing against the table also catches a file that has a `prefs` table of some other shape.
     const std::pair<Stmt*, const char*> statements[] = {{&impl->get, kGetSql},      {&impl->put, kPutSql},
                                                         {&impl->erase, kDeleteSql}, {&impl->eraseAll, kDeleteAllSql},
-                                                        {&impl->begin, kBeginSql},  {&impl->commit, kCommitSql}};
+                                                        {&impl->begin, kBeginSql},  {&impl->commit, kCommitSql},
+                                                        {&impl->rollback, kRollbackSql}};
     for (auto [slot, sql] : statements) {
       sqlite3_stmt* s = nullptr;
       rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
       slot->reset(s);
+      if (rc == SQLITE_ERROR) {
+        // The file reads but its `prefs` table is of some other shape: not a store of this game's, as damaged
+        // for it as a corrupt one (it is moved aside with its bytes, not overwritten).
+        return failed(SQLITE_CORRUPT, std::string("not a preference store: ") + sqlite3_errmsg(db));
+      }
       if (rc != SQLITE_OK) return failed(rc, sqlite3_errmsg(db));
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -195,88 +269,126 @@ struct PrefStore::Impl {
     return false;
   }
 
-  // Looks up `key`; calls `take` with the statement on its row (column 0 the type code, 1 the value).
-  template <class Take>
-  void Find(std::string_view key, Take&& take) {
+  // The stored row of `key`, the unsaved changes first.
+  std::optional<Row> Lookup(std::string_view key) {
+    if (auto it = changes.find(key); it != changes.end()) return it->second;
+    if (clearAll) return std::nullopt;
     sqlite3_stmt* s = get.get();
     InUse guard(s);
     BindKey(s, key);
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
-      take(s);
-    } else if (rc != SQLITE_DONE && !readFailureLogged) {
+      Row row;
+      row.code = sqlite3_column_int64(s, 0);
+      row.column = sqlite3_column_type(s, 1);
+      if (row.column == SQLITE_INTEGER) row.number = sqlite3_column_int64(s, 1);
+      if (row.column == SQLITE_TEXT) {
+        // Text before bytes: asking for the length first could convert the value and change it.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        int bytes = sqlite3_column_bytes(s, 1);
+        if (text) row.text.assign(text, static_cast<size_t>(bytes));
+      }
+      return row;
+    }
+    if (rc != SQLITE_DONE && !readFailureLogged) {
       // Once is enough: reads can come every frame, and the first line already says what is wrong.
       readFailureLogged = true;
       LogError("prefs: cannot read " + where + " (" + sqlite3_errmsg(db.get()) + "); reads return their defaults");
     }
+    return std::nullopt;
   }
 
-  // Like Find, but only for a row that holds type `code` with the storage class `column` that type is kept in;
+  // The row of `key` only when it holds type `code` in the storage class `column` that type is kept in;
   // anything else reads as missing, so the caller's default wins.
-  template <class Take>
-  void FindTyped(std::string_view key, int code, int column, Take&& take) {
-    Find(key, [&](sqlite3_stmt* s) {
-      if (sqlite3_column_int64(s, 0) == code && sqlite3_column_type(s, 1) == column) take(s);
-    });
+  std::optional<Row> LookupTyped(std::string_view key, int code, int column) {
+    auto row = Lookup(key);
+    if (row && (row->code != code || row->column != column)) row.reset();
+    return row;
+  }
+
+  bool Step(sqlite3_stmt* s) {
+    InUse guard(s);
+    return sqlite3_step(s) == SQLITE_DONE;
   }
 
   // Writes go into one open transaction so that each is cheap and none is durable before Save.
-  bool EnsureTransaction() {
-    if (inTransaction) return true;
-    InUse guard(begin.get());
-    int rc = sqlite3_step(begin.get());
-    if (rc != SQLITE_DONE) {
-      LogError("prefs: cannot start writing to " + where + ": " + sqlite3_errmsg(db.get()));
-      return false;
+  bool EnsureTransaction() { return inTransaction || (inTransaction = Step(begin.get())); }
+
+  // A write or a save did not reach the disk: says so once, lets go of the transaction (and of the lock it
+  // holds, which another program may be waiting for) and leaves the changes for the next Save to write again.
+  void Fail(std::string_view what) {
+    lastError = "prefs: " + std::string(what) + " in " + where + " failed: " + sqlite3_errmsg(db.get()) +
+                "; the changes are kept and written again at the next save";
+    LogError(lastError);
+    if (inTransaction && !sqlite3_get_autocommit(db.get())) Step(rollback.get());
+    inTransaction = false;
+    behind = true;
+  }
+
+  bool Apply(std::string_view key, const std::optional<Row>& row) {
+    sqlite3_stmt* s = row ? put.get() : erase.get();
+    InUse guard(s);
+    BindKey(s, key);
+    if (row) {
+      sqlite3_bind_int64(s, 2, row->code);
+      if (row->column == SQLITE_TEXT) {
+        sqlite3_bind_text64(s, 3, row->text.c_str(), row->text.size(), SQLITE_STATIC, SQLITE_UTF8);
+      } else {
+        sqlite3_bind_int64(s, 3, row->number);
+      }
     }
-    inTransaction = true;
+    return sqlite3_step(s) == SQLITE_DONE;
+  }
+
+  void Change(std::string_view key, std::optional<Row> row) {
+    auto it = changes.insert_or_assign(std::string(key), std::move(row)).first;
+    if (behind) return;  // the next Save writes every change again
+    if (!EnsureTransaction()) return Fail("starting to write");
+    if (!Apply(key, it->second)) Fail((it->second ? "writing '" : "deleting '") + std::string(key) + "'");
+  }
+
+  void ChangeAll() {
+    changes.clear();
+    clearAll = true;
+    if (behind) return;
+    if (!EnsureTransaction() || !Step(eraseAll.get())) Fail("deleting every key");
+  }
+
+  // Writes the changes again from the start, after a failure threw the transaction away.
+  bool Rewrite() {
+    if (!EnsureTransaction()) return false;
+    if (clearAll && !Step(eraseAll.get())) return false;
+    for (const auto& [key, row] : changes)
+      if (!Apply(key, row)) return false;
     return true;
   }
 
-  // SQLite rolls a transaction back by itself after some failures; when it has, the unsaved writes are gone
-  // and the player should at least find that in the log.
-  void NoteFailure(std::string_view what) {
-    std::string line = "prefs: " + std::string(what) + " in " + where + " failed: " + sqlite3_errmsg(db.get());
-    if (inTransaction && sqlite3_get_autocommit(db.get())) {
-      inTransaction = false;
-      line += "; writes since the last save are lost";
+  // Makes every change durable; false (logged, changes kept) when it could not.
+  bool Commit() {
+    if (!inTransaction && !behind) return true;
+    if (behind && !Rewrite()) {
+      Fail("saving");
+      return false;
     }
-    LogError(line);
-  }
-
-  template <class BindValue>
-  void Put(std::string_view key, int code, BindValue&& bindValue) {
-    if (!EnsureTransaction()) return;
-    sqlite3_stmt* s = put.get();
-    InUse guard(s);
-    BindKey(s, key);
-    sqlite3_bind_int(s, 2, code);
-    bindValue(s);
-    if (sqlite3_step(s) != SQLITE_DONE) NoteFailure("writing '" + std::string(key) + "'");
-  }
-
-  void Run(sqlite3_stmt* s, std::string_view what) {
-    if (!EnsureTransaction()) return;
-    InUse guard(s);
-    if (sqlite3_step(s) != SQLITE_DONE) NoteFailure(what);
-  }
-
-  void Commit() {
-    if (!inTransaction) return;
-    InUse guard(commit.get());
-    if (sqlite3_step(commit.get()) == SQLITE_DONE) {
-      inTransaction = false;
-    } else {
-      // A busy commit leaves the transaction open; the next Save tries again.
-      NoteFailure("saving");
+    if (!Step(commit.get())) {
+      Fail("saving");
+      return false;
     }
+    if (behind) LogInfo("prefs: saved to " + where + " again");
+    inTransaction = false;
+    behind = false;
+    changes.clear();
+    clearAll = false;
+    lastError.clear();
+    return true;
   }
 };
 
 PrefStore::PrefStore(std::unique_ptr<Impl> impl, fs::path path) : impl_(std::move(impl)), path_(std::move(path)) {}
 
 PrefStore::~PrefStore() {
-  if (impl_) Save();
+  // There is no next save point after this one.
+  if (impl_ && !Save()) LogError("prefs: the changes since the last save could not be written to " + path_.string());
 }
 
 std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* error) {
@@ -292,13 +404,20 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* er
     if (ec) return fail("prefs: cannot create a store at " + file.string() + ": " + ec.message());
   }
 
-  Impl::Attempt first = Impl::Connect(file);
-  if (first.impl) return std::unique_ptr<PrefStore>(new PrefStore(std::move(first.impl), file));
+  LockFile lock;
+  if (std::string why; !lock.Take(WithSuffix(file, ".lock"), file, &why)) return fail("prefs: " + why);
 
-  if (IsTransient(first.code)) {
-    return fail("prefs: cannot use " + file.string() + " right now: " + first.why + " (left as it is)");
+  Impl::Attempt first = Impl::Connect(file);
+  if (first.impl) {
+    first.impl->lock = std::move(lock);
+    return std::unique_ptr<PrefStore>(new PrefStore(std::move(first.impl), file));
   }
-  if (!Exists(file)) return fail("prefs: cannot create a store at " + file.string() + ": " + first.why);
+  if (!first.damaged) {
+    if (!Exists(file)) return fail("prefs: cannot create a store at " + file.string() + ": " + first.why);
+    return fail("prefs: cannot use " + file.string() + ": " + first.why + " (" + sqlite3_errstr(first.code) +
+                "). It is left as it is: free some disk space, make sure the data folder can be written and that "
+                "no other program holds the file, then start the game again");
+  }
 
   // Pick a name no earlier casualty holds, so a second bad start in the same second keeps both files.
   const fs::path base = WithSuffix(file, ".corrupt-" + LocalStamp());
@@ -329,60 +448,46 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* er
 
   Impl::Attempt fresh = Impl::Connect(file);
   if (!fresh.impl) return fail("prefs: cannot create a store at " + file.string() + ": " + fresh.why);
+  fresh.impl->lock = std::move(lock);
   auto store = std::unique_ptr<PrefStore>(new PrefStore(std::move(fresh.impl), file));
   store->movedAside_ = aside;
   return store;
 }
 
 int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
-  std::optional<int32_t> found;
-  impl_->FindTyped(key, kIntCode, SQLITE_INTEGER, [&](sqlite3_stmt* s) {
-    int64_t v = sqlite3_column_int64(s, 1);
-    if (v >= INT32_MIN && v <= INT32_MAX) found = static_cast<int32_t>(v);
-  });
-  return found.value_or(defaultValue);
+  auto row = impl_->LookupTyped(key, kIntCode, SQLITE_INTEGER);
+  if (row && row->number >= INT32_MIN && row->number <= INT32_MAX) return static_cast<int32_t>(row->number);
+  return defaultValue;
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-  std::optional<float> found;
-  impl_->FindTyped(key, kFloatCode, SQLITE_INTEGER, [&](sqlite3_stmt* s) {
-    int64_t bits = sqlite3_column_int64(s, 1);
-    if (bits >= 0 && bits <= UINT32_MAX) found = std::bit_cast<float>(static_cast<uint32_t>(bits));
-  });
-  return found.value_or(defaultValue);
+  auto row = impl_->LookupTyped(key, kFloatCode, SQLITE_INTEGER);
+  if (!row || row->number < 0 || row->number > UINT32_MAX) return defaultValue;
+  return std::bit_cast<float>(static_cast<uint32_t>(row->number));
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
-  std::optional<std::string> found;
-  impl_->FindTyped(key, kStringCode, SQLITE_TEXT, [&](sqlite3_stmt* s) {
-    // Text before bytes: asking for the length first could convert the value and change it.
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    int bytes = sqlite3_column_bytes(s, 1);
-    found = std::string(text ? text : "", text ? static_cast<size_t>(bytes) : 0);
-  });
-  return found ? std::move(*found) : std::string(defaultValue);
+  auto row = impl_->LookupTyped(key, kStringCode, SQLITE_TEXT);
+  return row ? std::move(row->text) : std::string(defaultValue);
 }
 
 void PrefStore::SetInt(std::string_view key, int32_t value) {
-  impl_->Put(key, kIntCode, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, value); });
+  impl_->Change(key, Row{.code = kIntCode, .column = SQLITE_INTEGER, .number = value});
 }
 
 void PrefStore::SetFloat(std::string_view key, float value) {
-  impl_->Put(key, kFloatCode, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, std::bit_cast<uint32_t>(value)); });
+  impl_->Change(key, Row{.code = kFloatCode, .column = SQLITE_INTEGER, .number = std::bit_cast<uint32_t>(value)});
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
-  impl_->Put(key, kStringCode, [&](sqlite3_stmt* s) {
-    sqlite3_bind_text64(s, 3, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  });
+  impl_->Change(key, Row{.code = kStringCode, .column = SQLITE_TEXT, .text = std::string(value)});
 }
 
 bool PrefStore::HasKey(std::string_view key) const { return TypeOf(key).has_value(); }
 
 std::optional<PrefType> PrefStore::TypeOf(std::string_view key) const {
-  int64_t code = 0;
-  impl_->Find(key, [&](sqlite3_stmt* s) { code = sqlite3_column_int64(s, 0); });
-  switch (code) {
+  auto row = impl_->Lookup(key);
+  switch (row ? row->code : 0) {
     case kIntCode: return PrefType::Int;
     case kFloatCode: return PrefType::Float;
     case kStringCode: return PrefType::String;
@@ -390,17 +495,13 @@ std::optional<PrefType> PrefStore::TypeOf(std::string_view key) const {
   }
 }
 
-void PrefStore::DeleteKey(std::string_view key) {
-  if (!impl_->EnsureTransaction()) return;
-  sqlite3_stmt* s = impl_->erase.get();
-  InUse guard(s);
-  BindKey(s, key);
-  if (sqlite3_step(s) != SQLITE_DONE) impl_->NoteFailure("deleting '" + std::string(key) + "'");
-}
+void PrefStore::DeleteKey(std::string_view key) { impl_->Change(key, std::nullopt); }
 
-void PrefStore::DeleteAll() { impl_->Run(impl_->eraseAll.get(), "deleting every key"); }
+void PrefStore::DeleteAll() { impl_->ChangeAll(); }
 
-void PrefStore::Save() { impl_->Commit(); }
+bool PrefStore::Save() { return impl_->Commit(); }
+
+const std::string& PrefStore::lastError() const { return impl_->lastError; }
 
 namespace Prefs {
 namespace {
@@ -408,6 +509,11 @@ namespace {
 std::unique_ptr<PrefStore>& Installed() {
   static std::unique_ptr<PrefStore> store;
   return store;
+}
+
+std::function<void(const std::string&)>& SaveFailed() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
 }
 
 // The trace shows a float as the shortest decimal that reads back as the same float ("0.1", not
@@ -485,9 +591,19 @@ void DeleteAll() {
   Trace::Emit("pref-delete-all");
 }
 
-void Save() {
-  if (auto* s = Store()) s->Save();
+bool Save() {
+  if (auto* s = Store(); s && !s->Save()) {
+    // Not a `flush`: a script waiting for one must not take an unsaved run for a saved one.
+    Trace::Emit("save-failed", TraceFields{{"error", s->lastError()}});
+    if (auto& tell = SaveFailed()) tell(s->lastError());
+    return false;
+  }
   Trace::Emit("flush");
+  return true;
+}
+
+void SetSaveFailedHandler(std::function<void(const std::string& error)> handler) {
+  SaveFailed() = std::move(handler);
 }
 
 }  // namespace Prefs
