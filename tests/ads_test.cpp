@@ -188,6 +188,25 @@ TEST_F(AdsTest, SequenceStringsFillTheGroupsTheyReachAndNoMore) {
   }
 }
 
+TEST_F(AdsTest, AHugeSequenceIsReadUpToItsCapWithAFewWarningsAndShortLines) {
+  remote["AdsSequence"] = std::string(100000, ',');  // 100001 empty elements
+  TraceLog trace;
+  Build();
+  EXPECT_EQ(loader->intSequence.size(), AdsLoader::kMaxSequenceElements);
+  EXPECT_EQ(loader->splitstr.size(), AdsLoader::kMaxSequenceElements);
+  const int X = AdsLoader::kNoNetwork;
+  for (const AdGroup& g : GroupsOf(*loader)) EXPECT_EQ(g, (AdGroup{X, X, X, X}));
+  size_t about = 0;
+  for (auto& e : trace.Of("log")) {
+    const std::string text = e["text"].get<std::string>();
+    EXPECT_LE(text.size(), 300u) << "a log line of " << text.size() << " bytes";
+    about += text.find("AdsSequence") != std::string::npos;
+  }
+  EXPECT_LE(about, AdsLoader::kMaxSequenceWarnings + 2) << "element warnings, the cap line and the summary";
+  EXPECT_TRUE(trace.LogContains("AdsSequence: 100001 elements; only the first 64 are read"));
+  EXPECT_TRUE(trace.LogContains("AdsSequence: 56 more elements are not whole numbers"));
+}
+
 TEST_F(AdsTest, AGroupLeftAtZeroAsksAdMobThreeTimesAndEachMissStartsALoad) {
   remote = {{"AdsSequence", "1,2,0,3,2,1,0,1"}, {"admobStatus", true}};
   settings["admobLoadSeconds"] = 30;  // the interstitial never finishes loading in this test

@@ -3,6 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <optional>
+
+#include "support/fifo.h"
 #include "support/run_game.h"
 #include "support/temp_dir.h"
 
@@ -91,6 +94,44 @@ TEST(AppTest, BadInputStopsWithAMessageAndANonZeroExit) {
       bool reported = !run.Events("expect-failed").empty() || !run.Events("error").empty();
       EXPECT_TRUE(reported) << "a failed run says why in the trace";
     }
+  }
+}
+
+struct NotAFile {
+  const char* name;
+  const char* option;   // --script or --settings
+  const char* kind;     // "fifo", "device" or "folder"
+  std::string mustSay;  // besides the path
+};
+
+// A FIFO would block the start for ever and a device or a folder would run as an empty script; each is refused.
+TEST(AppTest, AFifoADeviceOrAFolderGivenAsAFileIsRefusedWithExit2) {
+  test::TempDir work;
+  const NotAFile cases[] = {
+      {"a FIFO as the script", "--script", "fifo", "it is a FIFO"},
+      {"a device as the script", "--script", "device", "it is a device"},
+      {"a folder as the script", "--script", "folder", "it is a directory"},
+      {"a FIFO as the settings", "--settings", "fifo", "it is a FIFO"},
+      {"a device as the settings", "--settings", "device", "it is a device"},
+      {"a folder as the settings", "--settings", "folder", "directory"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path file = std::string(c.kind) == "device" ? std::filesystem::path("/dev/null")
+                                                                 : work / ("given" + std::to_string(++n));
+    std::optional<test::Fifo> fifo;
+    if (std::string(c.kind) == "fifo") {
+      fifo.emplace(file);
+      ASSERT_TRUE(fifo->made());
+    } else if (std::string(c.kind) == "folder") {
+      std::filesystem::create_directory(file);
+    }
+    auto run = RunGame(work.path(), "--headless --data-dir '" + (work / "data").string() + "' " + c.option + " '" +
+                                        file.string() + "'");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(file.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.mustSay), std::string::npos) << run.output;
   }
 }
 

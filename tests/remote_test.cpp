@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/net/remote_settings.h"
 #include "platform/trace/trace.h"
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
@@ -86,6 +87,25 @@ TEST_F(RemoteSettingsTest, AFileThatIsNotAJsonObjectIsLoggedAndEveryReadGivesIts
     EXPECT_EQ(RemoteSettings::GetString("AdsSequence", "fallback"), "fallback");
     EXPECT_TRUE(Logged((dir / "remote-settings.json").string() + " is not a JSON object; ignored"));
   }
+}
+
+TEST_F(RemoteSettingsTest, AFifoInPlaceOfTheLocalFileIsNotReadAndEveryReadGivesItsDefault) {
+  test::Fifo fifo(dir / "remote-settings.json");
+  ASSERT_TRUE(fifo.made());
+  ListenToLog();
+  RemoteSettings::Configure(Local());
+  EXPECT_TRUE(RemoteSettings::GetBool("admobStatus", true));
+  EXPECT_FALSE(RemoteSettings::HasKey("AdsSequence"));
+  EXPECT_TRUE(Logged("cannot read " + (dir / "remote-settings.json").string() + " (it is a FIFO)"));
+}
+
+TEST_F(RemoteSettingsTest, AHugeConfiguredTimeoutIsStillATimeout) {
+  RemoteSettingsConfig c = Remote();
+  c.timeoutSeconds = 1e300;
+  RemoteSettings::Configure(c);
+  RemoteSettings::Refresh();
+  ASSERT_EQ(server.asked.size(), 1u);
+  EXPECT_EQ(server.asked[0].timeoutSeconds, 120);
 }
 
 TEST_F(RemoteSettingsTest, TheLocalFileIsReadAgainOnRefreshAndWrongTypesGiveTheDefault) {

@@ -1,7 +1,11 @@
 // Script parsing: every command of the script format, and the errors that name the line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/script/script.h"
+#include "support/fifo.h"
+#include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
@@ -84,12 +88,74 @@ TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
       {"pad-axis lefty up\n", "t.k9:1: usage: pad-axis"},
       {"focus\n", "t.k9:1: usage: focus lost|gained"},
       {"focus maybe\n", "t.k9:1: usage: focus lost|gained"},
+      // Times, positions and axes are finite; a time is never negative.
+      {"wait nan\n", "t.k9:1: usage: wait SECONDS"},
+      {"wait inf\n", "t.k9:1: usage: wait SECONDS"},
+      {"wait -inf\n", "t.k9:1: usage: wait SECONDS"},
+      {"wait 1\nwait infinity\n", "t.k9:2: usage: wait SECONDS"},
+      {"until scene timeout nan\n", "t.k9:1: timeout needs"},
+      {"until scene timeout inf\n", "t.k9:1: timeout needs"},
+      {"until scene timeout -2\n", "t.k9:1: timeout needs"},
+      {"drag 0 0 1 1 -0.5\n", "t.k9:1: usage: drag"},
+      {"drag 0 0 1 1 nan\n", "t.k9:1: usage: drag"},
+      {"tap nan 3\n", "t.k9:1: usage: tap"},
+      {"axis 0 inf\n", "t.k9:1: usage: axis"},
+      {"pad-axis leftx nan\n", "t.k9:1: usage: pad-axis"},
   };
   for (auto& [text, message] : cases) {
     std::string error;
     EXPECT_FALSE(Script::Parse(text, "t.k9", &error)) << text;
     EXPECT_EQ(error.rfind(message, 0), 0u) << "got: " << error;
   }
+}
+
+TEST(ScriptTest, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+  std::string error;
+  auto s = Script::Parse("\xEF\xBB\xBFwait 0.5\nquit\n", "bom.k9", &error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->commands.size(), 2u);
+  EXPECT_EQ(s->commands[0].op, ScriptCommand::Op::Wait);
+  EXPECT_DOUBLE_EQ(s->commands[0].seconds, 0.5);
+}
+
+TEST(ScriptTest, ABackslashPairBeforeAQuoteIsOneBackslashAndTheQuoteCloses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(expect text Path "C:\\" # the drive)", R"(C:\)"},
+      {R"(expect text Path "a\\" "b")", R"(a\ b)"},
+      {R"(expect text Quote "say \"hi\"" # a comment)", R"(say "hi")"},
+      {R"(expect text Hash "a\\#b")", R"(a\#b)"},
+  };
+  for (auto& [line, value] : cases) {
+    std::string error;
+    auto s = Script::Parse(std::string(line) + "\n", "t.k9", &error);
+    ASSERT_TRUE(s) << line << ": " << error;
+    ASSERT_EQ(s->commands.size(), 1u) << line;
+    EXPECT_EQ(s->commands[0].args.at(1), value) << line;
+  }
+}
+
+TEST(ScriptTest, AFifoADeviceOrAFolderIsRefusedUnreadNamingThePath) {
+  test::TempDir dir;
+  test::Fifo fifo(dir / "script.fifo");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory(dir / "folder.k9");
+  std::ofstream(dir / "good.k9") << "quit\n";
+  const std::pair<std::filesystem::path, const char*> cases[] = {
+      {fifo.path(), "it is a FIFO"},
+      {"/dev/null", "it is a device"},
+      {dir / "folder.k9", "it is a directory"},
+      {dir / "missing.k9", "No such file"},
+  };
+  for (auto& [file, why] : cases) {
+    std::string error;
+    EXPECT_FALSE(Script::Load(file, &error)) << file;
+    EXPECT_EQ(error.rfind(file.string() + ": cannot read the script", 0), 0u) << error;
+    EXPECT_NE(error.find(why), std::string::npos) << error;
+  }
+  std::string error;
+  auto good = Script::Load(dir / "good.k9", &error);
+  ASSERT_TRUE(good) << error;
+  EXPECT_EQ(good->commands.size(), 1u);
 }
 
 }  // namespace

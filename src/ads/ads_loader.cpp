@@ -1,5 +1,6 @@
 #include "ads/ads_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
@@ -70,6 +71,12 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// `text` for a log line: at most `max` bytes, with how much was left out.
+std::string Shortened(std::string_view text, size_t max) {
+  if (text.size() <= max) return std::string(text);
+  return std::string(text.substr(0, max)) + "... (" + std::to_string(text.size() - max) + " more bytes)";
+}
+
 // A signed decimal int, white space around it allowed; nothing else.
 bool ParseInt(std::string_view text, int& out) {
   text = Trim(text);
@@ -94,7 +101,7 @@ void AdsLoader::Start() {
   if (instance_.get() != this) return;
   Device::SetKeepScreenOn(true);
   RemoteSettingSequence = RemoteSettings::GetString("AdsSequence", DefaultAdsSequenceTemplete);
-  LogInfo(RemoteSettingSequence);
+  LogInfo(Shortened(RemoteSettingSequence, 200));
   ParseSequence(RemoteSettingSequence);
   Invoke("getBools", 0.52f, [this] { getBools(); });
   if (AdTestPanelRequested() && !FindObjectOfType<TestCalling>(true)) {
@@ -113,8 +120,13 @@ std::array<AdGroup*, 9> AdsLoader::Groups() {
 
 void AdsLoader::ParseSequence(const std::string& sequence) {
   splitstr.clear();
+  size_t total = static_cast<size_t>(std::count(sequence.begin(), sequence.end(), ',')) + 1;
+  if (total > kMaxSequenceElements) {
+    LogWarning("AdsSequence: " + std::to_string(total) + " elements; only the first " +
+               std::to_string(kMaxSequenceElements) + " are read");
+  }
   size_t from = 0;
-  while (true) {
+  while (splitstr.size() < kMaxSequenceElements) {
     size_t comma = sequence.find(',', from);
     splitstr.push_back(sequence.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (comma == std::string::npos) break;
@@ -122,15 +134,22 @@ void AdsLoader::ParseSequence(const std::string& sequence) {
   }
   intSequence.assign(splitstr.size(), 0);
   auto groups = Groups();
+  size_t bad = 0;
   for (size_t k = 0; k < splitstr.size(); ++k) {
     int value = kNoNetwork;
     if (!ParseInt(splitstr[k], value)) {
       value = kNoNetwork;
-      LogWarning("AdsSequence: element " + std::to_string(k) + " (\"" + splitstr[k] +
-                 "\") is not a whole number; no network at that slot");
+      if (++bad <= kMaxSequenceWarnings) {
+        LogWarning("AdsSequence: element " + std::to_string(k) + " (\"" + Shortened(splitstr[k], 40) +
+                   "\") is not a whole number; no network at that slot");
+      }
     }
     intSequence[k] = value;
     if (k < 36) (*groups[k / 4])[k % 4] = value;
+  }
+  if (bad > kMaxSequenceWarnings) {
+    LogWarning("AdsSequence: " + std::to_string(bad - kMaxSequenceWarnings) +
+               " more elements are not whole numbers; no network at those slots");
   }
 }
 

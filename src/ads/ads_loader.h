@@ -59,6 +59,10 @@ class AdsLoader : public Component {
 
   // The value stored for an element of the sequence string that is empty or not a whole number: no network.
   static constexpr int kNoNetwork = -1;
+  // The sequence string comes from a server: only this many elements are read (36 fill the groups; the rest is
+  // headroom), and only this many bad ones are logged one by one, so that a huge string cannot flood the log.
+  static constexpr size_t kMaxSequenceElements = 64;
+  static constexpr size_t kMaxSequenceWarnings = 8;
 
   // Placement entry operations: never throw; failures go to the debug log.
   void MainMenu_Ads();
@@ -105,7 +109,8 @@ class AdsLoader : public Component {
   void Log(std::string_view lg);
 
   // Fills the nine groups from `sequence` (element k to slot k mod 4 of group k div 4, the first 36 only);
-  // fills splitstr and intSequence. Bad elements are logged with their position and count as no network.
+  // fills splitstr and intSequence with the first kMaxSequenceElements elements. Bad elements count as no
+  // network; the first kMaxSequenceWarnings are logged with their position, the rest in one line.
   void ParseSequence(const std::string& sequence);
   // Reads the three network flags from the remote settings.
   void getBools();

@@ -1,6 +1,8 @@
 // Settings: the game's configuration file (JSON), read once at start. Every key has a documented default in the
 // README; a missing key gives that default, a key of the wrong type is logged with the file and key and gives the
-// default too. Secrets (SDK keys) are read through here and never logged.
+// default too. A number that means a time, a count or a size is clamped to the range the README gives for its key
+// (logged when it had to be moved); a whole number is kept within int. Secrets (SDK keys) are read through here and
+// never logged.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -12,7 +14,8 @@ namespace k9 {
 
 class Settings {
  public:
-  // Loads `file`; false (and an error naming the file) when it cannot be read or is not a JSON object.
+  // Loads `file`; false (and an error naming the file) when it cannot be read, is not a regular file (a FIFO, a
+  // device or a directory is refused unread) or is not a JSON object.
   bool Load(const std::filesystem::path& file, std::string* error);
   void LoadFromJson(nlohmann::json values, std::string source = "settings");
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/local_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
@@ -44,19 +45,27 @@ bool ParseObject(const std::string& text, const std::string& what, nlohmann::jso
   return true;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
+// Only a regular file: a FIFO left in the data folder would otherwise block the start.
+// `why` (when given) says what was wrong with a file that is there but is no regular file.
+bool ReadFile(const std::filesystem::path& file, std::string& text, std::string* why = nullptr) {
+  std::string reason;
+  std::optional<std::string> read = ReadLocalFile(file, &reason);
+  if (!read) {
+    std::error_code ec;
+    if (why && std::filesystem::exists(file, ec)) *why = reason;
+    return false;
+  }
+  text = std::move(*read);
   return true;
 }
 
 void LoadLocal(Store& s) {
   std::string text;
-  if (s.config.localFile.empty() || !ReadFile(s.config.localFile, text)) {
-    LogInfo("remote settings: no file " + s.config.localFile.string() + "; every key gives its default");
+  std::string why;
+  if (s.config.localFile.empty() || !ReadFile(s.config.localFile, text, &why)) {
+    const std::string file = s.config.localFile.string();
+    if (why.empty()) LogInfo("remote settings: no file " + file + "; every key gives its default");
+    else LogWarning("remote settings: cannot read " + file + " (" + why + "); every key gives its default");
     s.values = nlohmann::json::object();
     s.source.clear();
     return;
@@ -107,8 +116,9 @@ void StartFetch(Store& s) {
   }
   HttpRequest request;
   request.url = s.config.url;
-  request.timeoutSeconds = s.config.timeoutSeconds;
-  request.connectTimeoutSeconds = std::min(request.connectTimeoutSeconds, s.config.timeoutSeconds);
+  // A configured timeout past what a transfer may take would overflow the client's milliseconds into no limit.
+  request.timeoutSeconds = std::clamp(s.config.timeoutSeconds, 0.5, 120.0);
+  request.connectTimeoutSeconds = std::min(request.connectTimeoutSeconds, request.timeoutSeconds);
   request.maxBytes = 1024 * 1024;
   s.fetching = true;
   std::weak_ptr<int> generation = s.generation;

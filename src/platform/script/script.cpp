@@ -1,11 +1,12 @@
 #include "platform/script/script.h"
 
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/local_file.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
 
@@ -47,11 +48,12 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
   return true;
 }
 
+// A finite number: from_chars also reads "nan" and "inf", which no time, position or axis may be.
 bool ParseNumber(const std::string& s, double& out) {
   const char* b = s.data();
   const char* e = b + s.size();
   auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e;
+  return ec == std::errc() && p == e && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -61,10 +63,16 @@ bool ParseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == e;
 }
 
+// Cuts a '#' comment that is outside quotes. Inside quotes a backslash escapes the next character, as in
+// Tokenize, so "C:\\" closes its quote and "a \" # b" does not.
 std::string StripComment(const std::string& line) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) quoted = !quoted;
+    if (quoted && line[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') quoted = !quoted;
     if (line[i] == '#' && !quoted) return line.substr(0, i);
   }
   return line;
@@ -91,20 +99,21 @@ std::optional<std::string> NotYet(const std::string& what) {
 // ---------------------------------------------------------------------------------------------------------------
 
 std::optional<Script> Script::Load(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file);
-  if (!in) {
-    if (error) *error = file.string() + ": cannot read the script";
+  std::string why;
+  std::optional<std::string> text = ReadLocalFile(file, &why);
+  if (!text) {
+    if (error) *error = file.string() + ": cannot read the script (" + why + ")";
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), file, error);
+  return Parse(*text, file, error);
 }
 
 std::optional<Script> Script::Parse(const std::string& source, const std::filesystem::path& file, std::string* error) {
   Script script;
   script.file = file;
-  std::istringstream in(source);
+  // Editors on some systems start a UTF-8 file with a byte-order mark; it is not part of the first command.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(source.starts_with(kBom) ? source.substr(kBom.size()) : source);
   std::string raw;
   int lineNo = 0;
   auto bad = [&](const std::string& why) {
@@ -162,7 +171,7 @@ std::optional<Script> Script::Parse(const std::string& source, const std::filesy
       if (!numbers(2, "")) return bad("usage: tap X Y");
     } else if (op == "drag") {
       c.op = ScriptCommand::Op::Drag;
-      if (!numbers(5, "")) return bad("usage: drag X1 Y1 X2 Y2 SECONDS");
+      if (!numbers(5, "") || c.numbers[4] < 0) return bad("usage: drag X1 Y1 X2 Y2 SECONDS (0 or more)");
     } else if (op == "key") {
       c.op = ScriptCommand::Op::Key;
       if (w.size() != 2) return bad("usage: key back | key NAME");
