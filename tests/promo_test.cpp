@@ -18,6 +18,7 @@
 #include "platform/net/storage.h"
 #include "platform/trace/trace.h"
 #include "promo/cross_promotion.h"
+#include "support/bad_media.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +58,7 @@ struct RunResult {
   bool homePlayerPrepared = false;
   int homeItemsSeen = 0;
   std::set<int> loadingItems;  // the items the loading area showed over repeated fillings
+  int loadingGaps = 0;         // fillings that showed a game with its picture or icon missing or empty
   bool HasLog(const std::string& text) const {
     return std::any_of(logs.begin(), logs.end(), [&](auto& l) { return l.find(text) != std::string::npos; });
   }
@@ -180,6 +182,8 @@ class PromoTest : public ::testing::Test {
     for (int i = 0; i < loadingFillings; ++i) {
       promo->ShowLoadingCrossPromotion();
       out.loadingItems.insert(promo->loading.item);
+      const auto& v = promo->loading;
+      if (v.item >= 0 && (!v.icon || v.icon->width == 0 || !v.picture || v.picture->width == 0)) ++out.loadingGaps;
     }
     out.loading = promo->loading;
     promo->ClickHome();
@@ -460,6 +464,82 @@ TEST_F(PromoTest, NoNetworkOnAFirstRunShowsAndFetchesNothingAndTheNextStartTries
   Device::SetNetworkReachable(true);
   Run();
   EXPECT_TRUE(fs::exists(data / "GeneralCrossPromotion.json"));
+}
+
+TEST_F(PromoTest, ACachedPictureTheDecoderRefusesIsDeletedAndTheGameGoesOnWithoutIt) {
+  Serve(1, kTwoGames);
+  Run();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"no failure reason", test::PngWithoutFailureReason()},
+                        {"a header claiming 30000x30000", test::PngClaimingHugeSize()},
+                        {"truncated", icon.substr(0, 40)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(data / "CPIcon_0.png", std::ios::binary) << c.bytes;
+    RunResult r = Run(nullptr, 30);
+    EXPECT_TRUE(r.HasLog((data / "CPIcon_0.png").string() + " is not a usable picture"));
+    EXPECT_EQ(r.loadingItems, std::set<int>{1}) << "the other game is shown, with its icon";
+    EXPECT_EQ(r.loadingGaps, 0);
+    EXPECT_FALSE(fs::exists(data / "CPIcon_0.png")) << "deleted, so the next start fetches it again";
+    Run();
+    EXPECT_EQ(ReadFile(data / "CPIcon_0.png"), icon);
+  }
+}
+
+TEST_F(PromoTest, ADownloadedPictureTheDecoderRefusesIsNotStored) {
+  for (const std::string& bad : {test::PngWithoutFailureReason(), test::PngClaimingHugeSize()}) {
+    icon = bad;
+    Serve(static_cast<int>(bad.size()), kTwoGames);  // a new version each time: everything is fetched again
+    RunResult r = Run(nullptr, 10);
+    EXPECT_TRUE(r.HasLog("SelfCrossPromo - DownloadIcons: " + server.Url("/media/icon_0.png") + ": "));
+    EXPECT_FALSE(fs::exists(data / "CPIcon_0.png"));
+    EXPECT_FALSE(fs::exists(data / "CPIcon_1.png"));
+    EXPECT_TRUE(fs::exists(data / "CPPromo_0.png"));
+    EXPECT_EQ(r.loadingItems, std::set<int>{-1}) << "no game has an icon: the account is shown";
+  }
+}
+
+TEST_F(PromoTest, AFailingItemDoesNotHideTheOthersAndNoAreaShowsAMissingPicture) {
+  const std::vector<Item> games = {{"No Icon", "com.maker.a"}, {"No Video", "com.maker.b"}, {"Whole", "com.maker.c"}};
+  Serve(1, games);
+  failingMedia = {"/media/icon_0.png", "/media/video_1.mp4"};
+  RunResult r = Run(nullptr, 40);
+  EXPECT_EQ(r.loadingItems, std::set<int>{2}) << "only the game with its video and icon takes the video route";
+  EXPECT_EQ(r.loadingGaps, 0);
+  ASSERT_TRUE(r.home.picture);
+  EXPECT_GT(r.home.picture->width, 0);
+
+  // With no video left for any game, the image route takes a game whose icon and picture exist.
+  fs::remove(data / "CPVideo_0.mp4");
+  fs::remove(data / "CPVideo_2.mp4");
+  failingMedia = {"/media/icon_0.png", "/media/video_0.mp4", "/media/video_1.mp4", "/media/video_2.mp4"};
+  RunResult images = Run(nullptr, 40);
+  EXPECT_EQ(images.loadingItems, (std::set<int>{1, 2}));
+  EXPECT_EQ(images.loadingGaps, 0);
+  ASSERT_TRUE(images.home.picture);
+  EXPECT_GT(images.home.picture->width, 0);
+  EXPECT_NE(images.home.item, 0) << "the game without an icon is not shown by its icon";
+}
+
+TEST_F(PromoTest, TheMediaCacheKeepsToItsBudgetInItemsAndBytes) {
+  const std::vector<Item> games = {{"A", "com.maker.a"}, {"B", "com.maker.b"}, {"C", "com.maker.c"}};
+  Serve(1, games);
+  const uintmax_t oneItem = video.size() + icon.size() + promo.size();
+  RunResult r = Run([&](CrossPromotion& p) {
+    p.maxCachedItems = 2;
+    p.maxCacheBytes = oneItem + icon.size();
+  });
+  EXPECT_TRUE(r.HasLog("SelfCrossPromo: the descriptor lists more than 2 items"));
+  EXPECT_EQ(Hits("/media/icon_2.png") + Hits("/media/video_2.mp4") + Hits("/media/promo_2.png"), 0);
+  EXPECT_TRUE(r.HasLog("would take the media cache past " + std::to_string(oneItem + icon.size()) + " bytes"));
+  uintmax_t total = 0;
+  for (auto& e : fs::directory_iterator(data.path()))
+    if (e.path().filename().string().rfind("CP", 0) == 0) total += e.file_size();
+  EXPECT_LE(total, oneItem + icon.size());
+  EXPECT_EQ(r.loadingGaps, 0);
 }
 
 TEST(CrossPromoUtilsTest, NamesPathsAndStoreAddresses) {

@@ -7,9 +7,14 @@
 
 namespace k9 {
 
+namespace {
+void TellNoBrowser(const std::string& url) { Notice::Show("No web browser could be opened for " + url); }
+}  // namespace
+
 bool OpenLink(std::string_view url) {
-  if (Device::OpenURL(url)) return true;
-  Notice::Show("No web browser could be opened for " + std::string(url));
+  // The launcher may only find out later that no program takes the address; it says so then, the same way.
+  if (Device::OpenURL(url, TellNoBrowser)) return true;
+  TellNoBrowser(std::string(url));
   return false;
 }
 

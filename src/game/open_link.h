@@ -5,6 +5,6 @@
 #include <string_view>
 
 namespace k9 {
-// True when a browser took the address.
+// True when the browser's launcher started; if it later finds no browser, the same notice comes then.
 bool OpenLink(std::string_view url);
 }  // namespace k9

@@ -1,5 +1,9 @@
 #include "promo/cross_promo_utils.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/log/log.h"
 #include "platform/net/storage.h"
 
 namespace k9 {
@@ -32,7 +36,16 @@ bool CrossPromoUtils::ConfigFileExists() { return Storage::Exists(kSettingsFileN
 
 std::shared_ptr<RgbaImage> CrossPromoUtils::LoadPNG(const std::string& filePath) {
   if (filePath.empty()) return nullptr;
-  return LoadPNGFile(filePath);
+  std::string error;
+  auto image = LoadPNGFile(filePath, kMaxPromoPicturePixels, &error);
+  if (!image && !error.empty()) {
+    // A cached picture that cannot be shown would be refused again at every start: it goes, and the item is
+    // fetched again at the next start (or shown without it meanwhile).
+    std::error_code ec;
+    std::filesystem::remove(filePath, ec);
+    LogError("SelfCrossPromo: " + filePath + " is not a usable picture (" + error + "); the cached file is deleted");
+  }
+  return image;
 }
 
 std::shared_ptr<RgbaImage> CrossPromoUtils::GetTexture(int index, ImageType imageType) {

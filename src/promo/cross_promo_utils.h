@@ -17,6 +17,9 @@ enum class ImageType { Icon = 0, Promo = 1 };
 class CrossPromoUtils {
  public:
   static constexpr const char* kSettingsFileName = "GeneralCrossPromotion.json";
+  // Largest promotion picture, in pixels: 2048 × 2048 (16 MB decoded) keeps a picture's decoding, which happens
+  // on the main thread when an area is filled, to a few tens of milliseconds. Downloads are checked against it.
+  static constexpr long long kMaxPromoPicturePixels = 2048LL * 2048;
 
   static std::string GetSettingsFileName() { return kSettingsFileName; }
   static std::string GetVideoFileName(int index);
@@ -30,7 +33,8 @@ class CrossPromoUtils {
 
   // Whether "GeneralCrossPromotion.json" exists.
   static bool ConfigFileExists();
-  // The file's PNG decoded into a new texture; nullptr when the file does not exist (or is not a PNG, logged).
+  // The file's PNG decoded into a new texture; nullptr when the file does not exist, or when it cannot be decoded
+  // or is over kMaxPromoPicturePixels: then the file is deleted and that logged.
   static std::shared_ptr<RgbaImage> LoadPNG(const std::string& filePath);
   // The image of item `index` of that kind; nullptr when it is not cached.
   static std::shared_ptr<RgbaImage> GetTexture(int index, ImageType imageType);

@@ -1,5 +1,8 @@
 #include "promo/cross_promotion.h"
 
+#include <chrono>
+#include <future>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/settings.h"
@@ -16,8 +19,10 @@
 namespace k9 {
 namespace {
 // A promoted game's page; when no browser starts, the player is told (the notice shows the address).
+// The launcher may also find out only later, after OpenURL has returned; the notice then comes at that frame.
+void TellNoBrowser(const std::string& url) { Notice::Show("No web browser could be opened for " + url); }
 void OpenPromoted(const std::string& url) {
-  if (!Device::OpenURL(url)) Notice::Show("No web browser could be opened for " + url);
+  if (!Device::OpenURL(url, TellNoBrowser)) TellNoBrowser(url);
 }
 }  // namespace
 
@@ -227,6 +232,7 @@ Routine CrossPromotion::DownloadVideos(bool forced) {
     co_return;
   }
   for (int i = 0; i < static_cast<int>(desc->Items.size()); ++i) {
+    if (!WithinItemBudget(i)) break;
     const AppItem& item = desc->Items[i];
     if (item.VideoURL == kNoMedia) {
       isVideoAvailable = false;
@@ -250,7 +256,7 @@ Task<bool> CrossPromotion::DownloadVideo(std::shared_ptr<const CrossPromoDescrip
     isVideoAvailable = false;
     co_return false;
   }
-  if (!Storage::Write(CrossPromoUtils::GetVideoFileName(index), r.body)) co_return false;
+  if (!StoreMedia(CrossPromoUtils::GetVideoFileName(index), r.body)) co_return false;
   isVideoAvailable = true;
   co_return true;
 }
@@ -259,6 +265,7 @@ Routine CrossPromotion::DownloadImages(bool forced) {
   auto desc = _currentDesc;
   if (!desc) co_return;
   for (int i = 0; i < static_cast<int>(desc->Items.size()); ++i) {
+    if (!WithinItemBudget(i)) break;
     const AppItem& item = desc->Items[i];
     if (item.LoadingImageURL != kNoMedia) {
       if (Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Promo)) && !forced) {
@@ -296,7 +303,12 @@ Task<bool> CrossPromotion::DownloadPromo(std::shared_ptr<const CrossPromoDescrip
     isPromoAvailable = false;
     co_return false;
   }
-  if (!Storage::Write(CrossPromoUtils::GetImagesFileName(index, ImageType::Promo), r.body)) co_return false;
+  if (std::string why = co_await CheckPicture(r.body); !why.empty()) {
+    LogError("SelfCrossPromo - DownloadPromos: " + item.LoadingImageURL + ": " + why + "; not stored");
+    isPromoAvailable = false;
+    co_return false;
+  }
+  if (!StoreMedia(CrossPromoUtils::GetImagesFileName(index, ImageType::Promo), r.body)) co_return false;
   isPromoAvailable = true;
   co_return true;
 }
@@ -307,9 +319,52 @@ Task<bool> CrossPromotion::DownloadIcon(std::shared_ptr<const CrossPromoDescript
     LogError("SelfCrossPromo - DownloadIcons: WWW error: " + r.error);
     co_return false;
   }
-  if (!Storage::Write(CrossPromoUtils::GetImagesFileName(index, ImageType::Icon), r.body)) co_return false;
+  if (std::string why = co_await CheckPicture(r.body); !why.empty()) {
+    LogError("SelfCrossPromo - DownloadIcons: " + desc->Items[index].IconURL + ": " + why + "; not stored");
+    co_return false;
+  }
+  if (!StoreMedia(CrossPromoUtils::GetImagesFileName(index, ImageType::Icon), r.body)) co_return false;
   isIconAvailable = true;
   co_return true;
+}
+
+bool CrossPromotion::WithinItemBudget(int index) {
+  if (index < static_cast<int>(maxCachedItems)) return true;
+  LogWarning("SelfCrossPromo: the descriptor lists more than " + std::to_string(maxCachedItems) +
+             " items; the media of the others are not fetched");
+  return false;
+}
+
+bool CrossPromotion::StoreMedia(const std::string& name, const std::string& bytes) {
+  // The whole cache counts, the file being replaced aside: many small items must not add up past the budget.
+  uintmax_t used = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(Storage::Root(), ec)) {
+    std::string file = e.path().filename().string();
+    bool media = file.rfind("CPVideo_", 0) == 0 || file.rfind("CPIcon_", 0) == 0 || file.rfind("CPPromo_", 0) == 0;
+    std::error_code sizeError;
+    uintmax_t size = e.is_regular_file(sizeError) ? e.file_size(sizeError) : 0;
+    if (media && file != name && !sizeError) used += size;
+  }
+  if (used + bytes.size() > maxCacheBytes) {
+    LogError("SelfCrossPromo: " + name + " (" + std::to_string(bytes.size()) + " bytes) would take the media cache past " +
+             std::to_string(maxCacheBytes) + " bytes; not stored");
+    return false;
+  }
+  return Storage::Write(name, bytes);
+}
+
+// Decodes a downloaded picture on a worker thread, so that a large one never holds a frame; the reason it is
+// refused, or empty when it can be shown.
+Task<std::string> CrossPromotion::CheckPicture(const std::string& bytes) {
+  auto copy = std::make_shared<const std::string>(bytes);
+  auto job = std::make_shared<std::future<std::string>>(std::async(std::launch::async, [copy] {
+    std::string error;
+    return DecodePNG(*copy, &error, CrossPromoUtils::kMaxPromoPicturePixels) ? std::string() : error;
+  }));
+  WaitUntil decoded([job] { return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  co_await decoded;
+  co_return job->get();
 }
 
 void CrossPromotion::CheckCachedMedia() {
@@ -324,19 +379,39 @@ void CrossPromotion::CheckCachedMedia() {
 // ---------------------------------------------------------------------------------------------------------------
 // Choosing and showing.
 
-// A uniform draw over the items, drawn again while it is this game. When every item is this game (or there are
-// none) there is nothing to draw: -1, and the caller shows the account instead of drawing for ever.
-int CrossPromotion::ChooseGame() const {
+// A uniform draw over the items other than this game for which `usable` holds. `usable` may be called on
+// every candidate (it loads the item's media, and an item whose media cannot be shown is drawn no more). When
+// every item is this game, there are none, or none is usable: -1, and the caller shows something else.
+int CrossPromotion::ChooseGame(const std::function<bool(int)>& usable) const {
   if (!_currentDesc) return -1;
   const auto& items = _currentDesc->Items;
   const std::string self = ApplicationId();
-  bool any = false;
-  for (const AppItem& item : items) any = any || item.Id != self;
-  if (!any) return -1;
-  int r = 0;
-  do r = Random::Range(0, static_cast<int>(items.size()));
-  while (items[r].Id == self);
-  return r;
+  std::vector<int> candidates;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (items[i].Id != self) candidates.push_back(i);
+  while (!candidates.empty()) {
+    int pick = Random::Range(0, static_cast<int>(candidates.size()));
+    int r = candidates[pick];
+    if (usable(r)) return r;
+    candidates.erase(candidates.begin() + pick);
+  }
+  return -1;
+}
+
+bool CrossPromotion::PrepareVideo(VideoPlayer* player, VideoSource source, int index,
+                                  std::shared_ptr<RgbaImage>& picture) {
+  if (!player) return true;  // no player to show it: the file's existence is all that is asked
+  player->source = source;
+  player->url = CrossPromoUtils::GetVideoPath(index);
+  player->Prepare();
+  if (!player->isPrepared()) {
+    // Refused (not an mp4, over the frame budget, no frame): it would be refused at every start.
+    Storage::Delete(CrossPromoUtils::GetVideoFileName(index));
+    LogError("SelfCrossPromo: " + player->url + " cannot be played; the cached file is deleted");
+    return false;
+  }
+  picture = player->targetTexture;
+  return true;
 }
 
 void CrossPromotion::SetClick(Ref<Button>& button, int& listener, AreaView& view, std::string url) {
@@ -369,39 +444,30 @@ std::string CrossPromotion::MissingAccountSetting() const {
 }
 
 void CrossPromotion::FillHome() {
-  if (isVideoAvailable) ShowHomeWithMedia(true);
-  else if (isIconAvailable) ShowHomeWithMedia(false);
-  else ShowHomeAccount();
+  if (ShowHomeWithMedia(true) || ShowHomeWithMedia(false)) return;
+  ShowHomeAccount();
 }
 
-void CrossPromotion::ShowHomeWithMedia(bool video) {
-  if (!_currentDesc) return;
-  int r = ChooseGame();
-  if (r < 0) {
-    ShowHomeAccount();
-    return;
-  }
-  if (video) {
-    std::string file = CrossPromoUtils::GetVideoPath(r);
-    if (!Storage::Exists(CrossPromoUtils::GetVideoFileName(r))) return;
-    home.videoFile = file;
-    if (VideoPlayer* p = HomeVideoPlayer.get()) {
-      p->source = VideoSource::Url;
-      p->url = file;
-      p->Prepare();
-      home.picture = p->targetTexture;
-    }
-  } else {
-    auto icon = CrossPromoUtils::GetTexture(r, ImageType::Icon);
-    if (!icon) return;
-    home.videoFile.clear();
-    home.picture = icon;
-  }
+// Shows a game whose media of that kind are cached and can be shown; false when there is none.
+bool CrossPromotion::ShowHomeWithMedia(bool video) {
+  if (!_currentDesc) return false;
+  std::shared_ptr<RgbaImage> picture;
+  int r = ChooseGame([&](int i) {
+    if (video)
+      return Storage::Exists(CrossPromoUtils::GetVideoFileName(i)) &&
+             PrepareVideo(HomeVideoPlayer.get(), VideoSource::Url, i, picture);
+    picture = CrossPromoUtils::GetTexture(i, ImageType::Icon);
+    return picture != nullptr;
+  });
+  if (r < 0) return false;
+  home.videoFile = video ? CrossPromoUtils::GetVideoPath(r) : std::string();
+  home.picture = picture;
   const AppItem& item = _currentDesc->Items[r];
   home.item = r;
   home.title = item.AppTitle;
   SetClick(HomeButton, homeClickListener_, home, StoreAddressFor(item.Id));
   PushHome();
+  return true;
 }
 
 void CrossPromotion::ShowHomeAccount() {
@@ -418,37 +484,38 @@ void CrossPromotion::ShowHomeAccount() {
   PushHome();
 }
 
+// A game with its video and icon, else one with its icon and promotional image, else the account: an item
+// missing a picture (not fetched, refused, deleted) is passed over rather than shown with a hole.
 void CrossPromotion::ShowLoadingCrossPromotion() {
-  bool videoRoute = isVideoAvailable && isIconAvailable;
-  bool imageRoute = !isVideoAvailable && isIconAvailable && isPromoAvailable;
-  bool accountRoute = !isVideoAvailable && !isIconAvailable && !isPromoAvailable;
-  if (accountRoute) {
-    ShowLoadingAccount();
-    return;
+  std::shared_ptr<RgbaImage> icon, picture;
+  bool video = true;
+  auto usable = [&](int i) {
+    if (!Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Icon))) return false;
+    if (video && !Storage::Exists(CrossPromoUtils::GetVideoFileName(i))) return false;
+    if (!video && !Storage::Exists(CrossPromoUtils::GetImagesFileName(i, ImageType::Promo))) return false;
+    icon = CrossPromoUtils::GetTexture(i, ImageType::Icon);
+    if (!icon) return false;
+    if (video) return PrepareVideo(LoadingVideoPlayer.get(), VideoSource::Url, i, picture);
+    picture = CrossPromoUtils::GetTexture(i, ImageType::Promo);
+    return picture != nullptr;
+  };
+  int r = ChooseGame(usable);
+  if (r < 0) {
+    video = false;
+    r = ChooseGame(usable);
   }
-  if (!videoRoute && !imageRoute) return;  // a partial cache: the area keeps what it shows
-  int r = ChooseGame();
   if (r < 0) {
     ShowLoadingAccount();
     return;
   }
-  loading.icon = CrossPromoUtils::GetTexture(r, ImageType::Icon);
-  if (videoRoute) {
-    loading.videoFile = CrossPromoUtils::GetVideoPath(r);
-    if (VideoPlayer* p = LoadingVideoPlayer.get()) {
-      p->source = VideoSource::Url;
-      p->url = loading.videoFile;
-      p->Prepare();
-      loading.picture = p->targetTexture;
-    }
-  } else {
-    loading.videoFile.clear();
-    loading.picture = CrossPromoUtils::GetTexture(r, ImageType::Promo);
-  }
+  loading.icon = icon;
+  loading.picture = picture;
+  loading.videoFile = video ? CrossPromoUtils::GetVideoPath(r) : std::string();
   const AppItem& item = _currentDesc->Items[r];
   loading.item = r;
   loading.title = item.AppTitle;
   loading.account = item.AccountName;
+  loading.accountTextShown = true;
   SetClick(LoadingButton, loadingClickListener_, loading, StoreAddressFor(item.Id));
   PushLoading();
 }

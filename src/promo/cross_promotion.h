@@ -15,6 +15,7 @@
 //                            default "https://play.google.com/store/apps/details?id="
 //   "applicationId"          this game's own store identifier; default "com.airportk9.sniffer"
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,10 @@ class CrossPromotion : public Component {
   // Largest descriptor and media file accepted, in bytes; a larger download fails and changes nothing.
   size_t maxDescriptorBytes = 1 << 20;
   size_t maxMediaBytes = 32 << 20;
+  // The media cache's budget: items past the first maxCachedItems get no media; a media file that would take the
+  // cache's files (CPVideo_, CPIcon_, CPPromo_) past maxCacheBytes is not stored. Both logged.
+  size_t maxCachedItems = 20;
+  uintmax_t maxCacheBytes = 96ull << 20;
   // Whole-transfer limit of each download, in real seconds.
   double downloadTimeoutSeconds = 20;
 
@@ -123,9 +128,13 @@ class CrossPromotion : public Component {
   Task<HttpResponse> Fetch(const std::string& url, size_t maxBytes);
   void DeleteCachedMedia(const CrossPromoDescriptor& desc);
   void CheckCachedMedia();
-  int ChooseGame() const;
+  bool WithinItemBudget(int index);
+  bool StoreMedia(const std::string& name, const std::string& bytes);
+  Task<std::string> CheckPicture(const std::string& bytes);
+  int ChooseGame(const std::function<bool(int)>& usable) const;
+  bool PrepareVideo(VideoPlayer* player, VideoSource source, int index, std::shared_ptr<RgbaImage>& picture);
   void FillHome();
-  void ShowHomeWithMedia(bool video);
+  bool ShowHomeWithMedia(bool video);
   void ShowHomeAccount();
   void ShowLoadingAccount();
   std::string MissingAccountSetting() const;

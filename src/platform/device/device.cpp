@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,31 @@ QualityState& Quality() {
   return q;
 }
 
+// Launchers started by OpenURL and not reaped yet, with what to do if one reports that it found no browser.
+struct Launch {
+  pid_t pid = 0;
+  std::string url;
+  std::function<void(const std::string&)> onLateFailure;
+};
+struct LauncherState {
+  std::vector<Launch> pending;
+  std::weak_ptr<int> hookLink;  // alive while the reaping hook is installed on the current engine
+};
+LauncherState& Launchers() {
+  static LauncherState l;
+  return l;
+}
+
+// Installs the reaping hook on the current engine once; the hook owns the link, so when that engine goes (and
+// its hooks with it) the next launch installs it on the engine then current.
+void WatchLaunchers() {
+  LauncherState& l = Launchers();
+  if (!l.hookLink.expired() || !Engine::HasCurrent()) return;
+  auto link = std::make_shared<int>(0);
+  l.hookLink = link;
+  Engine::Current().AddHook(Stage::Input, [link](float) { ReapLaunchers(); });
+}
+
 bool IsWebAddress(std::string_view url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -46,7 +73,7 @@ void Quit() {
   if (Engine::HasCurrent()) Engine::Current().Quit();
 }
 
-bool OpenURL(std::string_view url) {
+bool OpenURL(std::string_view url, std::function<void(const std::string&)> onLateFailure) {
   Trace::Emit("url", TraceFields{{"value", std::string(url)}});
   if (!IsWebAddress(url)) {
     LogWarning("OpenURL: refused an address that is not http or https: " + std::string(url));
@@ -62,15 +89,38 @@ bool OpenURL(std::string_view url) {
     LogWarning("OpenURL: xdg-open could not be started");
     return false;
   }
-  // xdg-open returns quickly after handing the address over; reap it so that no zombie is left. A non-zero
-  // exit means it found no program to open the address with.
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    LogWarning("OpenURL: xdg-open found no browser for " + std::string(url));
-    return false;
-  }
+  // xdg-open may stay in the foreground as long as the browser it started (or a prompt it shows): it is never
+  // waited for here. A hook reaps it once a frame; a non-zero exit there means it found no program to open the
+  // address with, and the caller's onLateFailure tells the player.
+  Launchers().pending.push_back(Launch{pid, std::string(url), std::move(onLateFailure)});
+  WatchLaunchers();
   return true;
 }
+
+size_t ReapLaunchers() {
+  LauncherState& l = Launchers();
+  std::vector<Launch> failed;
+  for (size_t i = 0; i < l.pending.size();) {
+    int status = 0;
+    pid_t r = waitpid(l.pending[i].pid, &status, WNOHANG);
+    if (r == 0) {
+      ++i;
+      continue;
+    }
+    // r < 0: the child is gone already (someone reaped it); nothing is known of its exit, so nothing is said.
+    bool ok = r < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!ok) {
+      LogWarning("OpenURL: xdg-open found no browser for " + l.pending[i].url);
+      failed.push_back(std::move(l.pending[i]));
+    }
+    l.pending.erase(l.pending.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (Launch& f : failed)  // after the list is settled: a callback may open another address
+    if (f.onLateFailure) f.onLateFailure(f.url);
+  return l.pending.size();
+}
+
+size_t pendingLaunchers() { return Launchers().pending.size(); }
 
 void SetBrowserOverride(std::optional<bool> opens) { gBrowserOverride = opens; }
 

@@ -2,6 +2,7 @@
 // reachability, graphics quality levels and the platform kind. On the desktop these map to SDL, getifaddrs and
 // xdg-open; headless runs record them. State is process-wide; main thread only.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +17,15 @@ bool keepScreenOn();
 void Quit();
 // Opens an http or https address in the browser (without a shell); any other scheme is refused and logged.
 // Writes a trace `url` event either way. Headless runs only record it. False when the address was refused or no
-// browser could be started (xdg-open missing, or it found no program for the address), so the caller can tell
-// the player.
-bool OpenURL(std::string_view url);
+// browser could be started (xdg-open missing), so the caller can tell the player. Never waits for the launcher:
+// it is reaped by a hook once a frame (or by ReapLaunchers), and when it then turns out to have found no program
+// for the address, `onLateFailure(url)` runs on the main thread (the caller tells the player as for false).
+bool OpenURL(std::string_view url, std::function<void(const std::string& url)> onLateFailure = {});
+// Reaps the launchers that have ended, without waiting, running the late-failure callback of each that failed.
+// Returns how many are still running. Called once a frame by a hook on the engine current at the launch.
+size_t ReapLaunchers();
+// Launchers started and not reaped yet.
+size_t pendingLaunchers();
 // Tests: makes OpenURL answer as if a browser did (true) or did not (false) start; nullopt: the real answer.
 void SetBrowserOverride(std::optional<bool> opens);
 

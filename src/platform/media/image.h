@@ -21,9 +21,16 @@ struct RgbaImage {
   std::string source;
 };
 
-// The PNG in `bytes` decoded to RGBA; nullptr, with the reason in `error`, when it is not a readable PNG.
-std::shared_ptr<RgbaImage> DecodePNG(std::string_view bytes, std::string* error = nullptr);
-// The PNG file at `file` decoded to RGBA; nullptr when it does not exist or cannot be decoded (the latter logged).
-std::shared_ptr<RgbaImage> LoadPNGFile(const std::filesystem::path& file);
+// Largest picture decoded, in pixels (width × height): 4096 × 4096, 64 MB once decoded to RGBA.
+inline constexpr long long kMaxPicturePixels = 4096LL * 4096;
+
+// The PNG in `bytes` decoded to RGBA; nullptr, with the reason in `error`, when it is not a readable PNG or its
+// header gives more than `maxPixels` pixels (read from the header, before any decoding).
+std::shared_ptr<RgbaImage> DecodePNG(std::string_view bytes, std::string* error = nullptr,
+                                     long long maxPixels = kMaxPicturePixels);
+// The PNG file at `file` decoded to RGBA; nullptr when it does not exist or cannot be decoded (the latter logged,
+// and its reason in `error`; `error` stays empty for a missing file).
+std::shared_ptr<RgbaImage> LoadPNGFile(const std::filesystem::path& file, long long maxPixels = kMaxPicturePixels,
+                                       std::string* error = nullptr);
 
 }  // namespace k9

@@ -4,8 +4,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 }
+
+#include <chrono>
 
 #include "platform/core/time.h"
 #include "platform/log/log.h"
@@ -24,6 +27,19 @@ struct VideoDecoder::Impl {
   int stream = -1;
   double frameSeconds = 1.0 / 25;
   bool flushing = false;
+  long long maxPixels = kMaxVideoPixels;
+  // Each call into the demuxer must end by this time, or the interrupt callback stops it (see Arm).
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+
+  // Gives the next demuxer call `seconds` of wall time: a file that keeps it reading (a loop of references,
+  // a huge index) is stopped rather than holding the frame.
+  void Arm(double seconds) {
+    deadline = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  static int Interrupt(void* self) {
+    return std::chrono::steady_clock::now() > static_cast<Impl*>(self)->deadline ? 1 : 0;
+  }
 
   ~Impl() { Close(); }
   void Close() {
@@ -46,6 +62,7 @@ struct VideoDecoder::Impl {
       if (flushing) return false;
       // Feed the next packet of our stream.
       for (;;) {
+        Arm(kReadSeconds);
         int read = av_read_frame(format, packet);
         if (read < 0) {
           flushing = true;
@@ -64,23 +81,49 @@ struct VideoDecoder::Impl {
 VideoDecoder::VideoDecoder() : impl_(std::make_unique<Impl>()) {}
 VideoDecoder::~VideoDecoder() = default;
 
-bool VideoDecoder::Open(const std::filesystem::path& file, std::string* error) {
+bool VideoDecoder::Open(const std::filesystem::path& file, std::string* error, long long maxPixels) {
   Close();
+  impl_->maxPixels = maxPixels;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     impl_->Close();
     return false;
   };
   Impl& d = *impl_;
-  if (avformat_open_input(&d.format, file.c_str(), nullptr, nullptr) < 0) return fail("cannot open the file");
+  // The game's videos are mp4 files in its own folders: the container is forced rather than guessed, so a
+  // playlist, a concat list or any other format that names further files is not followed, and no protocol but
+  // the plain local file may be opened (also for anything the mp4 itself might reference).
+  const AVInputFormat* mp4 = av_find_input_format("mp4");
+  if (!mp4) return fail("this FFmpeg has no mp4 demuxer");
+  d.format = avformat_alloc_context();
+  if (!d.format) return fail("out of memory");
+  d.format->interrupt_callback = AVIOInterruptCB{&Impl::Interrupt, &d};
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "enable_drefs", "0", 0);
+  d.Arm(kOpenSeconds);
+  int opened = avformat_open_input(&d.format, file.c_str(), mp4, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    d.format = nullptr;  // freed by avformat_open_input on failure
+    return fail("cannot open the file as mp4");
+  }
+  d.Arm(kOpenSeconds);
   if (avformat_find_stream_info(d.format, nullptr) < 0) return fail("cannot read the stream information");
   const AVCodec* codec = nullptr;
   d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (d.stream < 0 || !codec) return fail("no decodable video stream");
   AVStream* st = d.format->streams[d.stream];
+  // The size the container declares, checked before a decoder (and its frame buffers) exists.
+  const int w = st->codecpar->width, h = st->codecpar->height;
+  if (w <= 0 || h <= 0) return fail("the video has no size");
+  if (static_cast<long long>(w) * h > d.maxPixels)
+    return fail("the video is " + std::to_string(w) + "x" + std::to_string(h) + ", above the budget of " +
+                std::to_string(d.maxPixels) + " pixels");
   d.codec = avcodec_alloc_context3(codec);
   if (!d.codec || avcodec_parameters_to_context(d.codec, st->codecpar) < 0) return fail("cannot set up the decoder");
   d.codec->thread_count = 1;  // promotion clips are small; keep decoding on the calling thread
+  d.codec->max_pixels = d.maxPixels;  // the decoder refuses larger frames itself, whatever the stream says later
   if (avcodec_open2(d.codec, codec, nullptr) < 0) return fail("cannot open the decoder");
   if (d.codec->width <= 0 || d.codec->height <= 0) return fail("the video has no size");
   AVRational rate = av_guess_frame_rate(d.format, st, nullptr);
@@ -101,6 +144,12 @@ bool VideoDecoder::DecodeNext(RgbaImage& out) {
   Impl& d = *impl_;
   if (!d.codec || !d.Receive()) return false;
   int w = d.frame->width, h = d.frame->height;
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > d.maxPixels) {
+    LogError("video: a frame of " + std::to_string(w) + "x" + std::to_string(h) + " is above the budget of " +
+             std::to_string(d.maxPixels) + " pixels; playback stops");
+    av_frame_unref(d.frame);
+    return false;
+  }
   d.sws = sws_getCachedContext(d.sws, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h, AV_PIX_FMT_RGBA,
                                SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!d.sws) return false;
@@ -119,6 +168,7 @@ bool VideoDecoder::DecodeNext(RgbaImage& out) {
 bool VideoDecoder::Rewind() {
   Impl& d = *impl_;
   if (!d.codec) return false;
+  d.Arm(kReadSeconds);
   if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
   avcodec_flush_buffers(d.codec);
   d.flushing = false;

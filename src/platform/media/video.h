@@ -1,4 +1,4 @@
-// Video: an mp4 (or any file FFmpeg reads) decoded frame by frame into an RGBA image, and the VideoPlayer
+// Video: an mp4 file decoded frame by frame into an RGBA image, and the VideoPlayer
 // component that plays one into its target texture on the real-time clock, with prepared and end-of-clip
 // notifications. Looping is the owner's choice: on the end-of-clip notification stop it and prepare it again.
 // Ownership: the player owns its decoder; its target texture is shared with whoever shows it and stays valid
@@ -15,6 +15,9 @@
 
 namespace k9 {
 
+// Largest video frame decoded, in pixels (width × height): 1920 × 1080.
+inline constexpr long long kMaxVideoPixels = 1920LL * 1080;
+
 // Decodes one video stream. Steady-state decoding reuses its buffers and the output image's pixels.
 class VideoDecoder {
  public:
@@ -23,8 +26,15 @@ class VideoDecoder {
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-  // Opens `file`; false with the reason in `error` when it has no decodable video stream.
-  bool Open(const std::filesystem::path& file, std::string* error);
+  // Wall-time bounds of one call into the demuxer, in real seconds: opening (with the stream probe), and each
+  // later read or seek. A call that runs over is interrupted and fails.
+  static constexpr double kOpenSeconds = 2.0;
+  static constexpr double kReadSeconds = 0.5;
+
+  // Opens `file` as mp4 (the container is forced; only the local file protocol); false with the reason in
+  // `error` when it is not a readable mp4, has no decodable video stream, or its frames are larger than
+  // `maxPixels` (from the stream's parameters, before decoding; a later larger frame ends decoding).
+  bool Open(const std::filesystem::path& file, std::string* error, long long maxPixels = kMaxVideoPixels);
   void Close();
   bool isOpen() const;
   int width() const;
