@@ -60,6 +60,10 @@ TEST(ContentCheckTest, TheCheckerNamesTheFileTheMissionAndTheField) {
       {6, [&](json& m) { m["objects"][0]["children"][2]["tag"] = "Untagged"; }, "LevelsData.CriminalTarget"},
       {8, [&](json& m) { m["objects"][0]["active"] = true; }, "Mission08.active"},
       {9, [&](json& m) { m["kind"] = "heist"; }, "kind: must be"},
+      // Fields of the wrong type are reported like any other fault, never thrown.
+      {10, [&](json& m) { m["mission"] = "10"; }, "mission: must be 10"},
+      {11, [&](json& m) { m["kind"] = 11; }, "kind: must be"},
+      {12, [&](json& m) { m["objects"][0]["active"] = "no"; }, "Mission12.active: mission roots start inactive"},
   };
   for (const auto& c : cases) {
     json m = Load(MissionFile(c.mission));

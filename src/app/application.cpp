@@ -15,6 +15,7 @@
 #include "ads/ads_content.h"
 #include "mission/bot.h"
 #include "mission/guided_player.h"
+#include "platform/core/content.h"
 #include "platform/core/time.h"
 #include "platform/core/engine.h"
 #include "platform/anim/animator.h"
@@ -28,6 +29,7 @@
 #include "platform/render/renderer.h"
 #include "platform/script/script.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 
 namespace k9 {
@@ -45,15 +47,29 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
     error = "the data folder " + dir.string() + " cannot be created" + (ec ? ": " + ec.message() : "");
     return false;
   }
+  // Judged after the close: the bytes reach the disk only when the stream flushes, and that is where a full
+  // disk says no.
   auto probe = dir / ".write-test";
-  {
-    std::ofstream out(probe);
-    if (!(out << "ok")) {
-      error = "the data folder " + dir.string() + " cannot be written";
-      return false;
-    }
-  }
+  std::ofstream out(probe);
+  out << "ok";
+  out.close();
+  bool written = static_cast<bool>(out);
   std::filesystem::remove(probe, ec);
+  if (!written) {
+    error = "the data folder " + dir.string() + " cannot be written (is the disk full?): free some space or choose "
+            "another folder with --data-dir";
+    return false;
+  }
+  return true;
+}
+
+// A content file that failed its checks ends the run (exit 2): the scene it belongs to was not built, and a game
+// going on without it could not be played. The messages name the file, the object path and the key.
+bool ContentFailed(int& exitCode) {
+  auto errors = Content::TakeErrors();
+  if (errors.empty()) return false;
+  for (const auto& e : errors) std::cerr << "airport-k9: " << e << "\n";
+  exitCode = kExitBadInput;
   return true;
 }
 
@@ -204,6 +220,9 @@ int Run(const AppOptions& o) {
     return kExitBadInput;
   }
   Prefs::Install(std::move(store));
+  // The store keeps what it could not save and tries again at the next save point; the player hears of it.
+  Prefs::SetSaveFailedHandler(
+      [](const std::string&) { Notice::Show("Progress could not be saved. It will be tried again."); });
 
   int exitCode = kExitOk;
   {
@@ -253,7 +272,7 @@ int Run(const AppOptions& o) {
     if (exitCode != kExitOk) {
       // set-up failed; the message is written
     } else if (o.mission > 0 && !StartInMission(engine, o, error)) {
-      std::cerr << "airport-k9: " << error << "\n";
+      if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
       exitCode = kExitBadInput;
     } else {
       std::signal(SIGINT, OnStopSignal);
@@ -300,6 +319,7 @@ int Run(const AppOptions& o) {
           renderer->SetSurfaceSize(window->drawableWidth(), window->drawableHeight());
         }
         engine.Frame();
+        if (ContentFailed(exitCode)) break;
         if (window && !o.headless) window->Present();
         if (renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
           screenshotDone = true;

@@ -189,29 +189,62 @@ void BuildLevelSelection(GameObject& go, const Json& f, ContentContext& ctx) {
   });
 }
 
+// Includes nest at most this deep (a file that includes itself stops there), and a scene holds at most this many
+// in all: depth alone would let a file that includes itself twice be read 2^8 times.
+constexpr int kMaxIncludeDepth = 8;
+constexpr int kMaxIncludes = 64;
+
+std::string Where(const std::string& path, const std::string& name) { return path.empty() ? name : path + "/" + name; }
+
 // Replaces every {"include": "ui/x.json"} entry of an object list by the objects of that file, recursively
-// (children too). `depth` stops a file that includes itself.
-void ExpandIncludes(Json& list, int depth) {
-  if (!list.is_array()) return;
+// (children too); `file` is the file the list comes from, `path` the object path of the list's owner. An include
+// that cannot be read, or one too many, is a content error (kept by Content::ReportError); false then.
+bool ExpandIncludes(Json& list, const std::string& file, const std::string& path, int depth, int objectDepth,
+                    int& includes) {
+  if (!list.is_array() || objectDepth > Content::kMaxObjectDepth) return true;  // BuildObjects reports the nesting
+  bool ok = true;
   Json out = Json::array();
-  for (auto& entry : list) {
+  for (size_t i = 0; i < list.size() && ok; ++i) {
+    Json& entry = list[i];
     if (entry.is_object() && entry.contains("include")) {
-      std::string file = entry["include"].is_string() ? entry["include"].get<std::string>() : "";
-      std::string error;
-      auto inc = depth < 8 ? Content::LoadJson(file, &error) : std::nullopt;
-      if (!inc) {
-        LogError(std::string(kSceneFile) + ": cannot include \"" + file + "\"" + (error.empty() ? "" : ": " + error));
+      std::string name = entry["include"].is_string() ? entry["include"].get<std::string>() : "";
+      std::string at = Where(path, "#" + std::to_string(i));
+      auto fail = [&](const std::string& why) {
+        Content::ReportError(file + ": " + at + ": include: \"" + name + "\" " + why);
+        ok = false;
+      };
+      if (name.empty()) {
+        fail("must be a file name");
         continue;
       }
-      Json objects = inc->is_object() && inc->contains("objects") ? (*inc)["objects"] : Json::array();
-      ExpandIncludes(objects, depth + 1);
+      if (depth >= kMaxIncludeDepth) {
+        fail("includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+        continue;
+      }
+      if (++includes > kMaxIncludes) {
+        fail("is one include too many (a scene holds at most " + std::to_string(kMaxIncludes) + ")");
+        continue;
+      }
+      std::string error;
+      auto inc = Content::LoadJson(name, &error);
+      if (!inc) {
+        fail("cannot be included: " + error);
+        continue;
+      }
+      Json& objects = (*inc)["objects"];  // LoadJson checked that it is an array
+      ok = ExpandIncludes(objects, (Content::Dir() / name).string(), "", depth + 1, objectDepth, includes) && ok;
       for (auto& o : objects) out.push_back(std::move(o));
       continue;
     }
-    if (entry.is_object() && entry.contains("children")) ExpandIncludes(entry["children"], depth);
+    if (entry.is_object() && entry.contains("children")) {
+      auto n = entry.find("name");
+      std::string name = n != entry.end() && n->is_string() ? n->get<std::string>() : "#" + std::to_string(i);
+      ok = ExpandIncludes(entry["children"], file, Where(path, name), depth, objectDepth + 1, includes) && ok;
+    }
     out.push_back(std::move(entry));
   }
   list = std::move(out);
+  return ok;
 }
 
 // The carousel floor: a walkable box (centre, size in metres) from the scene file's "navigation" entry.
@@ -239,19 +272,13 @@ void RegisterMenuContent() {
 void RegisterMainMenuScene(Engine& engine) {
   RegisterMenuContent();
   engine.RegisterScene(kMainMenuScene, [](SceneBuilder& builder) {
-    std::string error;
-    auto scene = Content::LoadJson(kSceneFile, &error);
-    if (!scene) {
-      LogError(error);
-      return;
-    }
-    if (!scene->is_object() || !(*scene)["objects"].is_array()) {
-      LogError(std::string(kSceneFile) + ": the scene must be an object with an \"objects\" array");
-      return;
-    }
-    Json objects = (*scene)["objects"];
-    ExpandIncludes(objects, 0);
-    ContentContext ctx((Content::Dir() / kSceneFile).string());
+    auto scene = Content::LoadJson(kSceneFile);
+    if (!scene) return;  // reported by LoadJson: the run ends with the file, object path and key named
+    Json objects = std::move((*scene)["objects"]);
+    const std::string file = (Content::Dir() / kSceneFile).string();
+    int includes = 0;
+    if (!ExpandIncludes(objects, file, "", 0, 1, includes)) return;
+    ContentContext ctx(file);
     auto roots = Content::BuildObjects(objects, nullptr, ctx);
     ctx.Finish(roots);
     const Scene* owner = &builder.scene();

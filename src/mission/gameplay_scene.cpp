@@ -110,7 +110,7 @@ struct Checker {
   void Trigger(const json* object, const std::string& field) {
     if (!object) return;
     const json* box = FindComponent(*object, "BoxCollider");
-    if (!box || !box->value("isTrigger", false)) Fail(field, object->value("name", "?") + " needs a trigger BoxCollider");
+    if (!box || Member(*box, "isTrigger") != true) Fail(field, object->value("name", "?") + " needs a trigger BoxCollider");
   }
   // Every object path in a component entry's reference fields.
   void References(const json& objects, const std::string& prefix) {
@@ -158,18 +158,22 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
   Checker c{file, mission, {}, {}};
   IndexObjects(Member(shared, "objects"), "", c.objects);
   IndexObjects(Member(m, "objects"), "", c.objects);
-  if (m.value("mission", 0) != mission) c.Fail("mission", "must be " + std::to_string(mission));
-  auto kind = MissionKindFromName(m.value("kind", ""));
+  // Read by type, so that a field of the wrong type is reported here rather than thrown by the reader.
+  const json& number = Member(m, "mission");
+  if (!number.is_number_integer() || number.get<int64_t>() != mission)
+    c.Fail("mission", "must be " + std::to_string(mission));
+  const json& kindName = Member(m, "kind");
+  auto kind = MissionKindFromName(kindName.is_string() ? kindName.get<std::string>() : "");
   if (!kind) c.Fail("kind", "must be running, planting, bag, killer or airplane");
   const json& roots = Member(m, "objects");
   char rootName[16];
   std::snprintf(rootName, sizeof rootName, "Mission%02d", mission);
-  if (!roots.is_array() || roots.size() != 1 || roots[0].value("name", "") != rootName) {
+  if (!roots.is_array() || roots.size() != 1 || !roots[0].is_object() || Member(roots[0], "name") != rootName) {
     c.Fail("objects", std::string("must hold exactly one root object named ") + rootName);
     return c.errors;
   }
   const json& root = roots[0];
-  if (root.value("active", true)) c.Fail(std::string(rootName) + ".active", "mission roots start inactive");
+  if (Member(root, "active") != false) c.Fail(std::string(rootName) + ".active", "mission roots start inactive");
   const json* data = FindComponent(root, "LevelsData");
   if (!data) {
     c.Fail("LevelsData", std::string(rootName) + " has no LevelsData");
@@ -204,11 +208,11 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
     const json* officer = c.Ref(*data, "PoliceMan", "LevelsData.PoliceMan", true);
     c.Tagged(officer, "LevelsData.PoliceMan", "PoliceMan");
     c.Trigger(officer, "LevelsData.PoliceMan");
-    if (officer && officer->value("active", true)) c.Fail("LevelsData.PoliceMan", "the officer starts inactive");
+    if (officer && Member(*officer, "active") != false) c.Fail("LevelsData.PoliceMan", "the officer starts inactive");
     if (walkers != 0) c.Fail("Patrol", "a bag mission has no walker");
   }
   int followers = CountComponents(roots, "PolicemanMovement");
-  if (data->value("IsPoliceManMoving", false) && followers != 1)
+  if (Member(*data, "IsPoliceManMoving") == true && followers != 1)
     c.Fail("PolicemanMovement", "a mission with a following officer holds exactly one, found " + std::to_string(followers));
   return c.errors;
 }
@@ -266,49 +270,44 @@ void InstallCameraCast() {
 
 void BuildGamePlay(SceneBuilder& builder) {
   const std::string sharedFile = "scenes/gameplay.json";
-  std::string error;
-  auto shared = Content::LoadJson(sharedFile, &error);
-  if (!shared) {
-    LogError("GamePlay: " + error);
-    return;
-  }
+  auto shared = Content::LoadJson(sharedFile);
+  if (!shared) return;  // reported by LoadJson, as every content error: the run ends naming file, object and key
   std::vector<json> missions;
   std::vector<std::string> errors;
+  bool unreadable = false;
   for (int i = 1; i <= kMissionCount; ++i) {
     std::string file = MissionFile(i);
-    auto m = Content::LoadJson(file, &error);
+    auto m = Content::LoadJson(file);
     if (!m) {
-      errors.push_back(error + " (mission " + std::to_string(i) + ")");
+      unreadable = true;  // reported by LoadJson
       continue;
     }
     auto found = ValidateMission((Content::Dir() / file).string(), i, *m, *shared);
     errors.insert(errors.end(), found.begin(), found.end());
     missions.push_back(std::move(*m));
   }
-  if (!errors.empty()) {
-    for (const auto& e : errors) LogError(e);
+  if (!errors.empty() || unreadable) {
+    // A mission that does not validate could not be won: a content error, as a file that cannot be read.
+    for (const auto& e : errors) Content::ReportError(e);
     LogError("GamePlay: the mission content does not validate; the scene is not built");
     return;
   }
   const std::string uiFile = "ui/play_ui.json";
-  auto ui = Content::LoadJson(uiFile, &error);
-  if (!ui) {
-    LogError("GamePlay: " + error);
-    return;
-  }
+  auto ui = Content::LoadJson(uiFile);
+  if (!ui) return;  // reported by LoadJson
   ContentContext ctx((Content::Dir() / sharedFile).string());
   std::vector<GameObject*> roots;
   // The mission interface first, in the same context: the dogs' Player entries name its buttons by path.
   {
-    auto built = Content::BuildObjects(ui->value("objects", json()), nullptr, ctx);
+    auto built = Content::BuildObjects(Member(*ui, "objects"), nullptr, ctx);
     roots.insert(roots.end(), built.begin(), built.end());
   }
   // Missions first: the set-up controller (in the shared file) refers to their roots.
   for (const auto& m : missions) {
-    auto built = Content::BuildObjects(m.value("objects", json()), nullptr, ctx);
+    auto built = Content::BuildObjects(Member(m, "objects"), nullptr, ctx);
     roots.insert(roots.end(), built.begin(), built.end());
   }
-  auto built = Content::BuildObjects(shared->value("objects", json()), nullptr, ctx);
+  auto built = Content::BuildObjects(Member(*shared, "objects"), nullptr, ctx);
   roots.insert(roots.end(), built.begin(), built.end());
   ctx.Finish(roots);
   InstallCameraCast();
@@ -325,7 +324,7 @@ void BuildGamePlayScene(SceneBuilder& builder) {
   try {
     BuildGamePlay(builder);
   } catch (const std::exception& e) {
-    LogError(std::string("GamePlay: the scene content is malformed (") + e.what() + "); the build stops");
+    Content::ReportError(std::string("GamePlay: the scene content is malformed (") + e.what() + "); the build stops");
   }
 }
 
