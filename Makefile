@@ -2,13 +2,15 @@
 #   make play    install missing packages, build, run the game (window; headless bot where no display)
 #   make test    install missing packages, build with warnings as errors, run every test
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
-#   make bench   build optimised benchmarks and print their figures
+#   make bench   build optimised benchmarks and print their figures (the soak among them)
+#   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BIN    := $(BUILD)/airport-k9
+SECONDS ?= 60
 
-.PHONY: deps configure build play test demo bench clean
+.PHONY: deps configure build play test demo bench fuzz clean
 
 deps:
 	@tools/install-deps deps/debian.txt
@@ -27,6 +29,7 @@ test: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build build/ci -j $(JOBS)
 	@cd build/ci && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	@fuzz/run 3 $(JOBS)
 
 demo: build
 	@tools/demo $(BIN)
@@ -35,6 +38,9 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target k9_bench
 	@build/release/bench/k9_bench
+
+fuzz: deps
+	@fuzz/run $(SECONDS) $(JOBS)
 
 clean:
 	rm -rf build
