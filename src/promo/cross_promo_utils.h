@@ -17,9 +17,10 @@ enum class ImageType { Icon = 0, Promo = 1 };
 class CrossPromoUtils {
  public:
   static constexpr const char* kSettingsFileName = "GeneralCrossPromotion.json";
-  // Largest promotion picture, in pixels: 2048 × 2048 (16 MB decoded) keeps a picture's decoding, which happens
-  // on the main thread when an area is filled, to a few tens of milliseconds. Downloads are checked against it.
-  static constexpr long long kMaxPromoPicturePixels = 2048LL * 2048;
+  // Largest promotion picture, in pixels. A cached picture is decoded on the main thread when an area is
+  // filled, and that must fit in a frame: 1024 × 1024 decodes in about 12 ms here (2048 × 2048 took 47 ms), and
+  // is more than the largest area (640 × 480 on the 1280 × 720 canvas) needs. Downloads are checked against it.
+  static constexpr long long kMaxPromoPicturePixels = 1024LL * 1024;
 
   static std::string GetSettingsFileName() { return kSettingsFileName; }
   static std::string GetVideoFileName(int index);
