@@ -133,7 +133,8 @@ TEST_F(UITest, RectanglesFollowAnchorsPivotsAndTheChainOfScales) {
   UI::SetScreenSize(1280, 720);
 }
 
-// The buttons the issue names: only the normal one is clicked, by tap and by press.
+// A button spoilt in each of the ways that stop a click, and one normal one: only the normal one is clicked, by
+// tap and by press.
 TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnIsClicked) {
   struct Case {
     const char* name;
