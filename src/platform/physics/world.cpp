@@ -832,6 +832,16 @@ void World::FlushDepartures() {
   }
 }
 
+// What a ray or a sweep met, in the module's terms; a hit with no normal faces back along the cast.
+static void FillHit(RaycastHit& hit, const btCollisionObject* object, const btVector3& point,
+                    const btVector3& normal, float distance, Vec3 dir) {
+  auto* e = static_cast<const Entry*>(object->getUserPointer());
+  hit.point = FromBt(point);
+  hit.normal = normal.length2() > 0 ? FromBt(normal.normalized()) : -dir;
+  hit.distance = distance;
+  hit.collider = e ? e->collider : nullptr;
+}
+
 bool World::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) {
   float len = glm::length(direction);
   if (!(len > 1e-6f) || !(maxDistance > 0)) return false;
@@ -842,14 +852,9 @@ bool World::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* 
   SolidRayCallback cb(from, to, maxDistance);
   world_->rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
-  if (hit) {
-    auto* e = static_cast<const Entry*>(cb.m_collisionObject->getUserPointer());
-    hit->point = FromBt(cb.m_hitPointWorld);
-    btVector3 n = cb.m_hitNormalWorld;
-    hit->normal = n.length2() > 0 ? FromBt(n.normalized()) : -dir;
-    hit->distance = cb.m_closestHitFraction * maxDistance;
-    hit->collider = e ? e->collider : nullptr;
-  }
+  if (hit)
+    FillHit(*hit, cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * maxDistance,
+            dir);
   return true;
 }
 
@@ -868,14 +873,9 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDista
   SolidSweepCallback cb(from, to, accept);
   world_->convexSweepTest(&sphere, a, b, cb);
   if (!cb.hasHit()) return false;
-  if (hit) {
-    auto* e = static_cast<const Entry*>(cb.m_hitCollisionObject->getUserPointer());
-    hit->point = FromBt(cb.m_hitPointWorld);
-    btVector3 n = cb.m_hitNormalWorld;
-    hit->normal = n.length2() > 0 ? FromBt(n.normalized()) : -dir;
-    hit->distance = cb.m_closestHitFraction * maxDistance;
-    hit->collider = e ? e->collider : nullptr;
-  }
+  if (hit)
+    FillHit(*hit, cb.m_hitCollisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+            cb.m_closestHitFraction * maxDistance, dir);
   return true;
 }
 
