@@ -1,6 +1,6 @@
 # Airport K9 — set-up, build, play, test.
 #   make play    install missing packages, build, run the game (window; headless bot where no display)
-#   make test    install missing packages, build with warnings as errors, run every test
+#   make test    install missing packages, check the layout, build with warnings as errors, run every test
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
@@ -26,6 +26,7 @@ play: build
 
 test: PRESET := ci
 test: deps
+	@tools/check-format
 	@cmake --preset ci >/dev/null
 	@cmake --build build/ci -j $(JOBS)
 	@cd build/ci && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)

@@ -17,26 +17,26 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "app/window.h"
 #include "app/scenes.h"
+#include "app/window.h"
 #include "art/showcase.h"
 #include "game/game_manager.h"
 #include "mission/bot.h"
 #include "mission/gameplay_scene.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
-#include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
-#include "platform/ui/ui.h"
 #include "platform/core/engine.h"
+#include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -72,9 +72,10 @@ Figures Measure(Engine& engine, Window& window, int frames, const char* scene = 
     }
   }
   if (scene && renderer)
-    std::printf("timed frames of %s (mean): %.0f meshes in view, %.0f of them left out behind walls; world pass "
-                "%.0f triangles\n",
-                scene, objects / frames, occluded / frames, worldTriangles / frames);
+    std::printf(
+        "timed frames of %s (mean): %.0f meshes in view, %.0f of them left out behind walls; world pass "
+        "%.0f triangles\n",
+        scene, objects / frames, occluded / frames, worldTriangles / frames);
   std::sort(ms.begin(), ms.end());
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
@@ -132,19 +133,21 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
   }
   total /= frames;
   swap /= frames;
-  std::printf("passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
-              "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f; "
-              "processor time of all threads %.1f ms a frame, of this thread %.1f ms\n",
-              scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
-              pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
-              pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
+  std::printf(
+      "passes of %s (mean ms, glFinish after each): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+      "transparent %.2f, interface %.2f, present %.2f, swap %.2f; rest of the engine frame %.2f; "
+      "processor time of all threads %.1f ms a frame, of this thread %.1f ms\n",
+      scene, pass[RenderStats::kShadow], pass[RenderStats::kTextures], pass[RenderStats::kOpaque],
+      pass[RenderStats::kSky], pass[RenderStats::kTransparent], pass[RenderStats::kInterface],
+      pass[RenderStats::kPresent], swap, total - rendered, work, mainWork);
   auto PrintCpu = [](const char* whose, double* cpu, int n) {
     for (int p = 0; p < RenderStats::kPassCount; ++p) cpu[p] /= n;
-    std::printf("%s processor time in each (ms): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
-                "transparent %.2f, interface %.2f, present %.2f\n",
-                whose, cpu[RenderStats::kShadow], cpu[RenderStats::kTextures], cpu[RenderStats::kOpaque],
-                cpu[RenderStats::kSky], cpu[RenderStats::kTransparent], cpu[RenderStats::kInterface],
-                cpu[RenderStats::kPresent]);
+    std::printf(
+        "%s processor time in each (ms): shadow %.2f, textures %.2f, opaque %.2f, sky %.2f, "
+        "transparent %.2f, interface %.2f, present %.2f\n",
+        whose, cpu[RenderStats::kShadow], cpu[RenderStats::kTextures], cpu[RenderStats::kOpaque],
+        cpu[RenderStats::kSky], cpu[RenderStats::kTransparent], cpu[RenderStats::kInterface],
+        cpu[RenderStats::kPresent]);
   };
   PrintCpu("this thread's", passCpu, frames);
   PrintCpu("the other threads' (the rasteriser's)", passOther, frames);
@@ -182,9 +185,10 @@ void ReportAgainstEmpty(benchmark::State& state, const char* key, const char* la
   state.counters[std::string(key) + "_median_ms"] = scene.median;
   state.counters[std::string(key) + "_p95_ms"] = scene.p95;
   state.counters["ratio"] = scene.median / empty.median;
-  std::printf("render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; %s median %.2f ms p95 %.2f ms;"
-              " ratio %.2f\n",
-              empty.median, empty.p95, label, scene.median, scene.p95, scene.median / empty.median);
+  std::printf(
+      "render 1280x720 (llvmpipe): empty frame median %.2f ms p95 %.2f ms; %s median %.2f ms p95 %.2f ms;"
+      " ratio %.2f\n",
+      empty.median, empty.p95, label, scene.median, scene.p95, scene.median / empty.median);
 }
 
 std::optional<Figures> MeasureEmptyFrame(benchmark::State& state, Window& window) {

@@ -88,8 +88,10 @@ std::string SoakScript() {
       if (play + 1 < kPlaysEach) s << kRestart;
     }
     if (m == kMissions) break;
-    if (m % 5 == 0) s << kHome << kBackToMenu << kPlayFromList;
-    else s << kNext << kBackToMenu << kPlaySelected;
+    if (m % 5 == 0)
+      s << kHome << kBackToMenu << kPlayFromList;
+    else
+      s << kNext << kBackToMenu << kPlaySelected;
   }
   s << "quit\n";
   return s.str();

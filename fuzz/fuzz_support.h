@@ -1,6 +1,7 @@
 // What every fuzz target shares: a quiet log, and a scratch folder for the readers that take a path, so that a
 // target reads its input exactly as the game reads a file from disk.
 #pragma once
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/log/log.h"
 
@@ -50,8 +50,6 @@ inline std::filesystem::path WriteScratch(const std::filesystem::path& relative,
   return file;
 }
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 }  // namespace k9::fuzz

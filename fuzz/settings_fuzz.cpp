@@ -9,8 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   k9::Settings settings;
   std::string error;
   if (!settings.Load(file, &error)) return 0;
-  static const char* const kKeys[] = {"platform", "network", "remoteSettingsUrl", "remoteSettingsTimeoutSeconds",
-                                      "analyticsUrl", "keys", "quality", "fps", "volume", "debug"};
+  static const char* const kKeys[] = {"platform",     "network", "remoteSettingsUrl", "remoteSettingsTimeoutSeconds",
+                                      "analyticsUrl", "keys",    "quality",           "fps",
+                                      "volume",       "debug"};
   for (const char* key : kKeys) {
     (void)settings.GetString(key, "");
     (void)settings.GetInt(key, 0);

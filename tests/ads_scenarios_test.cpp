@@ -20,7 +20,8 @@ GameRun RunOnPhone(const test::TempDir& dir, const char* scenario, const char* e
   std::filesystem::create_directories(data);
   std::ofstream(dir.path() / "settings.json")
       << R"({"platform": "phone", "network": true, "testAdInterstitialSeconds": 3, "testAdRewardedSeconds": 4})";
-  std::ofstream(data / "remote-settings.json") << R"({"admobStatus": true, "applovinStatus": true, "unityStatus": true})";
+  std::ofstream(data / "remote-settings.json")
+      << R"({"admobStatus": true, "applovinStatus": true, "unityStatus": true})";
   return test::RunGame(dir.path(), std::string("--headless ") + extraArgs + " --settings '" +
                                        (dir.path() / "settings.json").string() + "' --data-dir '" + data.string() +
                                        "' --script '" + K9_SCENARIO_DIR + "/" + scenario + "'");
@@ -63,14 +64,9 @@ TEST(AdsScenarios, MissionOneOnAPhoneThenHome) {
   // From the outcome on: the complete panel (banner hidden, the home placement at counter 0 showing a test ad,
   // the completion's analytics), then the home button (the placement again, counter 1, the next network).
   std::vector<std::string> want = {
-      "banner:HideBanner:AdMob",
-      "request:GameOver_HomeAds::0",
-      "shown:GameOver_HomeAds:EngineAds",
-      "analytics:Level_Complete_1",
-      "banner:HideBanner:AdMob",
-      "request:GameOver_HomeAds::1",
-      "shown:GameOver_HomeAds:AppLovin",
-      "analytics:GameOverHome_Dog",
+      "banner:HideBanner:AdMob",         "request:GameOver_HomeAds::0", "shown:GameOver_HomeAds:EngineAds",
+      "analytics:Level_Complete_1",      "banner:HideBanner:AdMob",     "request:GameOver_HomeAds::1",
+      "shown:GameOver_HomeAds:AppLovin", "analytics:GameOverHome_Dog",
   };
   auto got = AdsAndAnalytics(run, outcome);
   ASSERT_GE(got.size(), want.size()) << testing::PrintToString(got);

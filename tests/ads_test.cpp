@@ -28,8 +28,15 @@ namespace {
 
 using Groups = std::array<AdGroup, 9>;
 
-const Groups kDefaultGroups = {{{0, 1, 2, 3}, {1, 2, 0, 3}, {0, 1, 2, 3}, {2, 0, 1, 3}, {2, 1, 0, 3},
-                                {0, 1, 2, 3}, {2, 0, 1, 3}, {0, 1, 2, 3}, {0, 2, 1, 3}}};
+const Groups kDefaultGroups = {{{0, 1, 2, 3},
+                                {1, 2, 0, 3},
+                                {0, 1, 2, 3},
+                                {2, 0, 1, 3},
+                                {2, 1, 0, 3},
+                                {0, 1, 2, 3},
+                                {2, 0, 1, 3},
+                                {0, 1, 2, 3},
+                                {0, 2, 1, 3}}};
 
 // Everything the trace says while a test runs, kept by kind.
 struct TraceLog {
@@ -73,7 +80,7 @@ class AdsTest : public ::testing::Test {
     Prefs::Install(PrefStore::Open(dir / "prefs.db"));
     Device::SetNetworkReachable(true);
     TestAds::ResetStats();
-    settings = {{"platform", "phone"},       {"admobLoadSeconds", 0.1},  {"applovinLoadSeconds", 0.1},
+    settings = {{"platform", "phone"},         {"admobLoadSeconds", 0.1},        {"applovinLoadSeconds", 0.1},
                 {"engineAdsLoadSeconds", 0.1}, {"testAdInterstitialSeconds", 5}, {"testAdRewardedSeconds", 15}};
     remote = {{"admobStatus", true}, {"applovinStatus", true}, {"unityStatus", true}};
   }
@@ -165,11 +172,16 @@ TEST_F(AdsTest, SequenceStringsFillTheGroupsTheyReachAndNoMore) {
     fortyGroups[static_cast<size_t>(k / 4)][static_cast<size_t>(k % 4)] = k < 4 ? 2 : k < 8 ? 1 : k % 3;
   const int X = AdsLoader::kNoNetwork;
   const SequenceCase cases[] = {
-      {"8 elements: main menu and pause only", "1,2,0,3,2,1,0,1",
-       {{{1, 2, 0, 3}, {2, 1, 0, 1}, {}, {}, {}, {}, {}, {}, {}}}, 8, {}},
+      {"8 elements: main menu and pause only",
+       "1,2,0,3,2,1,0,1",
+       {{{1, 2, 0, 3}, {2, 1, 0, 1}, {}, {}, {}, {}, {}, {}, {}}},
+       8,
+       {}},
       {"40 elements: 36 to 39 change no group", forty, fortyGroups, 40, {}},
-      {"bad elements count as no network and are logged with their position", " 1 ,x,,+2,-7,2.5,",
-       {{{1, X, X, 2}, {-7, X, X, 0}, {}, {}, {}, {}, {}, {}, {}}}, 7,
+      {"bad elements count as no network and are logged with their position",
+       " 1 ,x,,+2,-7,2.5,",
+       {{{1, X, X, 2}, {-7, X, X, 0}, {}, {}, {}, {}, {}, {}, {}}},
+       7,
        {"element 1 (\"x\")", "element 2 (\"\")", "element 5 (\"2.5\")", "element 6 (\"\")"}},
   };
   for (const auto& c : cases) {
@@ -299,15 +311,18 @@ TEST_F(AdsTest, TheFifthRequestIsBackAtZeroAndPlacementsKeepTheirOwnCounters) {
   std::vector<std::pair<std::string, int>> requests;
   for (auto& e : trace.Of("ad"))
     if (e["op"] == "request") requests.emplace_back(e["placement"], e["counter"]);
-  EXPECT_EQ(requests, (std::vector<std::pair<std::string, int>>{
-                          {"MainMenu_Ads", 0}, {"MainMenu_Ads", 1}, {"MainMenu_Ads", 2}, {"MainMenu_Ads", 3},
-                          {"MainMenu_Ads", 0}, {"PauseMenuAds", 0}}));
+  EXPECT_EQ(requests, (std::vector<std::pair<std::string, int>>{{"MainMenu_Ads", 0},
+                                                                {"MainMenu_Ads", 1},
+                                                                {"MainMenu_Ads", 2},
+                                                                {"MainMenu_Ads", 3},
+                                                                {"MainMenu_Ads", 0},
+                                                                {"PauseMenuAds", 0}}));
   EXPECT_EQ(loader->MainMenu_Ads_Counter, 1);
   EXPECT_EQ(loader->PauseMenuAds_Counter, 1);
-  for (int AdsLoader::*other : {&AdsLoader::Pause_RestartAds_Counter, &AdsLoader::Pause_HomeAds_Counter,
-                                &AdsLoader::GameOver_HomeAds_Counter, &AdsLoader::GameOver_NextAds_Counter,
-                                &AdsLoader::GameOver_RestartAds_Counter, &AdsLoader::GameoverStartScreen_Counter,
-                                &AdsLoader::FreeCash_Counter})
+  for (int AdsLoader::*other :
+       {&AdsLoader::Pause_RestartAds_Counter, &AdsLoader::Pause_HomeAds_Counter, &AdsLoader::GameOver_HomeAds_Counter,
+        &AdsLoader::GameOver_NextAds_Counter, &AdsLoader::GameOver_RestartAds_Counter,
+        &AdsLoader::GameoverStartScreen_Counter, &AdsLoader::FreeCash_Counter})
     EXPECT_EQ(a.*other, 0);
   EXPECT_EQ(PanelLines("MainMenu_Ads counter: 0"), 2);
 }
@@ -315,7 +330,8 @@ TEST_F(AdsTest, TheFifthRequestIsBackAtZeroAndPlacementsKeepTheirOwnCounters) {
 TEST_F(AdsTest, AnUnknownOrEmptyPlacementNameChangesNothing) {
   Build();
   TraceLog trace;
-  for (const char* name : {"", "Bogus", "mainmenu_ads", "Free Cash"}) loader->RequestAdSequence(loader->MainMenuSequence, name);
+  for (const char* name : {"", "Bogus", "mainmenu_ads", "Free Cash"})
+    loader->RequestAdSequence(loader->MainMenuSequence, name);
   EXPECT_TRUE(trace.Of("ad").empty());
   EXPECT_EQ(loader->MainMenu_Ads_Counter + loader->FreeCash_Counter, 0);
   EXPECT_EQ(TestAds::Showing(), nullptr);
@@ -326,14 +342,26 @@ TEST_F(AdsTest, ADesktopShowsNothingAndKeepsTheCounters) {
   Build();
   ASSERT_TRUE(loader->AdmobStatus && loader->AppLovinStatus && loader->EngineAdsStatus);
   TraceLog trace;
-  void (AdsLoader::*ops[])() = {
-      &AdsLoader::MainMenu_Ads, &AdsLoader::PauseMenuAds, &AdsLoader::Pause_RestartAds, &AdsLoader::Pause_HomeAds,
-      &AdsLoader::GameOver_HomeAds, &AdsLoader::GameOver_NextAds, &AdsLoader::GameOver_RestartAds,
-      &AdsLoader::GameOver_StartScreenAds, &AdsLoader::ShowRwardedVideoAd, &AdsLoader::FreeCash,
-      &AdsLoader::ShowBanner_Top, &AdsLoader::ShowBanner_Center, &AdsLoader::HideBanner,
-      &AdsLoader::ShowEngineAds_VideoAd, &AdsLoader::ShowEngineAds_RewardedVideo, &AdsLoader::ShowAdmob_Onnly,
-      &AdsLoader::ShowAdmob_Rewarded, &AdsLoader::ShowApplovinBannerAd, &AdsLoader::ShowApplovinInterstitialAd,
-      &AdsLoader::ShowApplovinRewarded};
+  void (AdsLoader::*ops[])() = {&AdsLoader::MainMenu_Ads,
+                                &AdsLoader::PauseMenuAds,
+                                &AdsLoader::Pause_RestartAds,
+                                &AdsLoader::Pause_HomeAds,
+                                &AdsLoader::GameOver_HomeAds,
+                                &AdsLoader::GameOver_NextAds,
+                                &AdsLoader::GameOver_RestartAds,
+                                &AdsLoader::GameOver_StartScreenAds,
+                                &AdsLoader::ShowRwardedVideoAd,
+                                &AdsLoader::FreeCash,
+                                &AdsLoader::ShowBanner_Top,
+                                &AdsLoader::ShowBanner_Center,
+                                &AdsLoader::HideBanner,
+                                &AdsLoader::ShowEngineAds_VideoAd,
+                                &AdsLoader::ShowEngineAds_RewardedVideo,
+                                &AdsLoader::ShowAdmob_Onnly,
+                                &AdsLoader::ShowAdmob_Rewarded,
+                                &AdsLoader::ShowApplovinBannerAd,
+                                &AdsLoader::ShowApplovinInterstitialAd,
+                                &AdsLoader::ShowApplovinRewarded};
   AdsLoader& a = *loader;  // see RunsTryTheirSlots...
   for (auto op : ops) (a.*op)();
   engine->RunFor(0.2);
@@ -372,7 +400,10 @@ TEST_F(AdsTest, BannersMoveBetweenTheSevenPositionsOnlyWithAdMobOn) {
   auto* admob = AdMobAds::instance();
   ASSERT_NE(admob, nullptr);
   EXPECT_FALSE(admob->bannerView->visible()) << "loaded hidden at start-up";
-  struct Case { void (AdsLoader::*op)(); BannerPosition at; };
+  struct Case {
+    void (AdsLoader::*op)();
+    BannerPosition at;
+  };
   const Case cases[] = {{&AdsLoader::ShowBanner_Top, BannerPosition::Top},
                         {&AdsLoader::ShowBanner_TopLeft, BannerPosition::TopLeft},
                         {&AdsLoader::ShowBanner_TopRight, BannerPosition::TopRight},
@@ -416,11 +447,21 @@ TEST_F(AdsTest, AFinishedVideoPaysTheStoredRewardKindOnlyWhileArmed) {
       {"flag 0", "Single", 0, 0, 0, false},
   };
   // Each network's way of saying "watched to the end".
-  struct Network { const char* name; std::function<void()> finish; };
+  struct Network {
+    const char* name;
+    std::function<void()> finish;
+  };
   const Network networks[] = {
-      {"AdMob", [&] { engine->RunFor(0.2); ASSERT_TRUE(AdMobAds::instance()->ShowRewardBasedVideo()); TestAds::FinishShowing(); engine->Frame(); }},
+      {"AdMob",
+       [&] {
+         engine->RunFor(0.2);
+         ASSERT_TRUE(AdMobAds::instance()->ShowRewardBasedVideo());
+         TestAds::FinishShowing();
+         engine->Frame();
+       }},
       {"AppLovin", [] { ApplovinController::instance()->onAppLovinEventReceived("REWARDAPPROVEDINFO|10|coins"); }},
-      {"EngineAds", [] { EngineAds::instance()->OnEngineAdsDidFinish("rewardedVideo", engineads::ShowResult::Finished); }},
+      {"EngineAds",
+       [] { EngineAds::instance()->OnEngineAdsDidFinish("rewardedVideo", engineads::ShowResult::Finished); }},
   };
   for (const auto& n : networks) {
     for (const auto& c : cases) {
@@ -467,7 +508,11 @@ TEST_F(AdsTest, TheFreeCashVideoPaysWhenWatchedThroughAndNothingWhenClosedEarly)
 
 TEST_F(AdsTest, TheVendorNetworkPaysOnlyForItsRewardedPlacementFinished) {
   Build();
-  struct Case { const char* placement; engineads::ShowResult result; int paid; };
+  struct Case {
+    const char* placement;
+    engineads::ShowResult result;
+    int paid;
+  };
   const Case cases[] = {{"video", engineads::ShowResult::Finished, 0},
                         {"rewardedVideo", engineads::ShowResult::Skipped, 0},
                         {"rewardedVideo", engineads::ShowResult::Failed, 0},
@@ -497,8 +542,11 @@ TEST_F(AdsTest, TheVendorNetworkPaysOnlyForItsRewardedPlacementFinished) {
 TEST_F(AdsTest, AppLovinRewardStringsNeedANumberAndAThirdField) {
   settings["applovinFillRate"] = 0;  // the rewarded interstitial stays empty, so a new load shows in the counts
   Build();
-  struct Case { const char* ev; bool pays; };
-  const Case cases[] = {{"REWARDAPPROVEDINFO", false},        {"REWARDAPPROVEDINFO|10", false},
+  struct Case {
+    const char* ev;
+    bool pays;
+  };
+  const Case cases[] = {{"REWARDAPPROVEDINFO", false},           {"REWARDAPPROVEDINFO|10", false},
                         {"REWARDAPPROVEDINFO|ten|coins", false}, {"REWARDAPPROVEDINFO||coins", false},
                         {"REWARDAPPROVEDINFO|10x|coins", false}, {"INTER_LOADED|10|coins", false},
                         {"REWARDAPPROVEDINFO|10|coins", true},   {"REWARDAPPROVEDINFO|2.5|coins|extra", true}};

@@ -40,9 +40,12 @@ class AdsUiTest : public ::testing::Test {
     Prefs::Install(PrefStore::Open(dir / "prefs.db"));
     Device::SetNetworkReachable(true);
     TestAds::ResetStats();
-    Settings::Current().LoadFromJson({{"platform", "phone"}, {"admobLoadSeconds", 0.1},
-                                      {"applovinLoadSeconds", 0.1}, {"engineAdsLoadSeconds", 0.1},
-                                      {"testAdInterstitialSeconds", 5}, {"testAdRewardedSeconds", 15}});
+    Settings::Current().LoadFromJson({{"platform", "phone"},
+                                      {"admobLoadSeconds", 0.1},
+                                      {"applovinLoadSeconds", 0.1},
+                                      {"engineAdsLoadSeconds", 0.1},
+                                      {"testAdInterstitialSeconds", 5},
+                                      {"testAdRewardedSeconds", 15}});
     std::ofstream(dir / "remote-settings.json") << nlohmann::json{{"admobStatus", true}}.dump();
     RemoteSettings::Configure(RemoteSettings::DefaultConfig());
     engine = std::make_unique<Engine>();
@@ -108,7 +111,10 @@ TEST_F(AdsUiTest, AnInterstitialCoversTheGameCountsDownInRealSecondsAndClosesByI
   EXPECT_EQ(TextOf("TestAdFormat"), "Test interstitial");
   EXPECT_FALSE(Active("TestAdReward"));
   // Elapsed real seconds (cumulative) and the label then: whole seconds left, rounded up.
-  struct Step { double runFor; const char* label; };
+  struct Step {
+    double runFor;
+    const char* label;
+  };
   const Step steps[] = {{0.0, "5"}, {0.5, "5"}, {1.0, "4"}, {1.0, "3"}, {1.5, "1"}};
   double elapsed = 0;
   for (const Step& s : steps) {
@@ -128,7 +134,13 @@ TEST_F(AdsUiTest, AnInterstitialCoversTheGameCountsDownInRealSecondsAndClosesByI
 }
 
 TEST_F(AdsUiTest, ARewardedVideoPaysOnlyWhenWatchedToTheEnd) {
-  struct Case { const char* name; double watch; bool pressClose; int paid; bool notice; };
+  struct Case {
+    const char* name;
+    double watch;
+    bool pressClose;
+    int paid;
+    bool notice;
+  };
   const Case cases[] = {
       {"closed by its button at 10 s of 15", 10, true, 0, false},
       {"closed by its button at once", 0, true, 0, false},
@@ -175,11 +187,14 @@ TEST_F(AdsUiTest, TheRewardNoticeIsDismissedByTheCloseButton) {
 
 TEST_F(AdsUiTest, ABannerShowsAtEachOfTheSevenPositionsAndHides) {
   // The canvas is 1280 × 720; the banner strip is 640 × 80, its pivot on the anchored edge or corner.
-  struct Case { void (AdsLoader::*op)(); Rect at; };
+  struct Case {
+    void (AdsLoader::*op)();
+    Rect at;
+  };
   const Case cases[] = {
-      {&AdsLoader::ShowBanner_Top, {320, 640, 640, 80}},      {&AdsLoader::ShowBanner_Bottom, {320, 0, 640, 80}},
-      {&AdsLoader::ShowBanner_TopLeft, {0, 640, 640, 80}},    {&AdsLoader::ShowBanner_TopRight, {640, 640, 640, 80}},
-      {&AdsLoader::ShowBanner_BottomLeft, {0, 0, 640, 80}},   {&AdsLoader::ShowBanner_BottomRight, {640, 0, 640, 80}},
+      {&AdsLoader::ShowBanner_Top, {320, 640, 640, 80}},    {&AdsLoader::ShowBanner_Bottom, {320, 0, 640, 80}},
+      {&AdsLoader::ShowBanner_TopLeft, {0, 640, 640, 80}},  {&AdsLoader::ShowBanner_TopRight, {640, 640, 640, 80}},
+      {&AdsLoader::ShowBanner_BottomLeft, {0, 0, 640, 80}}, {&AdsLoader::ShowBanner_BottomRight, {640, 0, 640, 80}},
       {&AdsLoader::ShowBanner_Center, {320, 320, 640, 80}},
   };
   AdsLoader& a = *loader;  // member pointers through a local (see ads_test.cpp)
@@ -206,9 +221,11 @@ TEST_F(AdsUiTest, ABannerShowsAtEachOfTheSevenPositionsAndHides) {
 TEST_F(AdsUiTest, TheAdTestPanelButtonsRunTheirOperationsAndItsLabelShowsTheLog) {
   TestCalling* panel = GameObject::Create("AdTestPanel")->AddComponent<TestCalling>();
   engine->Frame();
-  for (const std::string& h : TestCalling::ButtonHandlers())
-    EXPECT_TRUE(UI::HasHandler(h)) << h;
-  struct Case { const char* handler; std::function<bool()> happened; };
+  for (const std::string& h : TestCalling::ButtonHandlers()) EXPECT_TRUE(UI::HasHandler(h)) << h;
+  struct Case {
+    const char* handler;
+    std::function<bool()> happened;
+  };
   const Case cases[] = {
       {"AdTest_ShowBanner_TopRight", [&] { return Active("TestBanner_AdMob"); }},
       {"AdTest_HideBanner", [&] { return !Active("TestBanner_AdMob"); }},

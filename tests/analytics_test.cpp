@@ -79,34 +79,56 @@ TEST_F(AnalyticsTest, FacadeCallsSendTheirNamesKindsAndScores) {
   Analytics::Initialize(Config(false));
   auto* rv = GameObject::Create("RemoteValues")->AddComponent<RemoteValues>();
   const EventCase cases[] = {
-      {"mission 7 complete", [](RemoteValues& r) { r.LogLevelCompleteSuccessful(7, 100); },
+      {"mission 7 complete",
+       [](RemoteValues& r) { r.LogLevelCompleteSuccessful(7, 100); },
        {{"kind", "progression"}, {"status", "complete"}, {"progression1", "Level_Complete_7"}, {"score", 100}}},
-      {"mission 12 failed", [](RemoteValues& r) { r.LogLevelCompleteFailed(12, 100); },
+      {"mission 12 failed",
+       [](RemoteValues& r) { r.LogLevelCompleteFailed(12, 100); },
        {{"kind", "progression"}, {"status", "fail"}, {"progression1", "Level_Failed_12"}, {"score", 100}}},
-      {"99.9 truncated", [](RemoteValues& r) { r.LogLevelCompleteSuccessful(3, 99.9f); },
+      {"99.9 truncated",
+       [](RemoteValues& r) { r.LogLevelCompleteSuccessful(3, 99.9f); },
        {{"kind", "progression"}, {"status", "complete"}, {"progression1", "Level_Complete_3"}, {"score", 99}}},
-      {"-0.5 toward zero", [](RemoteValues& r) { r.LogLevelCompleteFailed(4, -0.5f); },
+      {"-0.5 toward zero",
+       [](RemoteValues& r) { r.LogLevelCompleteFailed(4, -0.5f); },
        {{"kind", "progression"}, {"status", "fail"}, {"progression1", "Level_Failed_4"}, {"score", 0}}},
-      {"level start, no score", [](RemoteValues& r) { r.LogLevelStart(2); },
+      {"level start, no score",
+       [](RemoteValues& r) { r.LogLevelStart(2); },
        {{"kind", "progression"}, {"status", "start"}, {"progression1", "Level_Start_2"}}},
-      {"garage", [](RemoteValues& r) { r.LogGarageEvent(); },
+      {"garage",
+       [](RemoteValues& r) { r.LogGarageEvent(); },
        {{"kind", "progression"}, {"status", "start"}, {"progression1", "OpenGarageDogGame"}}},
-      {"task failed: score as the second name", [](RemoteValues& r) { r.LogTaskFailed("Sniff", 12.5f); },
+      {"task failed: score as the second name",
+       [](RemoteValues& r) { r.LogTaskFailed("Sniff", 12.5f); },
        {{"kind", "progression"}, {"status", "fail"}, {"progression1", "Sniff"}, {"progression2", "12.5"}}},
-      {"task done", [](RemoteValues& r) { r.LogTaskSuccessful("Sniff", 100); },
+      {"task done",
+       [](RemoteValues& r) { r.LogTaskSuccessful("Sniff", 100); },
        {{"kind", "progression"}, {"status", "complete"}, {"progression1", "Sniff"}, {"progression2", "100"}}},
       {"pause", [](RemoteValues& r) { r.LogGamePause(); }, {{"kind", "design"}, {"eventId", "GamePaused_Dog"}}},
-      {"restart", [](RemoteValues& r) { r.LogGameOverRestart(); }, {{"kind", "design"}, {"eventId", "GameOverRestart_Dog"}}},
+      {"restart",
+       [](RemoteValues& r) { r.LogGameOverRestart(); },
+       {{"kind", "design"}, {"eventId", "GameOverRestart_Dog"}}},
       {"next", [](RemoteValues& r) { r.LogGameOverNext(); }, {{"kind", "design"}, {"eventId", "GameOverNext_Dog"}}},
       {"home", [](RemoteValues& r) { r.LogGameOverHome(); }, {{"kind", "design"}, {"eventId", "GameOverHome_Dog"}}},
-      {"pause restart", [](RemoteValues& r) { r.LogPauseRestart(); }, {{"kind", "design"}, {"eventId", "PauseRestart_Dog"}}},
+      {"pause restart",
+       [](RemoteValues& r) { r.LogPauseRestart(); },
+       {{"kind", "design"}, {"eventId", "PauseRestart_Dog"}}},
       {"pause home", [](RemoteValues& r) { r.LogPauseHome(); }, {{"kind", "design"}, {"eventId", "PauseHome_Dog"}}},
       {"custom", [](RemoteValues& r) { r.LogCustomEvent("Dog_Bark"); }, {{"kind", "design"}, {"eventId", "Dog_Bark"}}},
-      {"a sink of 250 Coins", [](RemoteValues& r) { r.LogResourceEvent(false, 250, "Dog2"); },
-       {{"kind", "resource"}, {"flow", "sink"}, {"currency", "Coins"}, {"amount", 250.0}, {"itemType", "Dog2"},
+      {"a sink of 250 Coins",
+       [](RemoteValues& r) { r.LogResourceEvent(false, 250, "Dog2"); },
+       {{"kind", "resource"},
+        {"flow", "sink"},
+        {"currency", "Coins"},
+        {"amount", 250.0},
+        {"itemType", "Dog2"},
         {"itemId", ""}}},
-      {"a source", [](RemoteValues& r) { r.LogResourceEvent(true, 100, "Video"); },
-       {{"kind", "resource"}, {"flow", "source"}, {"currency", "Coins"}, {"amount", 100.0}, {"itemType", "Video"},
+      {"a source",
+       [](RemoteValues& r) { r.LogResourceEvent(true, 100, "Video"); },
+       {{"kind", "resource"},
+        {"flow", "source"},
+        {"currency", "Coins"},
+        {"amount", 100.0},
+        {"itemType", "Video"},
         {"itemId", ""}}},
   };
   for (const auto& c : cases) {
@@ -152,7 +174,8 @@ TEST_F(AnalyticsTest, WithAnAddressEventsGoInBatchesAndWaitOutAnOfflineSpellAndA
 }
 
 TEST_F(AnalyticsTest, ABrokenQueueLineIsDroppedAndTheRestIsSent) {
-  std::ofstream(dir / "analytics-queue.jsonl") << R"({"kind":"design","eventId":"kept"})" << "\n{broken\n";
+  std::ofstream(dir / "analytics-queue.jsonl") << R"({"kind":"design","eventId":"kept"})"
+                                               << "\n{broken\n";
   Analytics::Initialize(Config(true));
   Analytics::Flush();
   ASSERT_EQ(posts.size(), 1u);

@@ -49,25 +49,31 @@ TEST_F(AnimTest, DogFlagsTakeOverInOrderAttackPickBagBarkThenLocomotion) {
                {{}, 0, AnimState::Idle},
                {{}, 4, AnimState::Run},
                {{{"Bark", true}}, 4, AnimState::Bark},
-               {{{"Attack", true}}, 4, AnimState::Attack},   // attack beats bark
-               {{{"PickBag", true}}, 0, AnimState::Attack},  // and pick-up
+               {{{"Attack", true}}, 4, AnimState::Attack},    // attack beats bark
+               {{{"PickBag", true}}, 0, AnimState::Attack},   // and pick-up
                {{{"Attack", false}}, 0, AnimState::PickBag},  // pick-up beats bark
                {{{"PickBag", false}}, 0, AnimState::Bark},
                {{{"Bark", false}}, 0, AnimState::Idle},
-               {{}, 0.05f, AnimState::Idle},                  // a drift below 0.1 m/s is standing
+               {{}, 0.05f, AnimState::Idle},  // a drift below 0.1 m/s is standing
            });
   EXPECT_TRUE(dog->GetBool("Bark") == false && dog->GetBool("Attack") == false);
 }
 
 TEST_F(AnimTest, SuspectOfficerAndCameraRigFollowTheirFlags) {
   RunSteps(engine, Make(AnimKind::Suspect),
-           {{{}, 0, AnimState::Idle}, {{}, 1.2f, AnimState::Walk}, {{{"Run", true}}, 3, AnimState::Run},
-            {{{"Busted", true}}, 3, AnimState::Busted}, {{{"Run", false}}, 0, AnimState::Busted}});
+           {{{}, 0, AnimState::Idle},
+            {{}, 1.2f, AnimState::Walk},
+            {{{"Run", true}}, 3, AnimState::Run},
+            {{{"Busted", true}}, 3, AnimState::Busted},
+            {{{"Run", false}}, 0, AnimState::Busted}});
   RunSteps(engine, Make(AnimKind::Officer),
-           {{{}, 0, AnimState::Idle}, {{{"Run", true}}, 5, AnimState::Run}, {{{"Aim", true}}, 5, AnimState::Aim},
+           {{{}, 0, AnimState::Idle},
+            {{{"Run", true}}, 5, AnimState::Run},
+            {{{"Aim", true}}, 5, AnimState::Aim},
             {{{"Aim", false}, {"Run", false}}, 0, AnimState::Idle}});
   RunSteps(engine, Make(AnimKind::CameraRig),
-           {{{}, 0, AnimState::Main}, {{{"DogCamera", true}}, 0, AnimState::DogCamera},
+           {{{}, 0, AnimState::Main},
+            {{{"DogCamera", true}}, 0, AnimState::DogCamera},
             {{{"DogCamera", false}}, 0, AnimState::Main}});
 }
 

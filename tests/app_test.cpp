@@ -46,8 +46,8 @@ TEST(AppTest, TheSameScriptTwiceWritesTheSameTrace) {
   std::vector<std::string> traces;
   for (int i = 0; i < 2; ++i) {
     auto data = work / ("data" + std::to_string(i));
-    auto run = RunGame(work.path(), "--headless --seed 7 --data-dir '" + data.string() + "' --script '" +
-                                        script.string() + "'");
+    auto run = RunGame(work.path(),
+                       "--headless --seed 7 --data-dir '" + data.string() + "' --script '" + script.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string joined;
     for (auto& e : run.trace)
@@ -60,10 +60,10 @@ TEST(AppTest, TheSameScriptTwiceWritesTheSameTrace) {
 
 struct BadInput {
   const char* name;
-  std::string script;       // empty: no script
+  std::string script;  // empty: no script
   std::string extraArgs;
   int exitCode;
-  std::string mustSay;      // in the output
+  std::string mustSay;  // in the output
 };
 
 TEST(AppTest, BadInputStopsWithAMessageAndANonZeroExit) {
@@ -118,8 +118,8 @@ TEST(AppTest, AFifoADeviceOrAFolderGivenAsAFileIsRefusedWithExit2) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::path file = std::string(c.kind) == "device" ? std::filesystem::path("/dev/null")
-                                                                 : work / ("given" + std::to_string(++n));
+    std::filesystem::path file =
+        std::string(c.kind) == "device" ? std::filesystem::path("/dev/null") : work / ("given" + std::to_string(++n));
     std::optional<test::Fifo> fifo;
     if (std::string(c.kind) == "fifo") {
       fifo.emplace(file);

@@ -67,8 +67,8 @@ TEST_F(AudioTest, EverySynthesizedClipLoadsWithItsLength) {
   } cases[] = {
       {"menu_music", 17.0f, 17.2f},     // 8 bars of 4 beats at 112 bpm: 17.14 s
       {"mission_music", 14.0f, 14.2f},  // at 136 bpm: 14.12 s
-      {"button_click", 0.01f, 0.05f},   {"dog_bark", 0.2f, 0.5f}, {"metal_beep", 0.25f, 0.5f},
-      {"failure", 1.5f, 3.0f},          {"success", 1.0f, 2.0f},
+      {"button_click", 0.01f, 0.05f},  {"dog_bark", 0.2f, 0.5f}, {"metal_beep", 0.25f, 0.5f},
+      {"failure", 1.5f, 3.0f},         {"success", 1.0f, 2.0f},
   };
   for (const auto& c : cases) {
     ClipRef clip = Audio::GetClip(c.name);
@@ -86,7 +86,8 @@ std::vector<float> ReadSamples(const std::string& name) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::vector<float> out;
   for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-    out.push_back(static_cast<int16_t>((static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i])) / 32768.0f);
+    out.push_back(static_cast<int16_t>((static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i])) /
+                  32768.0f);
   return out;
 }
 float Rms(const std::vector<float>& s, double from, double to) {
@@ -98,9 +99,9 @@ float Rms(const std::vector<float>& s, double from, double to) {
 
 TEST_F(AudioTest, TheBeepIsTwoTonesAndTheBarkIsAShortBurst) {
   auto beep = ReadSamples("metal_beep");
-  EXPECT_GT(Rms(beep, 0.02, 0.10), 0.2f);  // first tone
-  EXPECT_LT(Rms(beep, 0.13, 0.17), 0.01f); // the gap
-  EXPECT_GT(Rms(beep, 0.20, 0.28), 0.2f);  // second tone
+  EXPECT_GT(Rms(beep, 0.02, 0.10), 0.2f);   // first tone
+  EXPECT_LT(Rms(beep, 0.13, 0.17), 0.01f);  // the gap
+  EXPECT_GT(Rms(beep, 0.20, 0.28), 0.2f);   // second tone
   auto bark = ReadSamples("dog_bark");
   EXPECT_GT(Rms(bark, 0.01, 0.08), 4 * Rms(bark, 0.22, 0.30));  // loud onset, quick decay
 }

@@ -70,8 +70,8 @@ TEST_F(CharacterTest, AHeldStickKeepsItsFrameAgainstTheCamerasOwnTurnsButNotAgai
   ThirdPersonController* dog = Dog({0, 0.05f, 0});
   GameObject* cam = GameObject::Create("camera");
   dog->SetCamera(&cam->transform());
-  float drift = 0;       // radians the camera has turned by itself
-  float cameraYaw = 0;   // degrees, its heading
+  float drift = 0;      // radians the camera has turned by itself
+  float cameraYaw = 0;  // degrees, its heading
   dog->cameraDrift = [&drift] { return drift; };
   auto turnCamera = [&](float degrees, bool byItself) {
     cameraYaw += degrees;
@@ -90,10 +90,10 @@ TEST_F(CharacterTest, AHeldStickKeepsItsFrameAgainstTheCamerasOwnTurnsButNotAgai
   };
   struct Step {
     const char* what;
-    float turn;       // degrees the camera turns before the step
-    bool byItself;    // the camera's own turn (recentring) or the player's look input
+    float turn;     // degrees the camera turns before the step
+    bool byItself;  // the camera's own turn (recentring) or the player's look input
     Vec2 stick;
-    float expected;   // the run's heading after it, degrees
+    float expected;  // the run's heading after it, degrees
   };
   const Step steps[] = {
       {"pushed right: right of the camera", 0, false, {1, 0}, 90},

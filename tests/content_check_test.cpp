@@ -32,8 +32,8 @@ json Load(const std::string& file) {
 TEST(ContentCheckTest, EveryMissionFileValidatesAndTheKindsAreTheOnesPlanned) {
   test::MissionWorld world;  // the content types are registered
   json shared = Load("scenes/gameplay.json");
-  const char* kinds[] = {"running", "planting", "bag", "killer", "airplane", "running", "planting", "bag",
-                         "killer", "bag", "planting", "airplane", "bag", "killer", "killer"};
+  const char* kinds[] = {"running", "planting", "bag",      "killer",   "airplane", "running", "planting", "bag",
+                         "killer",  "bag",      "planting", "airplane", "bag",      "killer",  "killer"};
   for (int i = 1; i <= kMissionCount; ++i) {
     json m = Load(MissionFile(i));
     EXPECT_EQ(m.value("kind", ""), kinds[i - 1]) << "mission " << i;
@@ -180,7 +180,8 @@ TEST(ContentCheckTest, AMissionFileThatDoesNotValidateStopsTheBuild) {
   Content::SetDir(saved);
   std::string all;
   for (auto& e : errors) all += e + "\n";
-  EXPECT_NE(all.find((dir.path() / MissionFile(7)).string() + ": mission 7: LevelsData.CriminalTarget: no object at \"Mission07/Ghost\""),
+  EXPECT_NE(all.find((dir.path() / MissionFile(7)).string() +
+                     ": mission 7: LevelsData.CriminalTarget: no object at \"Mission07/Ghost\""),
             std::string::npos)
       << all;
 }

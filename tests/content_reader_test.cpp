@@ -103,14 +103,14 @@ TEST(ContentReaderTest, EachBrokenFileIsRefusedNamingTheFileTheObjectAndTheKey) 
        "Man: NavAgent.speed: must be above 0, is -1"},
       {"zero speed", text(R"({"objects": [{"name": "Dog", "components": [{"type": "Animator", "runSpeed": 0}]}]})"),
        "Dog: Animator.runSpeed: must be above 0, is 0"},
-      {"a route point beyond the airport",
-       text(R"({"objects": [{"name": "Man", "components": [
+      {"a route point beyond the airport", text(R"({"objects": [{"name": "Man", "components": [
            {"type": "Traveller", "points": [[0, 0, 0], [0, 0, 1e5]]}]}]})"),
        "Man: Traveller.points[1]: 100000.0 is out of range"},
       {"100-deep nesting", text(Nested(100)), deepPath + ": children: objects nest deeper than 64 levels"},
       {"5000-deep nesting", text(Nested(5000)), deepPath + ": children: objects nest deeper than 64 levels"},
-      {"5000-deep field", text(R"({"objects": [{"name": "Man", "components": [{"type": "Visual", "size": )" +
-                               std::string(5000, '[') + std::string(5000, ']') + "}]}]}"),
+      {"5000-deep field",
+       text(R"({"objects": [{"name": "Man", "components": [{"type": "Visual", "size": )" + std::string(5000, '[') +
+            std::string(5000, ']') + "}]}]}"),
        "Man: Visual.size"},
       {"not JSON", text(R"({"objects": [)"), "is not valid JSON"},
       {"a directory", [](const ContentDir&, const std::filesystem::path& f) { std::filesystem::create_directory(f); },
@@ -260,8 +260,11 @@ TEST(ContentReaderTest, ABrokenFileInAnySceneEndsTheRunWithExitTwo) {
     std::string message;  // after the file's path
   };
   const Case cases[] = {
-      {"scenes/boot.json", [](json& j) { j["objects"][0]["position"] = {0, 1e300, 0}; }, "--headless",
-       ": position: 1e+300 is out of range"},
+      {"scenes/boot.json",
+       [](json& j) {
+         j["objects"][0]["position"] = {0, 1e300, 0};
+       },
+       "--headless", ": position: 1e+300 is out of range"},
       {"scenes/mainmenu.json", [](json& j) { j["objects"][0]["active"] = 1; }, "--headless",
        ": active: must be true or false"},
       {"missions/mission02.json", [](json& j) { j["objects"][0]["children"] = json::object(); },

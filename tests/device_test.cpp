@@ -82,7 +82,8 @@ class FakeLauncher {
   ~FakeLauncher() {
     Release();
     // Reaps what the test left, so no launcher outlives it.
-    for (int i = 0; i < 300 && Device::ReapLaunchers() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 300 && Device::ReapLaunchers() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     setenv("PATH", oldPath_.c_str(), 1);
     Device::SetHeadless(true);
   }

@@ -96,9 +96,9 @@ TEST_F(DogSteeringTest, AStickHeldOffStraightTurnsTheDogOnceAndItRunsStraightOn)
   struct Case {
     const char* what;
     Vec3 at;
-    float yaw;     // the dog's facing, and the camera's, before the push
+    float yaw;  // the dog's facing, and the camera's, before the push
     Vec2 stick;
-    float turn;    // degrees the stick's angle turns the dog to the right
+    float turn;  // degrees the stick's angle turns the dog to the right
   };
   const Case cases[] = {
       {"the side key held", {-62, 0, 60}, 0, {1, 0}, 90},

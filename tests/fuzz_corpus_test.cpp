@@ -64,8 +64,8 @@ TEST(FuzzCorpusTest, EveryPictureIsDecodedOrRefusedWithoutTakingGigabytes) {
       std::string error;
       auto image = DecodePNG(bytes, &error);
       const long grown = StatusKb("VmPeak") - before;
-      bool sound = image ? image->pixels.size() == static_cast<size_t>(image->width) * image->height * 4
-                         : !error.empty();
+      bool sound =
+          image ? image->pixels.size() == static_cast<size_t>(image->width) * image->height * 4 : !error.empty();
       _exit(!sound ? 2 : grown > 256 * 1024 ? 3 : 0);
     }
     int status = 0;
@@ -86,8 +86,8 @@ TEST(FuzzCorpusTest, EveryContentFileIsBuiltOrRefusedWithoutAnException) {
     const char* target;
     const char* file;  // where the game reads such a file
   };
-  const Case cases[] = {{"scene", "scenes/fuzz.json"}, {"interface", "ui/fuzz.json"},
-                        {"mission", "missions/mission01.json"}};
+  const Case cases[] = {
+      {"scene", "scenes/fuzz.json"}, {"interface", "ui/fuzz.json"}, {"mission", "missions/mission01.json"}};
   Content::SetDir(dir.path());
   for (const Case& c : cases) {
     for (const auto& input : Inputs(c.target)) {
@@ -97,8 +97,10 @@ TEST(FuzzCorpusTest, EveryContentFileIsBuiltOrRefusedWithoutAnException) {
       Engine engine;
       std::string error;
       EXPECT_NO_THROW({
-        if (Content::LoadJson(c.file, &error)) (void)Content::BuildFile(c.file);
-        else EXPECT_NE(error.find(fs::path(c.file).filename().string()), std::string::npos) << error;
+        if (Content::LoadJson(c.file, &error))
+          (void)Content::BuildFile(c.file);
+        else
+          EXPECT_NE(error.find(fs::path(c.file).filename().string()), std::string::npos) << error;
       });
       (void)Content::TakeErrors();
     }

@@ -29,9 +29,12 @@ TEST(CatalogueTest, TablesInListOrderWithIdsOneAboveTheirPosition) {
     EXPECT_EQ(levels[i].Name, "Level" + std::to_string(i + 1));
     EXPECT_EQ(levels[i].IsLocked, i != 0);
   }
-  struct DogRow { int price; float speed, attack, stamina; };
-  const DogRow dogRows[] = {{0, 0.6f, 0.5f, 0.45f}, {15000, 0.7f, 0.6f, 0.65f}, {25000, 0.8f, 0.75f, 0.8f},
-                            {40000, 0.8f, 0.75f, 0.8f}};
+  struct DogRow {
+    int price;
+    float speed, attack, stamina;
+  };
+  const DogRow dogRows[] = {
+      {0, 0.6f, 0.5f, 0.45f}, {15000, 0.7f, 0.6f, 0.65f}, {25000, 0.8f, 0.75f, 0.8f}, {40000, 0.8f, 0.75f, 0.8f}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(dogs[i].Price, dogRows[i].price);
     EXPECT_FLOAT_EQ(dogs[i].SpeedPower, dogRows[i].speed);
@@ -39,7 +42,8 @@ TEST(CatalogueTest, TablesInListOrderWithIdsOneAboveTheirPosition) {
     EXPECT_FLOAT_EQ(dogs[i].StaminaPower, dogRows[i].stamina);
   }
   const int seconds[] = {150, 120, 180, 150, 150, 120, 150, 120, 140, 130, 120, 130, 120, 150, 150};
-  const int rewards[] = {1500, 2500, 3500, 4500, 5500, 6500, 7500, 8500, 9500, 10000, 11000, 12500, 13500, 14500, 15000};
+  const int rewards[] = {1500, 2500,  3500,  4500,  5500,  6500,  7500, 8500,
+                         9500, 10000, 11000, 12500, 13500, 14500, 15000};
   for (size_t i = 0; i < 15; ++i) {
     EXPECT_EQ(levels[i].TimeSeconds, seconds[i]) << levels[i].Name;
     EXPECT_EQ(levels[i].MaxReward, rewards[i]) << levels[i].Name;
@@ -125,11 +129,18 @@ TEST_F(GameManagerTest, SavedStatesRestoreOnlyWhatTheRulesAllow) {
   const SavedCase cases[] = {
       {"only the mission-5 key: mission 2 still locked, so mission 1 alone", {{"Level5_isLocked", 0}}, {1}, {1}},
       {"the mission-2 key 0: every mission whose key is 0 opens",
-       {{"Level2_isLocked", 0}, {"Level7_isLocked", 0}, {"Level9_isLocked", 3}}, {1, 2, 7}, {1}},
-      {"a stored 2 for mission 2 counts as completed but keeps it locked", {{"Level2_isLocked", 2}, {"Level3_isLocked", 0}},
-       {1, 3}, {1}},
+       {{"Level2_isLocked", 0}, {"Level7_isLocked", 0}, {"Level9_isLocked", 3}},
+       {1, 2, 7},
+       {1}},
+      {"a stored 2 for mission 2 counts as completed but keeps it locked",
+       {{"Level2_isLocked", 2}, {"Level3_isLocked", 0}},
+       {1, 3},
+       {1}},
       {"only the dog-3 key", {{"Dog3_isLocked", 0}}, {1}, {1, 3}},
-      {"a stored 2 for a dog counts as locked; dog 1 stays owned", {{"Dog2_isLocked", 2}, {"Dog1_isLocked", 1}}, {1}, {1}},
+      {"a stored 2 for a dog counts as locked; dog 1 stays owned",
+       {{"Dog2_isLocked", 2}, {"Dog1_isLocked", 1}},
+       {1},
+       {1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,9 +187,8 @@ TEST_F(GameManagerTest, CashChangesAreStoredAtOnceAndSaturateAtTheLimits) {
 }
 
 TEST_F(GameManagerTest, ASecondManagerDestroysItselfAndTheFirstSurvivesSceneLoads) {
-  engine->RegisterScene("WithManager", [](SceneBuilder&) {
-    GameObject::Create("GameManager")->AddComponent<GameManager>();
-  });
+  engine->RegisterScene("WithManager",
+                        [](SceneBuilder&) { GameObject::Create("GameManager")->AddComponent<GameManager>(); });
   engine->LoadScene("WithManager");
   engine->RunFrames(2);
   GameManager* first = GameManager::Instance();

@@ -195,9 +195,9 @@ TEST(GuidanceTest, ASniffFadesAfterShowSecondsFollowsTheDogAndIsRefusedOutsidePl
   trail->Sniff();
   EXPECT_EQ(sniffs.count, 1);
   struct Case {
-    double at;         // game seconds after the sniff
+    double at;  // game seconds after the sniff
     bool showing;
-    float maxAlpha;    // the strongest print's alpha, within 0.05
+    float maxAlpha;  // the strongest print's alpha, within 0.05
   };
   for (Case c : {Case{1.0, true, 1.0f}, Case{2.9, true, 1.0f}, Case{3.5, true, 0.5f}, Case{3.9, true, 0.1f},
                  Case{4.05, false, 0.0f}, Case{6.0, false, 0.0f}}) {

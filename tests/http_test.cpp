@@ -51,8 +51,10 @@ class HttpTest : public ::testing::Test {
     });
     s.Get(R"(/hop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       int n = std::stoi(req.matches[1]);
-      if (n == 0) res.set_content("arrived", "text/plain");
-      else res.set_redirect(server.Url("/hop/" + std::to_string(n - 1)));
+      if (n == 0)
+        res.set_content("arrived", "text/plain");
+      else
+        res.set_redirect(server.Url("/hop/" + std::to_string(n - 1)));
     });
     s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -144,14 +146,10 @@ TEST_F(HttpTest, BadServersGiveAnErrorAndNoBody) {
     const char* errorHas;
   };
   const Case cases[] = {
-      {"/status/404", 1 << 20, 20, 404, "HTTP 404"},
-      {"/status/500", 1 << 20, 20, 500, "HTTP 500"},
-      {"/slow", 1 << 20, 0.3, 0, "timed out"},
-      {"/truncated", 1 << 20, 20, 200, "closed"},
-      {"/big", 1024, 20, 200, "larger than 1024 bytes"},
-      {"/big-chunked", 1024, 20, 200, "larger than 1024 bytes"},
-      {"/hop/5", 1 << 20, 20, 302, "edirect"},
-      {"/to-file", 1 << 20, 20, 302, "\"file\""},
+      {"/status/404", 1 << 20, 20, 404, "HTTP 404"},     {"/status/500", 1 << 20, 20, 500, "HTTP 500"},
+      {"/slow", 1 << 20, 0.3, 0, "timed out"},           {"/truncated", 1 << 20, 20, 200, "closed"},
+      {"/big", 1024, 20, 200, "larger than 1024 bytes"}, {"/big-chunked", 1024, 20, 200, "larger than 1024 bytes"},
+      {"/hop/5", 1 << 20, 20, 302, "edirect"},           {"/to-file", 1 << 20, 20, 302, "\"file\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -44,8 +44,8 @@ TEST_F(MissionUITest, MissionOneWithoutSkipShowsTheNineTutorialElementsOnRealTim
   engine.RunFor(3.0);
   Press("OnResumeClick");
   engine.RunFor(30);
-  const char* names[] = {"TutorialPanel", "TutorialJoyStick", "TutorialAttack", "TutorialBark", "DragObject",
-                         "TutorialDistance", "TutorialTime", "MapTutorial", "PauseTutorial"};
+  const char* names[] = {"TutorialPanel",    "TutorialJoyStick", "TutorialAttack", "TutorialBark", "DragObject",
+                         "TutorialDistance", "TutorialTime",     "MapTutorial",    "PauseTutorial"};
   const double at[] = {0, 0.5, 2.0, 3.5, 5.0, 6.5, 8.0, 9.5, 11.0};
   for (size_t i = 0; i < 9; ++i) {
     auto pops = Events("popup", "name", names[i]);

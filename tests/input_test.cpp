@@ -145,7 +145,7 @@ TEST_F(InputTest, TheTouchJoystickAndArrowButtonsFeedTheAxesThroughThePointer) {
 TEST_F(InputTest, TheSteeringWheelTurnsTheHorizontalAxisAndTheSchemeSwitchShowsOneControl) {
   auto* wheel = Element("Wheel", {0, 0}, {200, 200})->AddComponent<SteeringWheel>();  // centre (640, 360)
   wheel->maxAngle = 90;
-  UI::PointerDown(1, Vec2{640, 459});     // grab at the top
+  UI::PointerDown(1, Vec2{640, 459});                    // grab at the top
   UI::PointerMove(1, Vec2{640 + 70.71f, 360 + 70.71f});  // 45 degrees clockwise
   EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-3);
   EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1);
@@ -240,7 +240,8 @@ TEST_F(InputTest, ScriptCommandsPressTapDragAxisAndKeyGoThroughTheGamesHost) {
   // The last two commands could not be carried out, and say why.
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("scripted.k9:12: no button is bound to handler \"OnLevelButtonClick\" with argument 3"),
-            std::string::npos) << errors[0];
+            std::string::npos)
+      << errors[0];
   EXPECT_NE(errors[1].find("no key named \"shift\""), std::string::npos) << errors[1];
   EXPECT_EQ(runner.exitCode(), 1);
 }
@@ -253,10 +254,21 @@ TEST(InputKeyNamesTest, EveryKeyHasANameThatReadsBackAndSdlLikeAliasesWork) {
     EXPECT_EQ(Input::KeyFromName(Input::KeyName(k)), k) << Input::KeyName(k);
   }
   const std::pair<const char*, std::optional<Key>> cases[] = {
-      {"enter", Key::Return}, {"Return", Key::Return}, {"F5", Key::F5},      {"f12", Key::F12},
-      {"0", Key::Num0},       {"9", Key::Num9},        {"z", Key::Z},        {"lctrl", Key::LCtrl},
-      {"RALT", Key::RAlt},    {"tab", Key::Tab},       {"backspace", Key::Backspace},
-      {"shift", std::nullopt}, {"f13", std::nullopt},  {"none", std::nullopt}, {"", std::nullopt},
+      {"enter", Key::Return},
+      {"Return", Key::Return},
+      {"F5", Key::F5},
+      {"f12", Key::F12},
+      {"0", Key::Num0},
+      {"9", Key::Num9},
+      {"z", Key::Z},
+      {"lctrl", Key::LCtrl},
+      {"RALT", Key::RAlt},
+      {"tab", Key::Tab},
+      {"backspace", Key::Backspace},
+      {"shift", std::nullopt},
+      {"f13", std::nullopt},
+      {"none", std::nullopt},
+      {"", std::nullopt},
   };
   for (auto& [name, key] : cases) EXPECT_EQ(Input::KeyFromName(name), key) << '"' << name << '"';
   for (int a = 0; a < static_cast<int>(Action::Count); ++a)
@@ -278,17 +290,19 @@ TEST_F(InputTest, EachDefaultKeyAndPadButtonPutsItsActionDownForExactlyOneFrame)
     Key key;
     PadButton button;
   } cases[] = {
-      {Action::Bark, Key::Space, PadButton::X},     {Action::Attack, Key::F, PadButton::A},
-      {Action::Attack, Key::LCtrl, PadButton::A},   {Action::PickBag, Key::E, PadButton::B},
-      {Action::Sniff, Key::Q, PadButton::Y},        {Action::Pause, Key::Escape, PadButton::Start},
+      {Action::Bark, Key::Space, PadButton::X},   {Action::Attack, Key::F, PadButton::A},
+      {Action::Attack, Key::LCtrl, PadButton::A}, {Action::PickBag, Key::E, PadButton::B},
+      {Action::Sniff, Key::Q, PadButton::Y},      {Action::Pause, Key::Escape, PadButton::Start},
       {Action::Pause, Key::P, PadButton::Start},
   };
   for (const Case& c : cases) {
     for (bool pad : {false, true}) {
       std::string what = std::string(Input::ActionName(c.action)) + " by " +
                          (pad ? "pad button " + std::to_string(static_cast<int>(c.button)) : Input::KeyName(c.key));
-      if (pad) Input::InjectPadPress(c.button);
-      else Input::InjectKeyPress(c.key);
+      if (pad)
+        Input::InjectPadPress(c.button);
+      else
+        Input::InjectKeyPress(c.key);
       engine.RunFrames(1);
       EXPECT_EQ(ActionsDown(), std::vector<Action>{c.action}) << what;
       EXPECT_TRUE(Input::ActionHeld(c.action)) << what;
@@ -299,8 +313,8 @@ TEST_F(InputTest, EachDefaultKeyAndPadButtonPutsItsActionDownForExactlyOneFrame)
   }
   // Escape and the pad's B and Back stay the menus' back key; P and Start do not go back.
   const std::pair<std::function<void()>, bool> backs[] = {
-      {[] { Input::InjectKeyPress(Key::Escape); }, true},      {[] { Input::InjectPadPress(PadButton::B); }, true},
-      {[] { Input::InjectPadPress(PadButton::Back); }, true},  {[] { Input::InjectKeyPress(Key::P); }, false},
+      {[] { Input::InjectKeyPress(Key::Escape); }, true},       {[] { Input::InjectPadPress(PadButton::B); }, true},
+      {[] { Input::InjectPadPress(PadButton::Back); }, true},   {[] { Input::InjectKeyPress(Key::P); }, false},
       {[] { Input::InjectPadPress(PadButton::Start); }, false},
   };
   for (size_t i = 0; i < std::size(backs); ++i) {
@@ -355,12 +369,13 @@ TEST(InputBindingTest, TheSettingsKeysRebindActionsAndABadEntryKeepsThatActionsD
                              {Action::Pause, {Key::Escape, Key::P}}};
   struct Case {
     const char* settings;
-    Bindings changed;                      // the actions that differ from the defaults
-    std::vector<std::string> warningHas;   // "" : no warning
+    Bindings changed;                     // the actions that differ from the defaults
+    std::vector<std::string> warningHas;  // "" : no warning
   } cases[] = {
       {R"({})", {}, {}},
       {R"({"keys": {"bark": "b", "attack": ["f", "lctrl", "RShift"]}})",
-       {{Action::Bark, {Key::B}}, {Action::Attack, {Key::F, Key::LCtrl, Key::RShift}}}, {}},
+       {{Action::Bark, {Key::B}}, {Action::Attack, {Key::F, Key::LCtrl, Key::RShift}}},
+       {}},
       {R"({"keys": {"bark": "nokey", "sniff": "z"}})", {{Action::Sniff, {Key::Z}}}, {"\"keys.bark\"", "nokey"}},
       {R"({"keys": {"jump": "j", "pickBag": "enter"}})", {{Action::PickBag, {Key::Return}}}, {"\"keys\"", "jump"}},
       {R"({"keys": {"pause": ["escape", 3]}})", {}, {"\"keys.pause\"", "[\"escape\",3]"}},
@@ -412,11 +427,13 @@ TEST(InputLookTest, TheRightStickLooksAtARateTimesTheRealFrameTimeWithSensitivit
     bool invert;
     Vec2 perSecond;  // expected look a second
   } cases[] = {
-      {60, {1, 0}, 1, false, {2.6f, 0}},     {30, {1, 0}, 1, false, {2.6f, 0}},
+      {60, {1, 0}, 1, false, {2.6f, 0}},
+      {30, {1, 0}, 1, false, {2.6f, 0}},
       {60, {-0.5f, 0.5f}, 1, false, {-1.3f, 1.3f}},
-      {60, {0, 0.5f}, 1, true, {0, -1.3f}},  {120, {1, -1}, 2, false, {5.2f, -5.2f}},
-      {60, {1, 0}, 100, false, {13, 0}},     // sensitivity clamped to 5
-      {60, {1, 0}, 0, false, {0.26f, 0}},    // ... and to 0.1
+      {60, {0, 0.5f}, 1, true, {0, -1.3f}},
+      {120, {1, -1}, 2, false, {5.2f, -5.2f}},
+      {60, {1, 0}, 100, false, {13, 0}},   // sensitivity clamped to 5
+      {60, {1, 0}, 0, false, {0.26f, 0}},  // ... and to 0.1
   };
   for (const Case& c : cases) {
     Engine engine{EngineConfig{std::make_unique<SimulatedClock>(c.fps)}};
@@ -568,8 +585,13 @@ class FrameLog : public Component {
   };
   std::vector<Frame> frames;
   void Update() override {
-    Frame f{{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")}, Input::LookDelta(), ActionsDown(),
-            Input::BackPressed(), Input::Interrupted(), Input::HasFocus(), {}};
+    Frame f{{Input::GetAxis("Horizontal"), Input::GetAxis("Vertical")},
+            Input::LookDelta(),
+            ActionsDown(),
+            Input::BackPressed(),
+            Input::Interrupted(),
+            Input::HasFocus(),
+            {}};
     for (Key k : {Key::LShift, Key::Return, Key::F12, Key::Num7})
       if (Input::GetKeyDown(k)) f.keys.push_back(k);
     frames.push_back(std::move(f));
@@ -605,7 +627,10 @@ TEST_F(InputTest, ScriptPadPadAxisFocusAndNewKeyNamesDoWhatTheRealDevicesDo) {
       << "right stick held 0.1 s";
   EXPECT_EQ(log->Count([](const F& f) { return f.interrupted; }), 1);
   EXPECT_EQ(log->Count([](const F& f) { return !f.focus; }), 3) << "focus lost for 0.05 s";
-  EXPECT_EQ(log->Count([](const F& f) { return f.keys == std::vector<Key>{Key::LShift, Key::Return, Key::F12, Key::Num7}; }), 1);
+  EXPECT_EQ(log->Count([](const F& f) {
+    return f.keys == std::vector<Key>{Key::LShift, Key::Return, Key::F12, Key::Num7};
+  }),
+            1);
   EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
   EXPECT_TRUE(Input::HasFocus());
 }

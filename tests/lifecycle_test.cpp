@@ -46,8 +46,8 @@ TEST_F(LifecycleTest, AddingToAnActiveObjectRunsAwakeAndOnEnableAtOnceThenStartB
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
   engine.Frame();  // 1/60 s: not yet a whole fixed step of 0.02 s
   engine.Frame();  // 2/60 s: one fixed step, before Update
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update",
-                                                 "a.LateUpdate"}));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, AComponentThatStartsDisabledIsAwakenedButNotStartedUntilEnabled) {
@@ -67,8 +67,8 @@ TEST_F(LifecycleTest, AComponentThatStartsDisabledIsAwakenedButNotStartedUntilEn
   r->SetEnabled(false);
   r->SetEnabled(true);
   engine.Frame();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.FixedUpdate", "a.Update",
-                                                 "a.LateUpdate"}))
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"a.OnDisable", "a.OnEnable", "a.FixedUpdate", "a.Update", "a.LateUpdate"}))
       << "Start runs once only";
 }
 
@@ -153,8 +153,8 @@ TEST_F(LifecycleTest, PerFrameHooksReachEveryClassThatDeclaresThemInCreationOrde
   auto* c = go->AddComponent<Recorder>("c");
   engine.Frame();
   TakeLog();
-  engine.Frame();   // 1/60 s: no fixed step yet
-  engine.Frame();   // 2/60 s: one fixed step, before Update
+  engine.Frame();  // 1/60 s: no fixed step yet
+  engine.Frame();  // 2/60 s: one fixed step, before Update
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate",
                                                  "h.FixedUpdate", "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
                                                  "b.LateUpdate", "c.LateUpdate"}));

@@ -125,8 +125,8 @@ TEST_F(LoadingTest, LoadingManager1ShowsSliderAndPercentFromTheProgressOfEachSte
     std::vector<std::string> texts;  // after frames 1, 2, ...
   };
   const Row rows[] = {
-      {1, {"0 %", "50 %", "100 %"}},                     // 0.45 → 50 %
-      {3, {"0 %", "25 %", "50 %", "75 %", "100 %"}},     // 0.225, 0.45, 0.675, 0.9
+      {1, {"0 %", "50 %", "100 %"}},                  // 0.45 → 50 %
+      {3, {"0 %", "25 %", "50 %", "75 %", "100 %"}},  // 0.225, 0.45, 0.675, 0.9
       {4, {"0 %", "20 %", "40 %", "60 %", "80 %", "100 %"}},
   };
   for (const Row& row : rows) {
@@ -282,9 +282,7 @@ TEST_F(BootTest, LoadingOpensTheMainMenuThroughTheLoadingScreenAfterThreeSeconds
 }
 
 TEST_F(BootTest, SplashLoadsTheMainMenuDirectlyAfterTwoSeconds) {
-  engine.RegisterScene("SplashBoot", [](SceneBuilder&) {
-    GameObject::Create("Splash")->AddComponent<Splash>();
-  });
+  engine.RegisterScene("SplashBoot", [](SceneBuilder&) { GameObject::Create("Splash")->AddComponent<Splash>(); });
   SceneManager::LoadScene("SplashBoot");
   engine.RunFor(1.95);
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "SplashBoot");

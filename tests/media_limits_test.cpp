@@ -53,7 +53,8 @@ bool WriteOneFrameMp4(const fs::path& file, int w, int h) {
   ok = ok && av_frame_get_buffer(frame, 0) >= 0;
   if (ok) {
     for (int plane = 0; plane < 3; ++plane)
-      for (int y = 0; y < (plane ? h / 2 : h); ++y) std::fill_n(frame->data[plane] + y * frame->linesize[plane], plane ? w / 2 : w, 128);
+      for (int y = 0; y < (plane ? h / 2 : h); ++y)
+        std::fill_n(frame->data[plane] + y * frame->linesize[plane], plane ? w / 2 : w, 128);
     frame->pts = 0;
     for (AVFrame* f : {frame, static_cast<AVFrame*>(nullptr)}) {
       avcodec_send_frame(enc, f);
@@ -125,8 +126,10 @@ TEST(MediaLimits, AVideoIsOpenedOnlyAsALocalMp4WithinTheFrameBudget) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::path file = dir / "CPVideo_0.mp4";
-    if (c.text.empty()) file = dir / "big.mp4";
-    else WriteFile(file, c.text);
+    if (c.text.empty())
+      file = dir / "big.mp4";
+    else
+      WriteFile(file, c.text);
     VideoDecoder decoder;
     std::string error;
     EXPECT_FALSE(decoder.Open(file, &error));

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "game/pref_keys.h"
-#include "platform/core/content.h"
 #include "menu/main_view.h"
+#include "platform/core/content.h"
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
 #include "support/as_phone.h"

@@ -23,8 +23,8 @@ using test::RunGame;
 std::string Scenario(const char* name) { return std::string(K9_SCENARIO_DIR) + "/" + name; }
 
 GameRun RunScenario(const test::TempDir& dir, const char* name) {
-  return RunGame(dir.path(), "--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" +
-                                 Scenario(name) + "'");
+  return RunGame(dir.path(),
+                 "--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" + Scenario(name) + "'");
 }
 
 // Writes saved state into the data folder's store before the game starts.
@@ -86,8 +86,10 @@ TEST(MenuScenarios, CarouselWrapsBothWays) {
     if (e.value("ev", "") != "active") continue;
     std::string n = e["name"];
     if (n.size() != 4 || n.rfind("Dog", 0) != 0) continue;
-    if (e["value"].get<bool>()) active.insert(n);
-    else active.erase(n);
+    if (e["value"].get<bool>())
+      active.insert(n);
+    else
+      active.erase(n);
     maxActive = std::max(maxActive, active.size());
   }
   EXPECT_EQ(active, (std::set<std::string>{"Dog4"}));
@@ -109,8 +111,8 @@ TEST(MenuScenarios, PurchaseWithExactlyThePriceSurvivesARestart) {
 TEST(MenuScenarios, PlayThroughFromBootWithTheBot) {
   test::TempDir dir;
   auto run = [&](const char* name) {
-    return RunGame(dir.path(), "--headless --autoplay --data-dir '" + (dir.path() / "data").string() +
-                                   "' --script '" + Scenario(name) + "'");
+    return RunGame(dir.path(), "--headless --autoplay --data-dir '" + (dir.path() / "data").string() + "' --script '" +
+                                   Scenario(name) + "'");
   };
   GameRun first = run("menu_playthrough.k9");
   ASSERT_EQ(first.exitCode, 0) << ErrorsOf(first);
@@ -136,15 +138,14 @@ TEST(MenuScenarios, PlayThroughFromBootWithTheBot) {
 TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {
   test::TempDir dir;
   std::string cmd = "cd '" + dir.path().string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                    K9_BINARY + "' --headless --render --data-dir data --script '" +
-                    Scenario("menu_screenshots.k9") + "' --trace trace.jsonl > output.txt 2>&1";
+                    K9_BINARY + "' --headless --render --data-dir data --script '" + Scenario("menu_screenshots.k9") +
+                    "' --trace trace.jsonl > output.txt 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir.path() / "output.txt").rdbuf();
-  const char* shots[] = {"menu_dog_selection", "menu_dog_locked", "menu_no_cash",
-                         "menu_settings",      "menu_missions",   "menu_main",     "menu_privacy",
-                         "menu_rate_us",       "menu_controls",   "menu_mission_list", "menu_quit",
-                         "menu_press_again",   "menu_loading"};
+  const char* shots[] = {"menu_dog_selection", "menu_dog_locked",  "menu_no_cash", "menu_settings", "menu_missions",
+                         "menu_main",          "menu_privacy",     "menu_rate_us", "menu_controls", "menu_mission_list",
+                         "menu_quit",          "menu_press_again", "menu_loading"};
   for (const char* name : shots) {
     std::ifstream png(dir.path() / (std::string(name) + ".png"), std::ios::binary);
     ASSERT_TRUE(png) << name;

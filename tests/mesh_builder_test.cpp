@@ -28,18 +28,39 @@ int InwardTriangles(const MeshData& d) {
 TEST(MeshBuilderTest, EveryPrimitiveFacesOutwardUnderPlainAndMirroringTransforms) {
   const Vec4 white{1, 1, 1, 1};
   const std::vector<Vec2> wing = {{0, 0}, {4, -1}, {4, -2}, {0, -3}};  // clockwise
-  const std::vector<Vec2> fin = {{0, 0}, {2, 0}, {1, 3}};             // counter-clockwise
+  const std::vector<Vec2> fin = {{0, 0}, {2, 0}, {1, 3}};              // counter-clockwise
   const struct {
     const char* what;
     std::function<void(MeshBuilder&)> add;
   } parts[] = {
-      {"box", [&](MeshBuilder& mb) { mb.Box({0.5f, 0, 0}, {1, 0.5f, 0.3f}, white); }},
-      {"bevelled box", [&](MeshBuilder& mb) { mb.BeveledBox({0.5f, 0, 0}, {1, 0.5f, 0.3f}, 0.05f, white); }},
-      {"ellipsoid", [&](MeshBuilder& mb) { mb.Ellipsoid({0.5f, 0, 0}, {0.4f, 0.3f, 0.2f}, white, 12); }},
-      {"capsule", [&](MeshBuilder& mb) { mb.Capsule({0, 0, 0}, {1, 0.2f, 0}, 0.1f, white, 10); }},
-      {"cylinder", [&](MeshBuilder& mb) { mb.Cylinder({0, 0, 0}, {1, 0, 0.2f}, 0.3f, 0.1f, white, 12, true); }},
-      {"clockwise extrusion", [&](MeshBuilder& mb) { mb.Extrude(wing, 0.3f, {0, 0, 0}, white); }},
-      {"counter-clockwise extrusion", [&](MeshBuilder& mb) { mb.Extrude(fin, 0.1f, {0, 0, 0}, white); }},
+      {"box",
+       [&](MeshBuilder& mb) {
+         mb.Box({0.5f, 0, 0}, {1, 0.5f, 0.3f}, white);
+       }},
+      {"bevelled box",
+       [&](MeshBuilder& mb) {
+         mb.BeveledBox({0.5f, 0, 0}, {1, 0.5f, 0.3f}, 0.05f, white);
+       }},
+      {"ellipsoid",
+       [&](MeshBuilder& mb) {
+         mb.Ellipsoid({0.5f, 0, 0}, {0.4f, 0.3f, 0.2f}, white, 12);
+       }},
+      {"capsule",
+       [&](MeshBuilder& mb) {
+         mb.Capsule({0, 0, 0}, {1, 0.2f, 0}, 0.1f, white, 10);
+       }},
+      {"cylinder",
+       [&](MeshBuilder& mb) {
+         mb.Cylinder({0, 0, 0}, {1, 0, 0.2f}, 0.3f, 0.1f, white, 12, true);
+       }},
+      {"clockwise extrusion",
+       [&](MeshBuilder& mb) {
+         mb.Extrude(wing, 0.3f, {0, 0, 0}, white);
+       }},
+      {"counter-clockwise extrusion",
+       [&](MeshBuilder& mb) {
+         mb.Extrude(fin, 0.1f, {0, 0, 0}, white);
+       }},
   };
   const struct {
     const char* what;

@@ -48,7 +48,10 @@ TEST(MissionBehavioursTest, TheBlinkerShowsAtOnceHidesAtPointThreeShowsAtPointSi
   GameObject* blink = GameObject::Create("Blink");
   blink->AddComponent<imageonoff>();
   double start = Time::time;
-  struct Moment { double at; bool shown; };
+  struct Moment {
+    double at;
+    bool shown;
+  };
   const Moment moments[] = {{0.02, true}, {0.28, true}, {0.32, false}, {0.58, false}, {0.62, true}, {0.92, false}};
   for (const auto& m : moments) {
     world.engine().RunFor(start + m.at - Time::time);
@@ -63,7 +66,10 @@ TEST(MissionBehavioursTest, TheBlinkerShowsAtOnceHidesAtPointThreeShowsAtPointSi
 
 TEST(MissionBehavioursTest, TheButtonDisablerActsOnlyOnOne) {
   test::MissionWorld world;
-  struct Case { int stored; bool interactable; };
+  struct Case {
+    int stored;
+    bool interactable;
+  };
   for (const Case c : {Case{1, false}, Case{2, true}, Case{0, true}}) {
     Prefs::SetInt("RateUsDone", c.stored);
     GameObject* go = GameObject::Create("Rate");

@@ -224,10 +224,10 @@ TEST(MissionPeopleTest, ATravellerWalksHisRoundPausesAtEachPointAndIgnoresTheSus
     bool walking;
   };
   const Step steps[] = {
-      {4.0, 5.0f, 0.0f, true},     // 1.25 m/s along the first leg
-      {8.0, 10.0f, 0.0f, false},   // arrived at 8 s: stands
-      {9.9, 10.0f, 0.0f, false},   // still standing out his 2 s pause
-      {12.0, 10.0f, 2.5f, true},   // on along the second leg
+      {4.0, 5.0f, 0.0f, true},    // 1.25 m/s along the first leg
+      {8.0, 10.0f, 0.0f, false},  // arrived at 8 s: stands
+      {9.9, 10.0f, 0.0f, false},  // still standing out his 2 s pause
+      {12.0, 10.0f, 2.5f, true},  // on along the second leg
       // the third leg (from 16.8 s), 4 m of its 11.66 m back toward the first point
       {20.0, 10.0f - 10.0f * 4.0f / std::sqrt(136.0f), 6.0f - 6.0f * 4.0f / std::sqrt(136.0f), true},
   };
@@ -262,8 +262,16 @@ TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
   };
   using nlohmann::json;
   const Case cases[] = {
-      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}, {"speed", 1.4}, {"pause", 3}}, 2, 1.4f, 3.0f, nullptr},
-      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 2}}}, {"speed", 0}, {"pause", -1}}, 1, 1.2f, 2.0f, "Traveller.speed of Man"},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}, {"speed", 1.4}, {"pause", 3}},
+       2,
+       1.4f,
+       3.0f,
+       nullptr},
+      {{{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 2}}}, {"speed", 0}, {"pause", -1}},
+       1,
+       1.2f,
+       2.0f,
+       "Traveller.speed of Man"},
       {{{"type", "Traveller"}, {"points", {{1, 0, 2}, "here"}}}, 1, 1.2f, 2.0f, "Traveller.points of Man"},
       {{{"type", "Traveller"}, {"pause", -1}}, 0, 1.2f, 2.0f, "Traveller.pause of Man"},
   };

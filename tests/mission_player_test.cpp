@@ -28,7 +28,8 @@ class EventCounter {
  public:
   EventCounter(std::string ev, std::string key, std::string value) {
     id_ = Trace::AddListener([this, ev, key, value](const nlohmann::ordered_json& e) {
-      if (e.value("ev", "") == ev && e.contains(key) && e[key].is_string() && e[key].get<std::string>() == value) ++count;
+      if (e.value("ev", "") == ev && e.contains(key) && e[key].is_string() && e[key].get<std::string>() == value)
+        ++count;
     });
   }
   ~EventCounter() { Trace::RemoveListener(id_); }
@@ -68,7 +69,11 @@ struct PlayerFixture {
 TEST(MissionPlayerTest, ReadOutAndAttackButtonAtTwoPointNineAndThree) {
   PlayerFixture f(2);
   f.HoldSuspect();
-  struct Case { float distance; const char* text; bool shown; };
+  struct Case {
+    float distance;
+    const char* text;
+    bool shown;
+  };
   const Case cases[] = {{2.9f, "2m", true}, {3.0f, "3m", false}, {1.2f, "1m", true}, {12.5f, "12m", false}};
   for (const auto& c : cases) {
     Vec3 s = f.suspect->transform().position();

@@ -23,8 +23,9 @@ struct OpeningState {
 OpeningState Observe(LevelManager& m) {
   LevelsData* d = LevelsData::Instance();
   auto cam = m.DogsCameras[static_cast<size_t>(m.CurrentDog)];
-  return {m.BlackIn->activeSelf(), m.BlackOut->activeSelf(), d->StartCamera->activeSelf(), m.Arrow->activeSelf(),
-          m.DummyDogObject->activeSelf(), m.DogObject->activeSelf(), cam->activeSelf()};
+  return {m.BlackIn->activeSelf(), m.BlackOut->activeSelf(),       d->StartCamera->activeSelf(),
+          m.Arrow->activeSelf(),   m.DummyDogObject->activeSelf(), m.DogObject->activeSelf(),
+          cam->activeSelf()};
 }
 
 TEST(MissionSetupTest, TheOpeningsFourMomentsInGameTime) {
@@ -45,13 +46,16 @@ TEST(MissionSetupTest, TheOpeningsFourMomentsInGameTime) {
   EXPECT_LT(Distance(m->DogObject->transform().position(), start), 1e-4f);
   EXPECT_EQ(Minimap::Instance()->player(), &m->DogObject->transform());
 
-  struct Moment { double at; OpeningState want; };
+  struct Moment {
+    double at;
+    OpeningState want;
+  };
   const Moment moments[] = {
       {2.9, {false, false, true, false, true, false, false}},  // the opening shot
       {3.1, {true, false, true, false, true, false, false}},   // fade in
       {4.9, {true, false, true, false, true, false, false}},
-      {5.1, {false, true, false, true, false, true, true}},    // swapped under the black overlay
-      {6.1, {false, false, false, true, false, true, true}},   // play
+      {5.1, {false, true, false, true, false, true, true}},   // swapped under the black overlay
+      {6.1, {false, false, false, true, false, true, true}},  // play
   };
   for (const auto& mo : moments) {
     world.engine().RunFor(mo.at - Time::time);

@@ -31,11 +31,11 @@ constexpr double kPlayStart = 6.0;  // game seconds into the scene at which the 
 constexpr float kCameraClear = 0.15f;
 
 struct Result {
-  std::string outcome;  // "complete", "failed" or "" (nothing happened)
-  double time = 0;      // game seconds of play (from 6 s) to the outcome
-  bool escaped = false; // the suspect reached his exit (his object went away)
-  int cameraFrames = 0;  // frames in which the dog's follow camera was looked at
-  int cameraInside = 0;  // of those, frames with a solid within kCameraClear of it
+  std::string outcome;     // "complete", "failed" or "" (nothing happened)
+  double time = 0;         // game seconds of play (from 6 s) to the outcome
+  bool escaped = false;    // the suspect reached his exit (his object went away)
+  int cameraFrames = 0;    // frames in which the dog's follow camera was looked at
+  int cameraInside = 0;    // of those, frames with a solid within kCameraClear of it
   std::string insideWhat;  // the first solid it was in, and where
 };
 
@@ -76,8 +76,7 @@ Result Play(test::MissionWorld& world, int mission, Who who, double seconds) {
     if (outcome.empty() && e.value("ev", "") == "mission") outcome = e.value("outcome", "");
   });
   std::unique_ptr<MissionBot> bot = who == Who::Bot ? std::make_unique<MissionBot>(world.engine()) : nullptr;
-  std::unique_ptr<GuidedPlayer> guided =
-      who == Who::Guided ? std::make_unique<GuidedPlayer>(world.engine()) : nullptr;
+  std::unique_ptr<GuidedPlayer> guided = who == Who::Guided ? std::make_unique<GuidedPlayer>(world.engine()) : nullptr;
   const double start = Time::time;
   Result r;
   while (outcome.empty() && Time::time - start < kPlayStart + seconds) {
@@ -99,10 +98,21 @@ struct Row {
 };
 
 constexpr std::array<Row, 15> kMissions{{
-    {1, "running", true},    {2, "planting", false}, {3, "bag", false},      {4, "killer", true},
-    {5, "airplane", false},  {6, "running", true},   {7, "planting", true},  {8, "bag", false},
-    {9, "killer", true},     {10, "bag", false},     {11, "planting", false}, {12, "airplane", false},
-    {13, "bag", false},      {14, "killer", true},   {15, "killer", true},
+    {1, "running", true},
+    {2, "planting", false},
+    {3, "bag", false},
+    {4, "killer", true},
+    {5, "airplane", false},
+    {6, "running", true},
+    {7, "planting", true},
+    {8, "bag", false},
+    {9, "killer", true},
+    {10, "bag", false},
+    {11, "planting", false},
+    {12, "airplane", false},
+    {13, "bag", false},
+    {14, "killer", true},
+    {15, "killer", true},
 }};
 
 TEST(MissionTuningTest, TheBotWinsEveryMissionInTimeAndLaterMissionsOfAKindLeaveLessMargin) {
@@ -149,8 +159,8 @@ TEST(MissionTuningTest, TheGuidedPlayerWinsEveryMissionFromWhatTheScreenShows) {
     const int countdown = world.gm().LevelsDataList.at(static_cast<size_t>(row.mission - 1)).TimeSeconds;
     Result r = Play(world, row.mission, Who::Guided, countdown + 5.0);
     char line[96];
-    std::snprintf(line, sizeof line, "%2d %-9s guided %-9s %6.1f s of %3d\n", row.mission, row.kind,
-                  r.outcome.c_str(), r.time, countdown);
+    std::snprintf(line, sizeof line, "%2d %-9s guided %-9s %6.1f s of %3d\n", row.mission, row.kind, r.outcome.c_str(),
+                  r.time, countdown);
     table += line;
     EXPECT_EQ(r.outcome, "complete");
     EXPECT_EQ(r.cameraInside, 0) << "frames with the camera inside a solid, the first in " << r.insideWhat;

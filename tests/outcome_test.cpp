@@ -111,7 +111,8 @@ TEST_F(MissionUITest, CompletingMissionOneUnlocksLevel2DurablyAndMission15Writes
     }
     // The save after the unlock (the reward's own save comes before it).
     ASSERT_GE(Events("flush").size(), 2u);
-    EXPECT_GT(Events("flush").back()["f"].get<long long>(), Events("pref", "key", "GameOver").back()["f"].get<long long>() - 1);
+    EXPECT_GT(Events("flush").back()["f"].get<long long>(),
+              Events("pref", "key", "GameOver").back()["f"].get<long long>() - 1);
   }
   // A restart of the application: a new store from the same file, a new game manager.
   Prefs::Uninstall();

@@ -141,8 +141,10 @@ TEST_F(MissionUITest, WatchAVideoDoesNothingWithoutNetworkAndPicksTheRewardKindW
     const char* handler;
     const char* kind;  // nullptr: nothing written
   };
-  const Row rows[] = {{false, "WatchVideo", nullptr}, {false, "WatchVideo1000", nullptr},
-                      {true, "WatchVideo", "Single"}, {true, "WatchVideo1000", "Single1000"}};
+  const Row rows[] = {{false, "WatchVideo", nullptr},
+                      {false, "WatchVideo1000", nullptr},
+                      {true, "WatchVideo", "Single"},
+                      {true, "WatchVideo1000", "Single1000"}};
   for (const Row& row : rows) {
     events.clear();
     Device::SetNetworkReachable(row.network);

@@ -45,7 +45,8 @@ class PhysicsTest : public ::testing::Test {
     }
   }
   void SetUp() override {
-    engine.AddHook(Stage::FixedStep, [this](float) { ++fixedSteps; }, 100);
+    engine.AddHook(
+        Stage::FixedStep, [this](float) { ++fixedSteps; }, 100);
     engine.Frame();  // the first frame has no elapsed time
   }
   Engine engine;
@@ -143,23 +144,52 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
   crate->size = {0.4f, 0.4f, 0.4f};
   BoxCollider* late = nullptr;
   std::vector<Case> cases = {
-      {"the crate's parent moves onto the area's corner", [&] { holder->transform().localPosition = {1.1f, 0, 1.1f}; },
+      {"the crate's parent moves onto the area's corner",
+       [&] {
+         holder->transform().localPosition = {1.1f, 0, 1.1f};
+       },
        "area.Enter:Crate"},
       {"nothing changes", [] {}, "area.Stay:Crate"},
       // Turned, the area's bounding box still holds the crate but its box no longer touches it.
       {"the area turns 45 degrees", [&] { area->transform()->localRotation = EulerDegrees(0, 45, 0); },
        "area.Exit:Crate"},
-      {"the area turns back", [&] { area->transform()->localRotation = Quat{1, 0, 0, 0}; }, "area.Enter:Crate"},
-      {"the parent shrinks, the crate with it", [&] { holder->transform().localScale = {0.1f, 0.1f, 0.1f}; },
+      {"the area turns back",
+       [&] {
+         area->transform()->localRotation = Quat{1, 0, 0, 0};
+       },
+       "area.Enter:Crate"},
+      {"the parent shrinks, the crate with it",
+       [&] {
+         holder->transform().localScale = {0.1f, 0.1f, 0.1f};
+       },
        "area.Exit:Crate"},
-      {"the crate's own box grows back into the area", [&] { crate->size = {10, 10, 10}; }, "area.Enter:Crate"},
-      {"the area moves away", [&] { area->transform()->localPosition = {-20, 0, 0}; }, "area.Exit:Crate"},
+      {"the crate's own box grows back into the area",
+       [&] {
+         crate->size = {10, 10, 10};
+       },
+       "area.Enter:Crate"},
+      {"the area moves away",
+       [&] {
+         area->transform()->localPosition = {-20, 0, 0};
+       },
+       "area.Exit:Crate"},
       // The area has stood still since its last move: a box made, moved or turned off near it is still seen.
-      {"a box is made inside the area", [&] { late = Box("late", {-20, 0, 0}, {1, 1, 1}, false, "Late"); },
+      {"a box is made inside the area",
+       [&] {
+         late = Box("late", {-20, 0, 0}, {1, 1, 1}, false, "Late");
+       },
        "area.Enter:Late"},
       {"nothing changes again", [] {}, "area.Stay:Late"},
-      {"the box is moved out by hand", [&] { late->transform()->localPosition = {-25, 0, 0}; }, "area.Exit:Late"},
-      {"and back in", [&] { late->transform()->localPosition = {-20.5f, 0, 0}; }, "area.Enter:Late"},
+      {"the box is moved out by hand",
+       [&] {
+         late->transform()->localPosition = {-25, 0, 0};
+       },
+       "area.Exit:Late"},
+      {"and back in",
+       [&] {
+         late->transform()->localPosition = {-20.5f, 0, 0};
+       },
+       "area.Enter:Late"},
       {"the box is turned off", [&] { late->SetEnabled(false); }, "area.Exit:Late"},
   };
   for (const Case& c : cases) {

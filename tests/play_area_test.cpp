@@ -12,9 +12,9 @@
 #include "mission/player.h"
 #include "mission/visual.h"
 #include "platform/character/character.h"
+#include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/core/scene.h"
 #include "platform/render/camera_rigs.h"
 #include "support/mission_world.h"
 
@@ -77,10 +77,15 @@ TEST(PlayAreaTest, EveryEdgeOfTheWalkableFloorsIsClosed) {
   for (const Box& f : layout.floors) {
     const float top = Layout::Top(f);
     const Vec3 lo = f.t->TransformPoint(f.center - f.half), hi = f.t->TransformPoint(f.center + f.half);
-    const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x), z0 = std::min(lo.z, hi.z), z1 = std::max(lo.z, hi.z);
-    struct Edge { Vec2 a, b, out; };
-    const Edge edges[] = {{{x0, z0}, {x1, z0}, {0, -1}}, {{x0, z1}, {x1, z1}, {0, 1}},
-                          {{x0, z0}, {x0, z1}, {-1, 0}}, {{x1, z0}, {x1, z1}, {1, 0}}};
+    const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x), z0 = std::min(lo.z, hi.z),
+                z1 = std::max(lo.z, hi.z);
+    struct Edge {
+      Vec2 a, b, out;
+    };
+    const Edge edges[] = {{{x0, z0}, {x1, z0}, {0, -1}},
+                          {{x0, z1}, {x1, z1}, {0, 1}},
+                          {{x0, z0}, {x0, z1}, {-1, 0}},
+                          {{x1, z0}, {x1, z1}, {1, 0}}};
     for (const Edge& e : edges) {
       const float len = glm::length(e.b - e.a);
       bool inOpen = false;
@@ -90,11 +95,13 @@ TEST(PlayAreaTest, EveryEdgeOfTheWalkableFloorsIsClosed) {
         const bool closed = layout.FloorAt(q.x, q.y, top, &f) || layout.SolidAt({q.x, top + 0.4f, q.y});
         if (!closed && !inOpen) openFrom = q;
         if (closed && inOpen)
-          open.push_back(f.name + " from (" + std::to_string(openFrom.x) + ", " + std::to_string(openFrom.y) + ") to (" +
-                         std::to_string(q.x) + ", " + std::to_string(q.y) + ")");
+          open.push_back(f.name + " from (" + std::to_string(openFrom.x) + ", " + std::to_string(openFrom.y) +
+                         ") to (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")");
         inOpen = !closed;
       }
-      if (inOpen) open.push_back(f.name + " from (" + std::to_string(openFrom.x) + ", " + std::to_string(openFrom.y) + ") to its end");
+      if (inOpen)
+        open.push_back(f.name + " from (" + std::to_string(openFrom.x) + ", " + std::to_string(openFrom.y) +
+                       ") to its end");
     }
   }
   EXPECT_TRUE(open.empty()) << "open edges: " << ::testing::PrintToString(open);
@@ -120,14 +127,14 @@ TEST(PlayAreaTest, EveryOpeningShotFliesClearOfWallsAndEndsInSightOfTheDog) {
     ASSERT_NE(path, nullptr);
     for (int i = 0; i <= 100; ++i) {
       const Vec3 at = path->Evaluate(static_cast<float>(i) / 100.0f);
-      EXPECT_FALSE(layout.SolidAt(at)) << "the camera is inside a solid at t = " << i / 100.0f << ", (" << at.x
-                                       << ", " << at.y << ", " << at.z << ")";
+      EXPECT_FALSE(layout.SolidAt(at)) << "the camera is inside a solid at t = " << i / 100.0f << ", (" << at.x << ", "
+                                       << at.y << ", " << at.z << ")";
     }
     const Vec3 end = path->Evaluate(1.0f), head = start->position() + Vec3(0, 0.7f, 0);
     for (int i = 1; i < 40; ++i) {
       const Vec3 q = head + (end - head) * (static_cast<float>(i) / 40.0f);
-      EXPECT_FALSE(layout.SolidAt(q)) << "something solid between the dog and the shot's end at (" << q.x << ", "
-                                      << q.y << ", " << q.z << ")";
+      EXPECT_FALSE(layout.SolidAt(q)) << "something solid between the dog and the shot's end at (" << q.x << ", " << q.y
+                                      << ", " << q.z << ")";
     }
   }
 }
@@ -142,11 +149,17 @@ TEST(PlayAreaTest, TheDogRunningAtTheEdgesStaysOnTheFloor) {
   auto* controller = dog->GetComponent<ThirdPersonController>();
   ASSERT_NE(controller, nullptr);
   controller->SetCamera(nullptr);  // the stick's axes are the world's: (x, z)
-  struct Case { const char* edge; Vec2 from, toward; };
+  struct Case {
+    const char* edge;
+    Vec2 from, toward;
+  };
   const Case cases[] = {
-      {"street, car park side", {0, -57}, {0, -1}},     {"street, east end", {55, -50}, {1, 0}},
-      {"street, west end", {-55, -56}, {-1, -0.3f}},   {"staff corridor's end", {-64, 30}, {-1, 0.2f}},
-      {"service yard", {104, 44}, {1, 0.4f}},          {"apron's south-west corner", {-66, 54}, {-0.2f, -1}},
+      {"street, car park side", {0, -57}, {0, -1}},
+      {"street, east end", {55, -50}, {1, 0}},
+      {"street, west end", {-55, -56}, {-1, -0.3f}},
+      {"staff corridor's end", {-64, 30}, {-1, 0.2f}},
+      {"service yard", {104, 44}, {1, 0.4f}},
+      {"apron's south-west corner", {-66, 54}, {-0.2f, -1}},
       {"behind the runway fence's gap", {30, 113}, {0.3f, 1}},
   };
   for (const Case& c : cases) {

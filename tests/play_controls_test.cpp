@@ -191,8 +191,8 @@ TEST_F(PlayControlsTest, TheActionButtonsShowTheirBoundKeysOnlyOnTheDesktop) {
     const char* caption;
     const char* text;
   };
-  const Row rows[] = {{"BarkKey", "B"}, {"AttackKey", "F / L-CTRL"}, {"PickBagKey", "E"}, {"SniffKey", "Q"},
-                      {"PauseKey", "ESC / P"}};
+  const Row rows[] = {
+      {"BarkKey", "B"}, {"AttackKey", "F / L-CTRL"}, {"PickBagKey", "E"}, {"SniffKey", "Q"}, {"PauseKey", "ESC / P"}};
   // Attack and Pick bag wait hidden until the dog is near the suspect or at the bag.
   Find("AttackButton")->SetActive(true);
   Find("PickBagButton")->SetActive(true);

@@ -471,9 +471,9 @@ TEST_F(PrefsTest, ASecondHolderOfTheStoreIsRefusedAndTheFirstGoesOn) {
   if (child == 0) {
     std::string error;
     auto second = PrefStore::Open(File(), &error);
-    bool refusedClearly = !second && error.find(File().string()) != std::string::npos &&
-                          error.find("another copy of the game (process " + std::to_string(getppid()) + ")") !=
-                              std::string::npos;
+    bool refusedClearly =
+        !second && error.find(File().string()) != std::string::npos &&
+        error.find("another copy of the game (process " + std::to_string(getppid()) + ")") != std::string::npos;
     _exit(refusedClearly ? 0 : 1);
   }
   int status = 0;

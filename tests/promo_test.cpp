@@ -75,10 +75,11 @@ class PromoTest : public ::testing::Test {
       if (descriptorMode == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       if (descriptorMode == "truncated") {
         std::string body = descriptor;
-        res.set_content_provider(body.size() * 2, "application/json", [body](size_t off, size_t, httplib::DataSink& sink) {
-          if (off == 0) sink.write(body.data(), body.size() / 2);
-          return false;
-        });
+        res.set_content_provider(body.size() * 2, "application/json",
+                                 [body](size_t off, size_t, httplib::DataSink& sink) {
+                                   if (off == 0) sink.write(body.data(), body.size() / 2);
+                                   return false;
+                                 });
         return;
       }
       res.status = descriptorStatus;
@@ -123,8 +124,8 @@ class PromoTest : public ::testing::Test {
     nlohmann::json list = nlohmann::json::array();
     for (size_t i = 0; i < items.size(); ++i) {
       auto media = [&](const std::string& v, const char* kind, const char* ext) {
-        return v == "-" ? std::string("-") : server.Url("/media/" + std::string(kind) + "_" + std::to_string(i) +
-                                                        "." + ext);
+        return v == "-" ? std::string("-")
+                        : server.Url("/media/" + std::string(kind) + "_" + std::to_string(i) + "." + ext);
       };
       list.push_back({{"AppTitle", items[i].title},
                       {"VideoURL", media(items[i].video, "video", "mp4")},
@@ -359,7 +360,8 @@ TEST_F(PromoTest, MissingAccountSettingsHideTheAreaWithALineNamingTheSetting) {
   const Case cases[] = {
       {"AccountIcon", [](CrossPromotion& p) { p.AccountIcon = nullptr; }},
       {"PlayAccountUrl", [](CrossPromotion& p) { p.SelectGameStore = static_cast<GameStoreAccount>(10); }},
-      {"AccountPromoImage", [](CrossPromotion& p) {
+      {"AccountPromoImage",
+       [](CrossPromotion& p) {
          p.AccountVideo.reset();
          p.AccountPromoImage = nullptr;
        }},
@@ -373,7 +375,8 @@ TEST_F(PromoTest, MissingAccountSettingsHideTheAreaWithALineNamingTheSetting) {
         p.AccountName = "Scene name";
       }
     });
-    EXPECT_TRUE(r.HasLog(std::string("SelfCrossPromo: ") + c.missing + " is not set, the loading promotion will not load"));
+    EXPECT_TRUE(
+        r.HasLog(std::string("SelfCrossPromo: ") + c.missing + " is not set, the loading promotion will not load"));
     EXPECT_FALSE(r.loadingAreaActive);
     EXPECT_TRUE(r.loading.hidden);
   }
@@ -405,9 +408,17 @@ TEST_F(PromoTest, BadDescriptorDownloadsLeaveTheCacheAsItWas) {
       {"timeout", 200, "slow", newer, 1 << 20, {"SelfCrossPromo - DownloadJsonDescriptor: WWW error: ", "timed out"}},
       {"truncated", 200, "truncated", newer, 1 << 20, {"SelfCrossPromo - DownloadJsonDescriptor: WWW error: "}},
       {"oversized", 200, "", newer, 64, {"SelfCrossPromo - DownloadJsonDescriptor: WWW error: the response is larger"}},
-      {"malformed", 200, "", "{\"Version\": 10, \"AppsList-Android\": [", 1 << 20,
+      {"malformed",
+       200,
+       "",
+       "{\"Version\": 10, \"AppsList-Android\": [",
+       1 << 20,
        {"SelfCrossPromo: Json parse error", "SelfCrossPromo: Error parsing downloaded descriptor file"}},
-      {"wrong shape", 200, "", "{\"Version\": \"11\", \"AppsList-Android\": []}", 1 << 20,
+      {"wrong shape",
+       200,
+       "",
+       "{\"Version\": \"11\", \"AppsList-Android\": []}",
+       1 << 20,
        {"SelfCrossPromo: Json parse error", "SelfCrossPromo: Error parsing downloaded descriptor file"}},
   };
   for (const Case& c : cases) {
@@ -554,7 +565,8 @@ TEST(CrossPromoUtilsTest, NamesPathsAndStoreAddresses) {
   EXPECT_EQ(CrossPromoUtils::LoadPNG((dir / "missing.png").string()), nullptr);
   Settings::Current().LoadFromJson({{"storeAppDetailsUrl", "https://s.test/d?id="}});
   EXPECT_EQ(CrossPromotion::StoreAddressFor("com.a.b"), "https://s.test/d?id=com.a.b");
-  EXPECT_EQ(CrossPromotion::StoreAddressFor("x&referrer=evil #/?"), "https://s.test/d?id=x%26referrer%3Devil%20%23%2F%3F");
+  EXPECT_EQ(CrossPromotion::StoreAddressFor("x&referrer=evil #/?"),
+            "https://s.test/d?id=x%26referrer%3Devil%20%23%2F%3F");
   Settings::Current().LoadFromJson(nlohmann::json::object());
   Storage::SetRoot({});
 }

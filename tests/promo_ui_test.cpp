@@ -41,13 +41,14 @@ class PromoUiTest : public ::testing::Test {
     ASSERT_FALSE(icon.empty() || promo.empty()) << "the build draws the promotion media into " << K9_PROMO_ASSET_DIR;
     auto& s = server.server();
     s.Get("/descriptor.json", [this](const httplib::Request&, httplib::Response& res) {
-      nlohmann::json item = {{"AppTitle", "Baggage Rush"}, {"VideoURL", "-"},
+      nlohmann::json item = {{"AppTitle", "Baggage Rush"},         {"VideoURL", "-"},
                              {"IconURL", server.Url("/icon.png")}, {"LoadingImageURL", server.Url("/promo.png")},
-                             {"Id", "com.maker.baggage"}, {"AccountName", "Maker"}};
+                             {"Id", "com.maker.baggage"},          {"AccountName", "Maker"}};
       res.set_content(nlohmann::json{{"Version", 1}, {"AppsList-Android", {item}}}.dump(), "application/json");
     });
     s.Get("/icon.png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(icon, "image/png"); });
-    s.Get("/promo.png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(promo, "image/png"); });
+    s.Get("/promo.png",
+          [this](const httplib::Request&, httplib::Response& res) { res.set_content(promo, "image/png"); });
     server.Start();
   }
   void TearDown() override {
@@ -58,8 +59,8 @@ class PromoUiTest : public ::testing::Test {
   }
   void UseDescriptor(const std::string& url) {
     nlohmann::json accounts = nlohmann::json::array();
-    accounts.push_back({{"descriptorUrl", url}, {"accountName", "K9 Studio"},
-                        {"developerPageUrl", "https://store.test/dev?id=K9"}});
+    accounts.push_back(
+        {{"descriptorUrl", url}, {"accountName", "K9 Studio"}, {"developerPageUrl", "https://store.test/dev?id=K9"}});
     Settings::Current().LoadFromJson({{"crossPromoAccounts", accounts},
                                       {"storeAppDetailsUrl", "https://store.test/details?id="},
                                       {"applicationId", "com.airportk9.sniffer"}});
@@ -110,7 +111,11 @@ TEST_F(PromoUiTest, TheAreasLinkToThePromotionAndShowWhatItChose) {
   ASSERT_EQ(promotion->loading.item, 0);
 
   // Each label and image of the layouts, and the value of the promotion's state it must show.
-  struct Label { GameObject* area; const char* name; std::string expected; };
+  struct Label {
+    GameObject* area;
+    const char* name;
+    std::string expected;
+  };
   const Label labels[] = {{home, "HomeGameNameText", "Baggage Rush"},
                           {loading, "LoadingGameNameText", "Baggage Rush"},
                           {loading, "LoadingAccountText", "Maker"}};
@@ -120,7 +125,11 @@ TEST_F(PromoUiTest, TheAreasLinkToThePromotionAndShowWhatItChose) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->text.str(), l.expected);
   }
-  struct Picture { GameObject* area; const char* name; std::shared_ptr<RgbaImage> expected; };
+  struct Picture {
+    GameObject* area;
+    const char* name;
+    std::shared_ptr<RgbaImage> expected;
+  };
   const Picture pictures[] = {{home, "HomeImage", promotion->home.picture},
                               {loading, "LoadingImage", promotion->loading.picture},
                               {loading, "LoadingScreenIcon", promotion->loading.icon}};
@@ -160,7 +169,10 @@ TEST_F(PromoUiTest, WithNoAddressTheHomeAreaIsHiddenAndTheLoadingAreaShowsTheAcc
 }
 
 TEST_F(PromoUiTest, TheContentTypePlacesAnAreaAndABadKindFallsBackToHome) {
-  struct Case { nlohmann::json entry; const char* expectedPart; };
+  struct Case {
+    nlohmann::json entry;
+    const char* expectedPart;
+  };
   const Case cases[] = {{{{"type", "CrossPromoArea"}, {"area", "loading"}}, "LoadingScreenIcon"},
                         {{{"type", "CrossPromoArea"}, {"area", "home"}}, "HomeGameNameText"},
                         {{{"type", "CrossPromoArea"}, {"area", "lobby"}}, "HomeGameNameText"}};

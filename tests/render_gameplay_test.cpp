@@ -126,11 +126,11 @@ TEST_F(RenderGamePlayTest, TheLandRoundTheTerminalLiesUnderThePlayAreasFloors) {
     ++grounds;
     const Aabb g = WorldBox(r->transform()->localToWorldMatrix(), r->mesh->boundsMin(), r->mesh->boundsMax());
     for (const auto& [name, f] : floors) {
-      const bool overlaps = g.lo.x < f.hi.x - 0.01f && g.hi.x > f.lo.x + 0.01f && g.lo.z < f.hi.z - 0.01f &&
-                            g.hi.z > f.lo.z + 0.01f;
+      const bool overlaps =
+          g.lo.x < f.hi.x - 0.01f && g.hi.x > f.lo.x + 0.01f && g.lo.z < f.hi.z - 0.01f && g.hi.z > f.lo.z + 0.01f;
       if (overlaps) {
-        EXPECT_LT(g.hi.y, f.hi.y - 0.005f) << "a ground over " << name << " at x " << g.lo.x << ".." << g.hi.x
-                                           << ", z " << g.lo.z << ".." << g.hi.z << ", its top at " << g.hi.y;
+        EXPECT_LT(g.hi.y, f.hi.y - 0.005f) << "a ground over " << name << " at x " << g.lo.x << ".." << g.hi.x << ", z "
+                                           << g.lo.z << ".." << g.hi.z << ", its top at " << g.hi.y;
       }
     }
   }

@@ -258,7 +258,8 @@ TEST_F(RenderTest, AWindowResizeKeepsTheInterfaceInsideWithItsAspect) {
       ASSERT_GE(p.y, 0);
       ASSERT_LT(p.x, static_cast<float>(w));
       ASSERT_LT(p.y, static_cast<float>(h));
-      Rgb want{static_cast<int>(colors[i].r * 255), static_cast<int>(colors[i].g * 255), static_cast<int>(colors[i].b * 255)};
+      Rgb want{static_cast<int>(colors[i].r * 255), static_cast<int>(colors[i].g * 255),
+               static_cast<int>(colors[i].b * 255)};
       EXPECT_TRUE(Near(PixelAt(px, w, static_cast<int>(p.x), static_cast<int>(p.y)), want)) << "corner " << i;
     }
   }
@@ -340,9 +341,9 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
   Transform& box = GameObject::Find("Box")->transform();
   struct Step {
     const char* what;
-    float x;          // the box's position along x this frame
-    int frames;       // frames at that position before looking
-    int drawCalls;    // of the last frame: main pass 2 (ground, box) + shadow pass
+    float x;        // the box's position along x this frame
+    int frames;     // frames at that position before looking
+    int drawCalls;  // of the last frame: main pass 2 (ground, box) + shadow pass
   };
   // Shadow pass: nothing once both stand still; each square's kept map redrawn (ground, and the box once it has
   // stood two frames) whenever the still set changes; the moving box every frame, into the near square only
@@ -443,7 +444,9 @@ TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {
 }
 
 TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
-  for (int i = 0; i < 40; ++i) art::PlaceProp(art::Prop::SeatRow, nullptr, {static_cast<float>(i % 8) * 3.2f - 12, 0, 4.0f + static_cast<float>(i / 8) * 2});
+  for (int i = 0; i < 40; ++i)
+    art::PlaceProp(art::Prop::SeatRow, nullptr,
+                   {static_cast<float>(i % 8) * 3.2f - 12, 0, 4.0f + static_cast<float>(i / 8) * 2});
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   renderer_->SetQualityLevel(0);  // no shadow pass: only the world pass counts
@@ -483,7 +486,8 @@ TEST_F(RenderTest, AWireMeshShowsItsWiresNearAndFadesToAnEvenVeilFarOff) {
     int w = 0, h = 0;
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(Frame(px, w, h));
     std::vector<float> v;
-    for (int i = 0; i < n; ++i) v.push_back(BrightnessAt(px, w, h, a + (b - a) * (static_cast<float>(i) / static_cast<float>(n - 1))));
+    for (int i = 0; i < n; ++i)
+      v.push_back(BrightnessAt(px, w, h, a + (b - a) * (static_cast<float>(i) / static_cast<float>(n - 1))));
     return v;
   };
   auto Mean = [](const std::vector<float>& v) {
@@ -538,7 +542,8 @@ TEST_F(RenderTest, AFarPropIsDrawnWithACoarserVersionAndANearOneAsBuilt) {
     }
     std::vector<int> coarser;
     for (const Mesh* m = mesh->far(); m; m = m->far()) coarser.push_back(static_cast<int>(m->triangleCount()));
-    EXPECT_NE(std::find(coarser.begin(), coarser.end(), drawn), coarser.end()) << drawn << " triangles at " << c.z << " m";
+    EXPECT_NE(std::find(coarser.begin(), coarser.end(), drawn), coarser.end())
+        << drawn << " triangles at " << c.z << " m";
   }
 }
 

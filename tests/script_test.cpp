@@ -21,8 +21,9 @@ TEST(ScriptTest, EveryCommandParses) {
   ASSERT_TRUE(s) << error;
   ASSERT_EQ(s->commands.size(), 14u);
   using Op = ScriptCommand::Op;
-  const Op ops[] = {Op::Wait, Op::Until, Op::Press, Op::Press, Op::Tap, Op::Drag, Op::Key,
-                    Op::Axis, Op::ExpectText, Op::ExpectText, Op::ExpectActive, Op::ExpectPref, Op::Screenshot, Op::Quit};
+  const Op ops[] = {Op::Wait,         Op::Until,      Op::Press,      Op::Press,      Op::Tap,
+                    Op::Drag,         Op::Key,        Op::Axis,       Op::ExpectText, Op::ExpectText,
+                    Op::ExpectActive, Op::ExpectPref, Op::Screenshot, Op::Quit};
   for (size_t i = 0; i < 14; ++i) EXPECT_EQ(s->commands[i].op, ops[i]) << "command " << i;
   auto& until = s->commands[1];
   EXPECT_EQ(until.args[0], "mission");
@@ -50,9 +51,14 @@ TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
     std::vector<std::string> args;
     std::vector<double> numbers;
   } want[] = {
-      {Op::Pad, {"a"}, {}},          {Op::Pad, {"rightshoulder"}, {}}, {Op::PadAxis, {"leftx"}, {-0.5}},
-      {Op::PadAxis, {"triggerright"}, {1}}, {Op::Focus, {"lost"}, {}},   {Op::Focus, {"gained"}, {}},
-      {Op::Key, {"f12"}, {}},        {Op::Key, {"lctrl"}, {}},
+      {Op::Pad, {"a"}, {}},
+      {Op::Pad, {"rightshoulder"}, {}},
+      {Op::PadAxis, {"leftx"}, {-0.5}},
+      {Op::PadAxis, {"triggerright"}, {1}},
+      {Op::Focus, {"lost"}, {}},
+      {Op::Focus, {"gained"}, {}},
+      {Op::Key, {"f12"}, {}},
+      {Op::Key, {"lctrl"}, {}},
   };
   ASSERT_EQ(s->commands.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {

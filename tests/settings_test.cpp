@@ -40,10 +40,10 @@ class SettingsTest : public ::testing::Test {
 struct QualityCase {
   const char* name;
   std::optional<int> stored;
-  int startLevel;       // the level before the menu opens
-  int appliedLevel;     // after
+  int startLevel;    // the level before the menu opens
+  int appliedLevel;  // after
   const char* label;
-  int hover;            // 0 low, 1 medium, 2 high
+  int hover;  // 0 low, 1 medium, 2 high
 };
 
 void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.name; }

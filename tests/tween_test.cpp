@@ -33,18 +33,30 @@ TEST(EaseTest, MatchesTheClassicCurvesAtKnownPoints) {
   // Worked by hand from the classic formulas (back 1.70158, in-out back × 1.525, elastic period 0.3, in-out 0.45).
   const EaseCase cases[] = {
       {EaseType::Linear, 0.3f, 0.3f},
-      {EaseType::InSine, 0.5f, 0.29289322f},      {EaseType::OutSine, 0.5f, 0.70710678f},
-      {EaseType::InOutSine, 0.25f, 0.14644661f},  {EaseType::InOutSine, 0.5f, 0.5f},
-      {EaseType::InQuad, 0.5f, 0.25f},            {EaseType::OutQuad, 0.5f, 0.75f},
-      {EaseType::InOutQuad, 0.25f, 0.125f},       {EaseType::InOutQuad, 0.75f, 0.875f},
-      {EaseType::InCubic, 0.5f, 0.125f},          {EaseType::OutCubic, 0.5f, 0.875f},
-      {EaseType::InOutCubic, 0.5f, 0.5f},         {EaseType::InOutCubic, 0.25f, 0.0625f},
-      {EaseType::InBack, 0.5f, -0.0876975f},      {EaseType::OutBack, 0.5f, 1.0876975f},
-      {EaseType::InOutBack, 0.25f, -0.09968184f}, {EaseType::InOutBack, 0.75f, 1.09968184f},
-      {EaseType::InElastic, 0.5f, -0.015625f},    {EaseType::OutElastic, 0.5f, 1.015625f},
-      {EaseType::OutElastic, 0.25f, 0.91161165f}, {EaseType::InOutElastic, 0.25f, 0.01196944f},
-      {EaseType::InOutElastic, 0.5f, 0.5f},       {EaseType::InBounce, 0.5f, 0.234375f},
-      {EaseType::OutBounce, 0.5f, 0.765625f},     {EaseType::OutBounce, 0.8f, 0.94f},
+      {EaseType::InSine, 0.5f, 0.29289322f},
+      {EaseType::OutSine, 0.5f, 0.70710678f},
+      {EaseType::InOutSine, 0.25f, 0.14644661f},
+      {EaseType::InOutSine, 0.5f, 0.5f},
+      {EaseType::InQuad, 0.5f, 0.25f},
+      {EaseType::OutQuad, 0.5f, 0.75f},
+      {EaseType::InOutQuad, 0.25f, 0.125f},
+      {EaseType::InOutQuad, 0.75f, 0.875f},
+      {EaseType::InCubic, 0.5f, 0.125f},
+      {EaseType::OutCubic, 0.5f, 0.875f},
+      {EaseType::InOutCubic, 0.5f, 0.5f},
+      {EaseType::InOutCubic, 0.25f, 0.0625f},
+      {EaseType::InBack, 0.5f, -0.0876975f},
+      {EaseType::OutBack, 0.5f, 1.0876975f},
+      {EaseType::InOutBack, 0.25f, -0.09968184f},
+      {EaseType::InOutBack, 0.75f, 1.09968184f},
+      {EaseType::InElastic, 0.5f, -0.015625f},
+      {EaseType::OutElastic, 0.5f, 1.015625f},
+      {EaseType::OutElastic, 0.25f, 0.91161165f},
+      {EaseType::InOutElastic, 0.25f, 0.01196944f},
+      {EaseType::InOutElastic, 0.5f, 0.5f},
+      {EaseType::InBounce, 0.5f, 0.234375f},
+      {EaseType::OutBounce, 0.5f, 0.765625f},
+      {EaseType::OutBounce, 0.8f, 0.94f},
       {EaseType::InOutBounce, 0.25f, 0.1171875f},
   };
   for (const EaseCase& c : cases)
@@ -99,18 +111,40 @@ Vec3 Position(const Transform& t, float) { return t.localPosition; }
 const std::vector<ChannelCase>& ChannelCases() {
   // From scale (1, 1, 1), position (1, 2, 3), value 0.1, to fractional targets that must be met exactly.
   static const std::vector<ChannelCase> cases = {
-      {"Scale", [](Transform& t, float&) { return Tweens::Scale(t, {0.1f, 0.2f, 0.3f}, 1.0f); }, Scale,
-       {0.55f, 0.6f, 0.65f}, {0.1f, 0.2f, 0.3f}},
-      {"MoveLocal", [](Transform& t, float&) { return Tweens::MoveLocal(t, {-3.7f, 0.3f, 9.1f}, 1.0f); }, Position,
-       {-1.35f, 1.15f, 6.05f}, {-3.7f, 0.3f, 9.1f}},
-      {"MoveLocalX", [](Transform& t, float&) { return Tweens::MoveLocalX(t, -3.7f, 1.0f); }, Position,
-       {-1.35f, 2, 3}, {-3.7f, 2, 3}},
-      {"MoveLocalY", [](Transform& t, float&) { return Tweens::MoveLocalY(t, 0.3f, 1.0f); }, Position,
-       {1, 1.15f, 3}, {1, 0.3f, 3}},
-      {"MoveLocalZ", [](Transform& t, float&) { return Tweens::MoveLocalZ(t, 9.1f, 1.0f); }, Position,
-       {1, 2, 6.05f}, {1, 2, 9.1f}},
-      {"Value", [](Transform&, float& v) { return Tweens::Value(0.1f, 0.7f, 1.0f, [&v](float x) { v = x; }); },
-       [](const Transform&, float v) { return Vec3(v, 0, 0); }, {0.4f, 0, 0}, {0.7f, 0, 0}},
+      {"Scale",
+       [](Transform& t, float&) {
+         return Tweens::Scale(t, {0.1f, 0.2f, 0.3f}, 1.0f);
+       },
+       Scale,
+       {0.55f, 0.6f, 0.65f},
+       {0.1f, 0.2f, 0.3f}},
+      {"MoveLocal",
+       [](Transform& t, float&) {
+         return Tweens::MoveLocal(t, {-3.7f, 0.3f, 9.1f}, 1.0f);
+       },
+       Position,
+       {-1.35f, 1.15f, 6.05f},
+       {-3.7f, 0.3f, 9.1f}},
+      {"MoveLocalX",
+       [](Transform& t, float&) { return Tweens::MoveLocalX(t, -3.7f, 1.0f); },
+       Position,
+       {-1.35f, 2, 3},
+       {-3.7f, 2, 3}},
+      {"MoveLocalY",
+       [](Transform& t, float&) { return Tweens::MoveLocalY(t, 0.3f, 1.0f); },
+       Position,
+       {1, 1.15f, 3},
+       {1, 0.3f, 3}},
+      {"MoveLocalZ",
+       [](Transform& t, float&) { return Tweens::MoveLocalZ(t, 9.1f, 1.0f); },
+       Position,
+       {1, 2, 6.05f},
+       {1, 2, 9.1f}},
+      {"Value",
+       [](Transform&, float& v) { return Tweens::Value(0.1f, 0.7f, 1.0f, [&v](float x) { v = x; }); },
+       [](const Transform&, float v) { return Vec3(v, 0, 0); },
+       {0.4f, 0, 0},
+       {0.7f, 0, 0}},
   };
   return cases;
 }
@@ -170,7 +204,7 @@ TEST_F(TweenTest, DelayedTweenReadsItsStartWhenItBeginsAndEndsLater) {
 TEST_F(TweenTest, GivenStartOverridesTheCurrentValue) {
   t.localScale = {1, 1, 1};
   t.localPosition = {9, 9, 9};
-  Tweens::Scale(t, Vec3(1), 1.0f).SetFrom(0.0f);  // a pop-in from nothing
+  Tweens::Scale(t, Vec3(1), 1.0f).SetFrom(0.0f);              // a pop-in from nothing
   Tweens::MoveLocalY(t, 0, 1.0f).SetFrom(Vec3(7, -3000, 7));  // only its Y counts
   engine.RunFrames(1);                                        // the first frame has no time in it
   EXPECT_EQ(t.localScale, Vec3(0));
@@ -247,16 +281,24 @@ TEST_F(TweenTest, SnappedTweensApplyOnlyWholeNumbersAllTheWay) {
   const SnapCase cases[] = {
       {"slide",
        [](Transform& t, float&) { return Tweens::MoveLocalX(t, 0, 1.0f).SetFrom(-31.0f).SetEase(EaseType::InQuad); },
-       Position, {0, 0, 0}},
-      {"panel", [](Transform& t, float&) { return Tweens::MoveLocal(t, {12.6f, -40, 3}, 1.0f); }, Position,
+       Position,
+       {0, 0, 0}},
+      {"panel",
+       [](Transform& t, float&) {
+         return Tweens::MoveLocal(t, {12.6f, -40, 3}, 1.0f);
+       },
+       Position,
        {13, -40, 3}},
-      {"pop", [](Transform& t, float&) { return Tweens::Scale(t, Vec3(7), 1.0f).SetEase(EaseType::OutBack); }, Scale,
+      {"pop",
+       [](Transform& t, float&) { return Tweens::Scale(t, Vec3(7), 1.0f).SetEase(EaseType::OutBack); },
+       Scale,
        {7, 7, 7}},
       {"counter",
        [](Transform&, float& v) {
          return Tweens::Value(0, 100, 1.0f, [&v](float x) { v = x; }).SetEase(EaseType::InOutSine);
        },
-       [](const Transform&, float v) { return Vec3(v, 0, 0); }, {100, 0, 0}},
+       [](const Transform&, float v) { return Vec3(v, 0, 0); },
+       {100, 0, 0}},
   };
   for (const SnapCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,10 +351,10 @@ TEST_F(TweenTest, LoopsRepeatTheRightNumberOfTimesAndEndWhereTheLastLoopEnds) {
     int steps = 0;
     completions = 0;
     double begin = Time::unscaledTime;
-    TweenHandle h = Tweens::MoveLocalX(t, 10, 1.0f)
-                        .SetLoops(c.loops, c.type)
-                        .OnStepComplete([&] { ++steps; })
-                        .OnComplete([&] { ++completions; });
+    TweenHandle h =
+        Tweens::MoveLocalX(t, 10, 1.0f).SetLoops(c.loops, c.type).OnStepComplete([&] { ++steps; }).OnComplete([&] {
+          ++completions;
+        });
     engine.RunFor(c.probeAt);
     EXPECT_NEAR(t.localPosition.x, c.probeX, 1e-3f);
     engine.RunFor(begin + c.runTo - Time::unscaledTime);
@@ -596,9 +638,9 @@ struct ShakeCase {
 
 TEST_F(TweenTest, ShakesStayWithinStrengthMoveAndComeBackExactly) {
   const ShakeCase cases[] = {
-      {"mission button", Vec3(0.1f), 10, 45, true, 0.0899f},        // first waypoint at 90 % of 0.1
-      {"x only", {0.5f, 0, 0}, 20, 90, false, 0.499f},               // all of the shake goes to X
-      {"wild", Vec3(0.3f), 5, 180, true, 0.2399f},                   // first waypoint at 80 % of 0.3
+      {"mission button", Vec3(0.1f), 10, 45, true, 0.0899f},                // first waypoint at 90 % of 0.1
+      {"x only", {0.5f, 0, 0}, 20, 90, false, 0.499f},                      // all of the shake goes to X
+      {"wild", Vec3(0.3f), 5, 180, true, 0.2399f},                          // first waypoint at 80 % of 0.3
       {"straight back and forth", {0.2f, 0.1f, 0}, 10, 0, false, 0.0999f},  // in the XY plane: at least 0.1
   };
   for (const ShakeCase& c : cases) {

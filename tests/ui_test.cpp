@@ -41,7 +41,8 @@ class Screen : public Component {
   std::vector<std::string> calls;
   void Awake() override {
     UI::RegisterHandler(this, "OnPlay", [this](int) { calls.push_back("OnPlay"); });
-    UI::RegisterHandler(this, "OnBackClicked", [this](int b) { calls.push_back("OnBackClicked(" + std::to_string(b) + ")"); });
+    UI::RegisterHandler(this, "OnBackClicked",
+                        [this](int b) { calls.push_back("OnBackClicked(" + std::to_string(b) + ")"); });
     UI::RegisterHandler(this, "OnVolume", [this](int) { calls.push_back("OnVolume"); });
     UI::RegisterTextHandler(this, "OnOpen", [this](const std::string& s) { calls.push_back("OnOpen(" + s + ")"); });
   }
@@ -85,10 +86,10 @@ TEST(CanvasScale, TheReferenceAreaAlwaysFitsTheWindow) {
     float scale;
     Vec2 canvas;
   } cases[] = {
-      {1280, 720, 1.0f, {1280, 720}},   // the reference
-      {1920, 1080, 1.5f, {1280, 720}},  // same shape, bigger
+      {1280, 720, 1.0f, {1280, 720}},          // the reference
+      {1920, 1080, 1.5f, {1280, 720}},         // same shape, bigger
       {2560, 1080, 1.5f, {2560 / 1.5f, 720}},  // wider: extra room left and right
-      {1024, 768, 0.8f, {1280, 960}},   // taller: extra room above and below
+      {1024, 768, 0.8f, {1280, 960}},          // taller: extra room above and below
   };
   for (const auto& c : cases) {
     UI::SetScreenSize(c.w, c.h);
@@ -142,7 +143,11 @@ TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnI
     const char* why;  // nullptr: clickable
   } cases[] = {
       {"Normal", [](UITest&, Button&) {}, nullptr},
-      {"ScaleZero", [](UITest&, Button& b) { b.transform()->localScale = Vec3{0, 0, 0}; }, "scale of 0"},
+      {"ScaleZero",
+       [](UITest&, Button& b) {
+         b.transform()->localScale = Vec3{0, 0, 0};
+       },
+       "scale of 0"},
       {"ParentScaleZero",
        [](UITest& t, Button& b) {
          GameObject* popup = t.Element("PopUp", {0, 0}, {1280, 720});
@@ -151,7 +156,9 @@ TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnI
        },
        "scale of 0"},
       {"Covered",
-       [](UITest& t, Button&) { t.Element("Cover", {0, 0}, {600, 400})->AddComponent<Image>(); },
+       [](UITest& t, Button&) {
+         t.Element("Cover", {0, 0}, {600, 400})->AddComponent<Image>();
+       },
        "covered by Cover"},
       {"ClickHandlingOff", [](UITest&, Button& b) { b.SetClickHandling(false); }, "click handling off"},
       {"NotInteractable", [](UITest&, Button& b) { b.interactable = false; }, "not interactable"},
@@ -215,9 +222,9 @@ TEST_F(UITest, APressOnALabelInsideAButtonClicksTheButtonAndOffItClicksNothing) 
   GameObject* label = Element("Label", {0, 0}, {150, 40}, b->transform());
   label->AddComponent<Text>()->text = "Play";
   UI::Tap(Centre());
-  UI::Tap(Centre({400, 0}));                  // empty canvas
+  UI::Tap(Centre({400, 0}));  // empty canvas
   UI::PointerDown(0, Centre());
-  UI::PointerUp(0, Centre({400, 0}));         // released away from the button: no click
+  UI::PointerUp(0, Centre({400, 0}));  // released away from the button: no click
   EXPECT_EQ(screen->calls, (std::vector<std::string>{"OnPlay"}));
   EXPECT_FALSE(b->pressed());
 }
@@ -314,7 +321,7 @@ TEST_F(UITest, AScriptedDragMovesOverFramesOfRealTime) {
   engine.RunFrames(1);  // the first frame has delta 0
   ASSERT_FALSE(UI::Drag(Vec2{440, 360}, Vec2{840, 360}, 0.5f));
   EXPECT_TRUE(UI::Drag(Vec2{0, 0}, Vec2{1, 1}, 1));  // one at a time
-  engine.RunFrames(15);  // a quarter... of the half second: half way
+  engine.RunFrames(15);                              // a quarter... of the half second: half way
   EXPECT_TRUE(UI::DragRunning());
   EXPECT_NEAR(s->value(), 0.5f, 0.01f);
   engine.RunFrames(15);
@@ -338,9 +345,10 @@ TEST_F(UITest, NamedObjectsAndLabelsWriteActiveAndTextEvents) {
   label->text = "02:30";
   label->text = "02:30";  // unchanged: no event
   label->text += "!";
-  Destroy(panel);           // leaving a scene is not a change the game made
+  Destroy(panel);  // leaving a scene is not a change the game made
   std::vector<std::string> got;
-  for (auto& e : rec.events) got.push_back(e["ev"].get<std::string>() + " " + e["name"].get<std::string>() + " " + e["value"].dump());
+  for (auto& e : rec.events)
+    got.push_back(e["ev"].get<std::string>() + " " + e["name"].get<std::string>() + " " + e["value"].dump());
   EXPECT_EQ(got, (std::vector<std::string>{"active DescriptionPanel false", "active TutorialJoyStick false",
                                            "active DescriptionPanel true", "active TutorialJoyStick true",
                                            "text TimeText \"02:30\"", "text TimeText \"02:30!\""}));
@@ -368,7 +376,7 @@ TEST_F(UITest, ASceneBindingCarriesAWholeNumberOrATextArgument) {
   };
   const Case cases[] = {{2, "OnBackClicked", "OnBackClicked(2)"},
                         {"MainMenu", "OnOpen", "OnOpen(MainMenu)"},
-                        {nullptr, "OnOpen", "OnOpen()"},            // no argument: an empty text
+                        {nullptr, "OnOpen", "OnOpen()"},               // no argument: an empty text
                         {true, "OnBackClicked", "OnBackClicked(0)"}};  // neither: logged, no argument
   RegisterUIContent();
   for (const Case& c : cases) {

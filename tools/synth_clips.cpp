@@ -66,8 +66,8 @@ float Envelope(double t, double attack, double length, double release) {
 
 // A soft pad voice: a few detuned triangle-ish partials.
 float Pad(double hz, double t) {
-  double a = std::sin(2 * kPi * hz * t) + 0.3 * std::sin(2 * kPi * hz * 2.003 * t) +
-             0.15 * std::sin(2 * kPi * hz * 3.01 * t);
+  double a =
+      std::sin(2 * kPi * hz * t) + 0.3 * std::sin(2 * kPi * hz * 2.003 * t) + 0.15 * std::sin(2 * kPi * hz * 3.01 * t);
   return static_cast<float>(a / 1.45);
 }
 
@@ -116,7 +116,8 @@ Buffer MakeMusic(const Song& song, Noise& noise) {
     int steps = song.minor ? 8 : 4;
     double step = bar / steps;
     for (int i = 0; i < steps; ++i) {
-      int note = song.minor ? root + ((i % 4 == 3) ? 12 : 0) : root + std::vector<int>{0, 7, 12, 7}[static_cast<size_t>(i)];
+      int note =
+          song.minor ? root + ((i % 4 == 3) ? 12 : 0) : root + std::vector<int>{0, 7, 12, 7}[static_cast<size_t>(i)];
       double hz = NoteHz(note);
       Mix(out, t0 + i * step, step * 0.9, [&, hz](double t) {
         double saw = 2 * (hz * t - std::floor(hz * t + 0.5));
@@ -127,8 +128,10 @@ Buffer MakeMusic(const Song& song, Noise& noise) {
     // Drums: kick on 1 and 3, snare on 2 and 4, hats on eighths (sixteenths in the mission's second half).
     for (int q = 0; q < 4; ++q) {
       double tq = t0 + q * beat;
-      if (q % 2 == 0) Kick(out, tq);
-      else Snare(out, tq, noise);
+      if (q % 2 == 0)
+        Kick(out, tq);
+      else
+        Snare(out, tq, noise);
     }
     int hats = (song.minor && b >= 4) ? 16 : 8;
     for (int h = 0; h < hats; ++h) Hat(out, t0 + h * bar / hats, noise, h % 2 ? 0.12f : 0.2f);
@@ -231,7 +234,9 @@ bool WriteWav(const std::filesystem::path& file, const Buffer& samples) {
   float gain = peak > 0.95f ? 0.95f / peak : 1.0f;
   std::ofstream out(file, std::ios::binary);
   if (!out) return false;
-  auto u32 = [&](uint32_t v) { out.put(char(v & 255)), out.put(char((v >> 8) & 255)), out.put(char((v >> 16) & 255)), out.put(char(v >> 24)); };
+  auto u32 = [&](uint32_t v) {
+    out.put(char(v & 255)), out.put(char((v >> 8) & 255)), out.put(char((v >> 16) & 255)), out.put(char(v >> 24));
+  };
   auto u16 = [&](uint16_t v) { out.put(char(v & 255)), out.put(char(v >> 8)); };
   uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
   out.write("RIFF", 4), u32(36 + bytes), out.write("WAVE", 4);
@@ -261,9 +266,12 @@ int main(int argc, char** argv) {
     const char* name;
     Buffer samples;
   } clips[] = {
-      {"menu_music", MakeMusic(menu, noise)}, {"mission_music", MakeMusic(mission, noise)},
-      {"button_click", MakeClick()},          {"dog_bark", MakeBark(noise)},
-      {"metal_beep", MakeBeep()},             {"failure", MakeFailure()},
+      {"menu_music", MakeMusic(menu, noise)},
+      {"mission_music", MakeMusic(mission, noise)},
+      {"button_click", MakeClick()},
+      {"dog_bark", MakeBark(noise)},
+      {"metal_beep", MakeBeep()},
+      {"failure", MakeFailure()},
       {"success", MakeSuccess()},
   };
   for (auto& c : clips) {

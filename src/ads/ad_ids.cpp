@@ -21,5 +21,4 @@ void AdIds::Awake() {
   fill(EngineAdsGameId, "engineAdsGameId");
 }
 
-
 }  // namespace k9

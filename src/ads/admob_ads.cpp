@@ -79,8 +79,10 @@ void AdMobAds::OnDestroy() {
 void AdMobAds::RequestInterstitial() {
   // The one on screen stays until the player closes it; to the game it is gone.
   if (closing_ && !closing_->showing()) closing_.reset();
-  if (interstitial && interstitial->showing()) closing_ = std::move(interstitial);
-  else if (interstitial) interstitial->Destroy();
+  if (interstitial && interstitial->showing())
+    closing_ = std::move(interstitial);
+  else if (interstitial)
+    interstitial->Destroy();
   request_Inter = admob::AdRequest::Builder().Build();
   const AdIds* ids = Ids();
   interstitial = std::make_unique<admob::InterstitialAd>(ids ? ids->AdmobInterstitialId : std::string());

@@ -50,18 +50,15 @@ void RegisterAdsContent() {
     a->isTestAds = Content::ReadBool(f, "isTestAds", a->isTestAds, ctx);
     a->DefaultAdsSequenceTemplete = StringField(f, "DefaultAdsSequenceTemplete", a->DefaultAdsSequenceTemplete, ctx);
   });
-  Content::RegisterComponent("PhoneOnly", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<PhoneOnly>();
-  });
-  Content::RegisterComponent("AdMobAds", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<AdMobAds>();
-  });
+  Content::RegisterComponent(
+      "PhoneOnly", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<PhoneOnly>(); });
+  Content::RegisterComponent(
+      "AdMobAds", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<AdMobAds>(); });
   Content::RegisterComponent("ApplovinController", [](GameObject& go, const nlohmann::json&, ContentContext&) {
     go.AddComponent<ApplovinController>();
   });
-  Content::RegisterComponent("EngineAds", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<EngineAds>();
-  });
+  Content::RegisterComponent(
+      "EngineAds", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<EngineAds>(); });
   Content::RegisterComponent("AdIds", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* ids = go.AddComponent<AdIds>();
     ids->AdmobBannerId = StringField(f, "AdmobBannerId", "", ctx);
@@ -81,12 +78,10 @@ void RegisterAdsContent() {
       if (RemoteValues* r = handle.get(); r && target) r->AdManager = target->GetComponent<AdsLoader>();
     });
   });
-  Content::RegisterComponent("TestAdScreen", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<TestAdScreen>();
-  });
-  Content::RegisterComponent("TestCalling", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<TestCalling>();
-  });
+  Content::RegisterComponent(
+      "TestAdScreen", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<TestAdScreen>(); });
+  Content::RegisterComponent(
+      "TestCalling", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<TestCalling>(); });
 }
 
 }  // namespace k9

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <exception>
 
-#include "ads/ads_content.h"
 #include "ads/admob_ads.h"
+#include "ads/ads_content.h"
 #include "ads/applovin_controller.h"
 #include "ads/engine_ads.h"
 #include "ads/test_calling.h"
@@ -28,10 +28,14 @@ constexpr std::string_view kFormatVideo = "video";
 
 std::string_view NetworkName(int adid) {
   switch (adid) {
-    case 0: return "AdMob";
-    case 1: return "AppLovin";
-    case 2: return "EngineAds";
-    default: return "";
+    case 0:
+      return "AdMob";
+    case 1:
+      return "AppLovin";
+    case 2:
+      return "EngineAds";
+    default:
+      return "";
   }
 }
 
@@ -113,9 +117,9 @@ void AdsLoader::Start() {
 }
 
 std::array<AdGroup*, 9> AdsLoader::Groups() {
-  return {&MainMenuSequence,    &PauseMenuSequence,    &PauseRestartSequence,
-          &PauseHomeSequence,   &GameOverHomeSequence, &GameOverNextSequence,
-          &GameOverRestartSequence, &FreeCashSequence, &GameOverStartSequence};
+  return {&MainMenuSequence,        &PauseMenuSequence,    &PauseRestartSequence,
+          &PauseHomeSequence,       &GameOverHomeSequence, &GameOverNextSequence,
+          &GameOverRestartSequence, &FreeCashSequence,     &GameOverStartSequence};
 }
 
 void AdsLoader::ParseSequence(const std::string& sequence) {
@@ -175,12 +179,18 @@ void AdsLoader::Guarded(std::string_view what, Fn&& fn) {
   }
 }
 
-void AdsLoader::MainMenu_Ads() { Guarded("MainMenu_Ads", [&] { RequestAdSequence(MainMenuSequence, "MainMenu_Ads"); }); }
-void AdsLoader::PauseMenuAds() { Guarded("PauseMenuAds", [&] { RequestAdSequence(PauseMenuSequence, "PauseMenuAds"); }); }
+void AdsLoader::MainMenu_Ads() {
+  Guarded("MainMenu_Ads", [&] { RequestAdSequence(MainMenuSequence, "MainMenu_Ads"); });
+}
+void AdsLoader::PauseMenuAds() {
+  Guarded("PauseMenuAds", [&] { RequestAdSequence(PauseMenuSequence, "PauseMenuAds"); });
+}
 void AdsLoader::Pause_RestartAds() {
   Guarded("Pause_RestartAds", [&] { RequestAdSequence(PauseRestartSequence, "Pause_RestartAds"); });
 }
-void AdsLoader::Pause_HomeAds() { Guarded("Pause_HomeAds", [&] { RequestAdSequence(PauseHomeSequence, "Pause_HomeAds"); }); }
+void AdsLoader::Pause_HomeAds() {
+  Guarded("Pause_HomeAds", [&] { RequestAdSequence(PauseHomeSequence, "Pause_HomeAds"); });
+}
 void AdsLoader::GameOver_HomeAds() {
   Guarded("GameOver_HomeAds", [&] { RequestAdSequence(GameOverHomeSequence, "GameOver_HomeAds"); });
 }
@@ -214,11 +224,16 @@ void AdsLoader::RequestAdSequence(const AdGroup& adsequence, std::string_view ty
     if (p.name != type) continue;
     int& counter = this->*p.counter;
     Log(std::string(p.prefix) + std::to_string(counter));
-    Trace::Emit("ad", TraceFields{{"op", "request"}, {"placement", p.name}, {"network", ""},
-                                  {"format", p.video ? kFormatVideo : kFormatInterstitial}, {"counter", counter}});
+    Trace::Emit("ad", TraceFields{{"op", "request"},
+                                  {"placement", p.name},
+                                  {"network", ""},
+                                  {"format", p.video ? kFormatVideo : kFormatInterstitial},
+                                  {"counter", counter}});
     placement_ = p.name;
-    if (p.video) RunVideoAdSequence(adsequence, counter);
-    else RunIntertitialSequence(adsequence, counter);
+    if (p.video)
+      RunVideoAdSequence(adsequence, counter);
+    else
+      RunIntertitialSequence(adsequence, counter);
     placement_ = {};
     counter = counter < 3 ? counter + 1 : 0;
     return;
@@ -260,7 +275,8 @@ bool AdsLoader::RequestInterstitialAd(int adid) {
       if (EngineAdsStatus)
         if (auto* a = EngineAds::instance()) shown = a->ShowInterstitial();
       break;
-    default: break;
+    default:
+      break;
   }
   if (shown) TraceAd("shown", placement_, NetworkName(adid), kFormatInterstitial);
   return shown;
@@ -281,7 +297,8 @@ bool AdsLoader::RequestVideoAd(int adid) {
       if (EngineAdsStatus)
         if (auto* a = EngineAds::instance()) shown = a->ShowRewarded();
       break;
-    default: break;
+    default:
+      break;
   }
   if (shown) TraceAd("shown", placement_, NetworkName(adid), kFormatVideo);
   return shown;
@@ -321,8 +338,10 @@ void AdsLoader::ShowEngineAds_RewardedVideo() {
 void AdsLoader::ShowAdmob_Onnly() {
   if (!AdmobStatus || !OnPhone()) return;
   AdMobAds* a = AdMobAds::instance();
-  if (a && a->ShowInterstitial()) TraceAd("shown", "ShowAdmob_Onnly", "AdMob", kFormatInterstitial);
-  else LogInfo("Ad not available");
+  if (a && a->ShowInterstitial())
+    TraceAd("shown", "ShowAdmob_Onnly", "AdMob", kFormatInterstitial);
+  else
+    LogInfo("Ad not available");
 }
 
 void AdsLoader::ShowAdmob_Rewarded() {

@@ -28,8 +28,7 @@ class AdsLoader : public Component {
 
   bool DebugPackage = false;
   bool isTestAds = true;
-  std::string DefaultAdsSequenceTemplete =
-      "0,1,2,3,1,2,0,3,0,1,2,3,2,0,1,3,2,1,0,3,0,1,2,3,2,0,1,3,0,1,2,3,0,2,1,3";
+  std::string DefaultAdsSequenceTemplete = "0,1,2,3,1,2,0,3,0,1,2,3,2,0,1,3,2,1,0,3,0,1,2,3,2,0,1,3,0,1,2,3,0,2,1,3";
   std::string RemoteSettingSequence;
   std::vector<int> intSequence;
   std::vector<std::string> splitstr;

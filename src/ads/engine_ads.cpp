@@ -15,8 +15,10 @@ void EngineAds::Awake() {
 
 void EngineAds::Start() {
   if (instance_.get() != this) return;
-  if (const AdIds* ids = AdIds::_instance()) gameId = ids->EngineAdsGameId;
-  else LogWarning("EngineAds: no AdIds in the loaded scenes; empty game id used");
+  if (const AdIds* ids = AdIds::_instance())
+    gameId = ids->EngineAdsGameId;
+  else
+    LogWarning("EngineAds: no AdIds in the loaded scenes; empty game id used");
   engineads::EngineAdsSdk::SetListener(this, this);
   const AdsLoader* loader = AdsLoader::instance();
   engineads::EngineAdsSdk::Initialize(gameId, loader ? loader->isTestAds : true);
@@ -39,8 +41,10 @@ bool EngineAds::ShowRewarded() {
 }
 
 void EngineAds::TestShowRewarded() {
-  if (IsReady(myPlacementId)) engineads::EngineAdsSdk::Show(myPlacementId);
-  else LogInfo("Ads Not ready.");
+  if (IsReady(myPlacementId))
+    engineads::EngineAdsSdk::Show(myPlacementId);
+  else
+    LogInfo("Ads Not ready.");
 }
 
 void EngineAds::OnEngineAdsReady(const std::string&) {}
@@ -50,9 +54,15 @@ void EngineAds::OnEngineAdsDidStart(const std::string&) {}
 void EngineAds::OnEngineAdsDidFinish(const std::string& placementId, engineads::ShowResult result) {
   if (placementId != myPlacementId) return;
   switch (result) {
-    case engineads::ShowResult::Failed: LogInfo("EngineAds: the rewarded video failed to load"); break;
-    case engineads::ShowResult::Skipped: LogInfo("EngineAds: the rewarded video was skipped"); break;
-    case engineads::ShowResult::Finished: GiveVideoReward(); break;
+    case engineads::ShowResult::Failed:
+      LogInfo("EngineAds: the rewarded video failed to load");
+      break;
+    case engineads::ShowResult::Skipped:
+      LogInfo("EngineAds: the rewarded video was skipped");
+      break;
+    case engineads::ShowResult::Finished:
+      GiveVideoReward();
+      break;
   }
 }
 

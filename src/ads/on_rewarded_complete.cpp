@@ -16,7 +16,6 @@ void OnRewardedComplete::Awake() {
   instance_ = this;
 }
 
-
 void OnRewardedComplete::GiveReward() {
   if (Prefs::GetInt(PrefKeys::FreeCashReward, 0) != 1) return;
   GameManager* gm = GameManager::Instance();
@@ -34,8 +33,10 @@ void OnRewardedComplete::GiveReward() {
 }
 
 void GiveVideoReward() {
-  if (auto* granter = OnRewardedComplete::instance()) granter->GiveReward();
-  else LogWarning("a rewarded video finished but there is no OnRewardedComplete; nothing paid");
+  if (auto* granter = OnRewardedComplete::instance())
+    granter->GiveReward();
+  else
+    LogWarning("a rewarded video finished but there is no OnRewardedComplete; nothing paid");
 }
 
 }  // namespace k9

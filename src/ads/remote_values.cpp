@@ -46,8 +46,10 @@ AdsLoader* RemoteValues::Manager() const {
 
 template <class Fn>
 void RemoteValues::Forward(Fn&& fn) const {
-  if (AdsLoader* loader = Manager()) fn(*loader);
-  else LogWarning("RemoteValues: no ad sequencer; the request is dropped");
+  if (AdsLoader* loader = Manager())
+    fn(*loader);
+  else
+    LogWarning("RemoteValues: no ad sequencer; the request is dropped");
 }
 
 void RemoteValues::UpdateValues() {
@@ -62,24 +64,60 @@ void RemoteValues::UpdateValues() {
   loader->EngineAdsStatus = RemoteSettings::GetBool("unityStatus", false);
 }
 
-void RemoteValues::mainMenuAds() { Forward([](AdsLoader& a) { a.MainMenu_Ads(); }); }
-void RemoteValues::pauseMenuAds() { Forward([](AdsLoader& a) { a.PauseMenuAds(); }); }
-void RemoteValues::pauseHomeAds() { Forward([](AdsLoader& a) { a.Pause_HomeAds(); }); }
-void RemoteValues::pauseRestartAds() { Forward([](AdsLoader& a) { a.Pause_RestartAds(); }); }
-void RemoteValues::gameOverScreenAds() { Forward([](AdsLoader& a) { a.GameOver_StartScreenAds(); }); }
-void RemoteValues::gameOverHomeAds() { Forward([](AdsLoader& a) { a.GameOver_HomeAds(); }); }
-void RemoteValues::gameOverNextAds() { Forward([](AdsLoader& a) { a.GameOver_NextAds(); }); }
-void RemoteValues::gameOverRestartAds() { Forward([](AdsLoader& a) { a.GameOver_RestartAds(); }); }
-void RemoteValues::FreeCash() { Forward([](AdsLoader& a) { a.FreeCash(); }); }
-void RemoteValues::ShowRwardedVideo() { Forward([](AdsLoader& a) { a.ShowRwardedVideoAd(); }); }
-void RemoteValues::ShowBannerTop() { Forward([](AdsLoader& a) { a.ShowBanner_Top(); }); }
-void RemoteValues::ShowBannerBottom() { Forward([](AdsLoader& a) { a.ShowBanner_Bottom(); }); }
-void RemoteValues::ShowBannerBottomLeft() { Forward([](AdsLoader& a) { a.ShowBanner_BottomLeft(); }); }
-void RemoteValues::ShowBannerBottomRight() { Forward([](AdsLoader& a) { a.ShowBanner_BottomRight(); }); }
-void RemoteValues::ShowBannerCenter() { Forward([](AdsLoader& a) { a.ShowBanner_Center(); }); }
-void RemoteValues::ShowBannerTopLeft() { Forward([](AdsLoader& a) { a.ShowBanner_TopLeft(); }); }
-void RemoteValues::ShowBannerTopRight() { Forward([](AdsLoader& a) { a.ShowBanner_TopRight(); }); }
-void RemoteValues::HideBanner() { Forward([](AdsLoader& a) { a.HideBanner(); }); }
+void RemoteValues::mainMenuAds() {
+  Forward([](AdsLoader& a) { a.MainMenu_Ads(); });
+}
+void RemoteValues::pauseMenuAds() {
+  Forward([](AdsLoader& a) { a.PauseMenuAds(); });
+}
+void RemoteValues::pauseHomeAds() {
+  Forward([](AdsLoader& a) { a.Pause_HomeAds(); });
+}
+void RemoteValues::pauseRestartAds() {
+  Forward([](AdsLoader& a) { a.Pause_RestartAds(); });
+}
+void RemoteValues::gameOverScreenAds() {
+  Forward([](AdsLoader& a) { a.GameOver_StartScreenAds(); });
+}
+void RemoteValues::gameOverHomeAds() {
+  Forward([](AdsLoader& a) { a.GameOver_HomeAds(); });
+}
+void RemoteValues::gameOverNextAds() {
+  Forward([](AdsLoader& a) { a.GameOver_NextAds(); });
+}
+void RemoteValues::gameOverRestartAds() {
+  Forward([](AdsLoader& a) { a.GameOver_RestartAds(); });
+}
+void RemoteValues::FreeCash() {
+  Forward([](AdsLoader& a) { a.FreeCash(); });
+}
+void RemoteValues::ShowRwardedVideo() {
+  Forward([](AdsLoader& a) { a.ShowRwardedVideoAd(); });
+}
+void RemoteValues::ShowBannerTop() {
+  Forward([](AdsLoader& a) { a.ShowBanner_Top(); });
+}
+void RemoteValues::ShowBannerBottom() {
+  Forward([](AdsLoader& a) { a.ShowBanner_Bottom(); });
+}
+void RemoteValues::ShowBannerBottomLeft() {
+  Forward([](AdsLoader& a) { a.ShowBanner_BottomLeft(); });
+}
+void RemoteValues::ShowBannerBottomRight() {
+  Forward([](AdsLoader& a) { a.ShowBanner_BottomRight(); });
+}
+void RemoteValues::ShowBannerCenter() {
+  Forward([](AdsLoader& a) { a.ShowBanner_Center(); });
+}
+void RemoteValues::ShowBannerTopLeft() {
+  Forward([](AdsLoader& a) { a.ShowBanner_TopLeft(); });
+}
+void RemoteValues::ShowBannerTopRight() {
+  Forward([](AdsLoader& a) { a.ShowBanner_TopRight(); });
+}
+void RemoteValues::HideBanner() {
+  Forward([](AdsLoader& a) { a.HideBanner(); });
+}
 
 void RemoteValues::LogLevelStart(int levelNumber) {
   Analytics::NewProgressionEvent(ProgressionStatus::Start, "Level_Start_" + std::to_string(levelNumber));

@@ -29,13 +29,20 @@ Color BannerColor(std::string_view network) {
 // Where a banner of that position anchors on the canvas (its pivot sits at the same point).
 Vec2 BannerAnchor(BannerPosition position) {
   switch (position) {
-    case BannerPosition::Top: return {0.5f, 1};
-    case BannerPosition::Bottom: return {0.5f, 0};
-    case BannerPosition::TopLeft: return {0, 1};
-    case BannerPosition::TopRight: return {1, 1};
-    case BannerPosition::BottomLeft: return {0, 0};
-    case BannerPosition::BottomRight: return {1, 0};
-    case BannerPosition::Center: return {0.5f, 0.5f};
+    case BannerPosition::Top:
+      return {0.5f, 1};
+    case BannerPosition::Bottom:
+      return {0.5f, 0};
+    case BannerPosition::TopLeft:
+      return {0, 1};
+    case BannerPosition::TopRight:
+      return {1, 1};
+    case BannerPosition::BottomLeft:
+      return {0, 0};
+    case BannerPosition::BottomRight:
+      return {1, 0};
+    case BannerPosition::Center:
+      return {0.5f, 0.5f};
   }
   return {0.5f, 0};
 }
@@ -91,7 +98,7 @@ void TestAdScreen::Build() {
   Transform& rt = root->transform();
 
   UIElement* panel = AddStretched("TestAdPanel", rt);
-  panel->sortOrder = 10;  // over the banners
+  panel->sortOrder = 10;        // over the banners
   AddPanel(*panel, kBackdrop);  // a raycast target: the game underneath takes no clicks while an ad is up
   panel_ = panel->gameObject();
   Transform& pt = panel->gameObject()->transform();
@@ -161,8 +168,10 @@ void TestAdScreen::Update() {
 }
 
 void TestAdScreen::OnTestAdClose() {
-  if (TestAds::Showing()) TestAds::CloseShowing();  // hides the panel through the presenter
-  else CloseNotice();
+  if (TestAds::Showing())
+    TestAds::CloseShowing();  // hides the panel through the presenter
+  else
+    CloseNotice();
 }
 
 GameObject* TestAdScreen::BannerOf(std::string_view network) const {

@@ -26,7 +26,7 @@ namespace k9 {
 
 class TestAdScreen : public Component {
  public:
-  static constexpr int kCanvasSortOrder = 1000;       // above every game canvas
+  static constexpr int kCanvasSortOrder = 1000;        // above every game canvas
   static constexpr double kRewardNoticeSeconds = 2.0;  // real seconds the "Reward earned" notice stays up
 
   static TestAdScreen* instance() { return instance_.get(); }

@@ -129,7 +129,8 @@ void TestCalling::ShowDebugText() {
     }
     from = nl;
   }
-  label->text = std::string_view(DebugText).substr(from < DebugText.size() && DebugText[from] == '\n' ? from + 1 : from);
+  label->text =
+      std::string_view(DebugText).substr(from < DebugText.size() && DebugText[from] == '\n' ? from + 1 : from);
 }
 
 void TestCalling::AppendLine(std::string_view line) {

@@ -47,7 +47,7 @@ class TestCalling : public Component {
   void LoadLevel() {}
   void LoadLevel2() {}
 
- void Awake() override;
+  void Awake() override;
 
  private:
   void LoadByName(std::string_view name);

@@ -8,20 +8,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ads/ads_content.h"
 #include "app/scenes.h"
 #include "app/script_host.h"
 #include "app/window.h"
 #include "game/game_manager.h"
-#include "ads/ads_content.h"
 #include "mission/bot.h"
 #include "mission/guided_player.h"
-#include "platform/core/content.h"
-#include "platform/core/time.h"
-#include "platform/core/engine.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/core/content.h"
+#include "platform/core/engine.h"
 #include "platform/core/paths.h"
 #include "platform/core/settings.h"
+#include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -56,7 +56,8 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
   bool written = static_cast<bool>(out);
   std::filesystem::remove(probe, ec);
   if (!written) {
-    error = "the data folder " + dir.string() + " cannot be written (is the disk full?): free some space or choose "
+    error = "the data folder " + dir.string() +
+            " cannot be written (is the disk full?): free some space or choose "
             "another folder with --data-dir";
     return false;
   }
@@ -117,7 +118,8 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
   app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
   app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)");
-  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")->check(CLI::ExistingFile);
+  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")
+      ->check(CLI::ExistingFile);
   app.add_option("--script", script, "Script to run (one command a line)");
   app.add_option("--trace", trace, "Write the trace (JSON lines) to this file");
   app.add_option("--fps", o.fps, "Frames per second of the simulated clock")->check(CLI::Range(1.0, 1000.0));
@@ -284,8 +286,10 @@ int Run(const AppOptions& o) {
       auto print = [](const std::string& line) { std::cout << line << std::endl; };
       std::unique_ptr<MissionBot> bot;
       std::unique_ptr<GuidedPlayer> guided;
-      if (o.autoplayGuided) guided = std::make_unique<GuidedPlayer>(engine, print);
-      else if (o.autoplay) bot = std::make_unique<MissionBot>(engine, print);
+      if (o.autoplayGuided)
+        guided = std::make_unique<GuidedPlayer>(engine, print);
+      else if (o.autoplay)
+        bot = std::make_unique<MissionBot>(engine, print);
       struct Played {
         std::string outcome;
         double at = -1, time = 0;

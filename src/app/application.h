@@ -22,9 +22,9 @@ struct AppOptions {
   bool autoplay = false;
   bool autoplayGuided = false;  // the player who sees only the screen plays instead of the route bot
   bool adTest = false;
-  std::string scene;                    // start in this scene instead of the boot scene ("Showcase")
-  double screenshotAt = -1;             // real seconds; < 0: no timed screenshot
-  std::filesystem::path screenshotFile; // written once at screenshotAt (needs a window or --render)
+  std::string scene;                     // start in this scene instead of the boot scene ("Showcase")
+  double screenshotAt = -1;              // real seconds; < 0: no timed screenshot
+  std::filesystem::path screenshotFile;  // written once at screenshotAt (needs a window or --render)
 };
 
 // Exit codes: 0 done; 1 a script check or command failed; 2 bad command line or input; 3 no display.

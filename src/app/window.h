@@ -12,9 +12,9 @@ union SDL_Event;
 namespace k9 {
 
 struct WindowOptions {
-  int width = 1280;       // pixels
+  int width = 1280;  // pixels
   int height = 720;
-  bool offscreen = false; // SDL's offscreen driver, hidden: headless rendering
+  bool offscreen = false;  // SDL's offscreen driver, hidden: headless rendering
   bool fullscreen = false;
 };
 

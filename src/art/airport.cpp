@@ -34,8 +34,8 @@ void Wall(Transform* p, Vec2 a, Vec2 b, bool glass, float height = 7.0f) {
   }
   Block(p, c + Vec3(0, 0.25f, 0), Size(len, 0.5f, 0.3f), pal::darkSteel, Solid());
   Block(p, c + Vec3(0, height - 0.5f, 0), Size(len, 1.0f, 0.4f), pal::wall, Solid());
-  Block(p, c + Vec3(0, (height - 0.5f) * 0.5f + 0.25f, 0), Size(len, height - 1.5f, 0.06f), {1, 1, 1, 1}, GlassMaterial(),
-        false, "Glass");
+  Block(p, c + Vec3(0, (height - 0.5f) * 0.5f + 0.25f, 0), Size(len, height - 1.5f, 0.06f), {1, 1, 1, 1},
+        GlassMaterial(), false, "Glass");
   const int n = std::max(1, static_cast<int>(len / 3.0f));
   for (int i = 0; i <= n; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(n);
@@ -52,8 +52,8 @@ void Person(Transform* p, PersonKind kind, int variant, Vec3 at, float yaw) {
 }
 
 void Luggage(Transform* p, Vec3 at, float yaw, int k) {
-  static const Vec4 colors[] = {pal::red, pal::seatBlue, pal::signYellow, pal::darkSteel, pal::signGreen,
-                                Hex(0x7B5EA7), pal::orange, Hex(0x2B2E33)};
+  static const Vec4 colors[] = {pal::red,       pal::seatBlue, pal::signYellow, pal::darkSteel,
+                                pal::signGreen, Hex(0x7B5EA7), pal::orange,     Hex(0x2B2E33)};
   Prop kinds[] = {Prop::Suitcase, Prop::SuitcaseTall, Prop::Duffel, Prop::Backpack};
   GameObject* o = PlaceProp(kinds[k % 4], p, at, yaw);
   o->GetComponent<MeshRenderer>()->tint = colors[(k * 5 + 3) % 8];
@@ -67,7 +67,8 @@ void CheckInHall(Transform* p) {
       PlaceProp(Prop::CheckInDesk, p, {x, 0, 10.5f}, 180.0f);
       // Queue lanes before each pair of desks.
       if (i % 2 == 0)
-        for (int row = 0; row < 3; ++row) PlaceProp(Prop::QueueBarrier, p, {x + 1.1f, 0, 7.5f - 1.3f * static_cast<float>(row)}, 0);
+        for (int row = 0; row < 3; ++row)
+          PlaceProp(Prop::QueueBarrier, p, {x + 1.1f, 0, 7.5f - 1.3f * static_cast<float>(row)}, 0);
     }
   Block(p, {0, 3.6f, 14.0f}, {52.0f, 1.4f, 0.3f}, pal::wallAccent, Solid());  // the airline banner wall
   Block(p, {0, 1.8f, 14.2f}, {52.0f, 3.6f, 0.3f}, Hex(0xDCE3EA), Solid());
@@ -109,12 +110,15 @@ void Lounge(Transform* p) {
     float x = gates[g];
     PlaceProp(Prop::GateDesk, p, {x + 3.5f, 0, 66.5f}, 180);
     for (int row = 0; row < 3; ++row)
-      for (float dx : {-2.2f, 2.2f}) PlaceProp(Prop::SeatRow, p, {x + dx, 0, 55.0f + 3.0f * static_cast<float>(row)}, 0);
+      for (float dx : {-2.2f, 2.2f})
+        PlaceProp(Prop::SeatRow, p, {x + dx, 0, 55.0f + 3.0f * static_cast<float>(row)}, 0);
     if (g % 2 == 0) Person(p, PersonKind::Traveller, 20 + g, {x - 2.0f, 0, 60.5f}, 30);
     PlaceProp(Prop::Planter, p, {x + 5.5f, 0, 52.0f});
   }
   for (float x : {-30.0f, -23.0f, 23.0f, 30.0f}) PlaceProp(Prop::ShopFront, p, {x, 0, 43.0f}, 0);
-  for (int i = 0; i < 4; ++i) PlaceProp(Prop::CafeTable, p, {14.0f + 2.2f * static_cast<float>(i % 2), 0, 47.0f + 2.4f * static_cast<float>(i / 2)}, 90);
+  for (int i = 0; i < 4; ++i)
+    PlaceProp(Prop::CafeTable, p,
+              {14.0f + 2.2f * static_cast<float>(i % 2), 0, 47.0f + 2.4f * static_cast<float>(i / 2)}, 90);
   PlaceProp(Prop::DepartureBoard, p, {0, 0, 45.0f}, 0);
   PlaceProp(Prop::StaffDoor, p, {39.8f, 0, 50.0f}, -90);
 }
@@ -122,7 +126,8 @@ void Lounge(Transform* p) {
 void BaggageHall(Transform* p) {
   for (float z : {12.0f, 28.0f}) {
     PlaceProp(Prop::Carousel, p, {-52.0f, 0, z});
-    for (int i = 0; i < 6; ++i) Luggage(p, {-55.5f + 1.3f * static_cast<float>(i), 0.46f, z + 1.35f}, 90, i + static_cast<int>(z));
+    for (int i = 0; i < 6; ++i)
+      Luggage(p, {-55.5f + 1.3f * static_cast<float>(i), 0.46f, z + 1.35f}, 90, i + static_cast<int>(z));
   }
   for (int i = 0; i < 6; ++i) PlaceProp(Prop::Trolley, p, {-66.0f, 0, 4.0f + 0.7f * static_cast<float>(i)}, 90);
   PlaceProp(Prop::StaffDoor, p, {-69.8f, 0, 34.0f}, 90);
@@ -131,14 +136,18 @@ void BaggageHall(Transform* p) {
 
 void Outside(Transform* p) {
   // Street and taxi rank.
-  Block(p, {0, -0.04f, -27.0f}, {140.0f, 0.1f, 10.0f}, {1, 1, 1, 1}, Floor(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f), false);
+  Block(p, {0, -0.04f, -27.0f}, {140.0f, 0.1f, 10.0f}, {1, 1, 1, 1},
+        Floor(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f), false);
   Block(p, {0, 0.06f, -21.2f}, {70.0f, 0.12f, 2.4f}, Hex(0xCFCAC0), Solid(), false);  // kerb
-  for (int i = 0; i < 12; ++i) Block(p, {-33.0f + 6.0f * static_cast<float>(i), 0.02f, -27.0f}, {3.0f, 0.02f, 0.15f}, pal::marking, Solid(), false);
+  for (int i = 0; i < 12; ++i)
+    Block(p, {-33.0f + 6.0f * static_cast<float>(i), 0.02f, -27.0f}, {3.0f, 0.02f, 0.15f}, pal::marking, Solid(),
+          false);
   for (int i = 0; i < 4; ++i) PlaceProp(Prop::Taxi, p, {-12.0f + 6.5f * static_cast<float>(i), 0, -24.5f}, 90);
   // Car park.
-  Block(p, {0, -0.04f, -52.0f}, {80.0f, 0.1f, 40.0f}, {1, 1, 1, 1}, Floor(pal::asphalt, pal::asphaltDark, Pattern::Noise, 2.0f, 0.1f), false);
-  static const Vec4 carColors[] = {pal::red, pal::marking, pal::seatBlue, Hex(0x3A3F46), pal::signGreen,
-                                   Hex(0xB8C0C8), pal::orange, Hex(0x24406B)};
+  Block(p, {0, -0.04f, -52.0f}, {80.0f, 0.1f, 40.0f}, {1, 1, 1, 1},
+        Floor(pal::asphalt, pal::asphaltDark, Pattern::Noise, 2.0f, 0.1f), false);
+  static const Vec4 carColors[] = {pal::red,       pal::marking,  pal::seatBlue, Hex(0x3A3F46),
+                                   pal::signGreen, Hex(0xB8C0C8), pal::orange,   Hex(0x24406B)};
   for (int row = 0; row < 3; ++row) {
     float z = -38.0f - 10.0f * static_cast<float>(row);
     for (int i = 0; i < 14; ++i) {
@@ -158,7 +167,8 @@ void Outside(Transform* p) {
 }
 
 void Apron(Transform* p) {
-  Block(p, {0, -0.04f, 105.0f}, {160.0f, 0.1f, 70.0f}, {1, 1, 1, 1}, Floor(Hex(0x8C9096), Hex(0x7E8288), Pattern::Tiles, 6.0f, 0.1f), false);
+  Block(p, {0, -0.04f, 105.0f}, {160.0f, 0.1f, 70.0f}, {1, 1, 1, 1},
+        Floor(Hex(0x8C9096), Hex(0x7E8288), Pattern::Tiles, 6.0f, 0.1f), false);
   Block(p, {0, 0.02f, 92.0f}, {0.35f, 0.02f, 40.0f}, pal::markingYellow, Solid(), false);  // lead-in line
   Block(p, {0, 0.02f, 78.0f}, {30.0f, 0.02f, 0.35f}, pal::markingYellow, Solid(), false);  // stop bar
   PlaceProp(Prop::Airliner, p, {0, 0, 100.0f}, 180);
@@ -167,17 +177,27 @@ void Apron(Transform* p) {
   PlaceProp(Prop::Tug, p, {-14.0f, 0, 98.0f}, 90);
   for (int i = 0; i < 3; ++i) {
     PlaceProp(Prop::BaggageCart, p, {-14.0f, 0, 102.5f + 3.8f * static_cast<float>(i)}, 0);
-    for (int k = 0; k < 3; ++k) Luggage(p, {-14.3f + 0.4f * static_cast<float>(k % 2), 0.6f, 101.8f + 3.8f * static_cast<float>(i) + 0.6f * static_cast<float>(k)}, 90, i * 3 + k);
+    for (int k = 0; k < 3; ++k)
+      Luggage(p,
+              {-14.3f + 0.4f * static_cast<float>(k % 2), 0.6f,
+               101.8f + 3.8f * static_cast<float>(i) + 0.6f * static_cast<float>(k)},
+              90, i * 3 + k);
   }
   for (int i = 0; i < 6; ++i) PlaceProp(Prop::Cone, p, {-4.0f + 1.6f * static_cast<float>(i), 0, 121.0f});
   // Runway fence with a gap.
   WireFence(p, {-11.0f, 1.25f, 140.0f}, {98.0f, 2.5f, 0.1f});
   WireFence(p, {51.5f, 1.25f, 140.0f}, {17.0f, 2.5f, 0.1f});
   // Grass and the runway.
-  Block(p, {0, -0.08f, 60.0f}, {900.0f, 0.1f, 900.0f}, {1, 1, 1, 1}, Floor(pal::grass, pal::grassDark, Pattern::Noise, 4.0f, 0.05f), false);
-  Block(p, {0, -0.03f, 162.0f}, {700.0f, 0.1f, 36.0f}, {1, 1, 1, 1}, Floor(pal::asphaltDark, pal::asphalt, Pattern::Noise, 5.0f, 0.1f), false);
-  for (int i = 0; i < 30; ++i) Block(p, {-290.0f + 20.0f * static_cast<float>(i), 0.03f, 162.0f}, {10.0f, 0.02f, 0.6f}, pal::marking, Solid(), false);
-  for (int i = 0; i < 8; ++i) Block(p, {-300.0f, 0.03f, 149.0f + 3.6f * static_cast<float>(i)}, {12.0f, 0.02f, 1.2f}, pal::marking, Solid(), false);
+  Block(p, {0, -0.08f, 60.0f}, {900.0f, 0.1f, 900.0f}, {1, 1, 1, 1},
+        Floor(pal::grass, pal::grassDark, Pattern::Noise, 4.0f, 0.05f), false);
+  Block(p, {0, -0.03f, 162.0f}, {700.0f, 0.1f, 36.0f}, {1, 1, 1, 1},
+        Floor(pal::asphaltDark, pal::asphalt, Pattern::Noise, 5.0f, 0.1f), false);
+  for (int i = 0; i < 30; ++i)
+    Block(p, {-290.0f + 20.0f * static_cast<float>(i), 0.03f, 162.0f}, {10.0f, 0.02f, 0.6f}, pal::marking, Solid(),
+          false);
+  for (int i = 0; i < 8; ++i)
+    Block(p, {-300.0f, 0.03f, 149.0f + 3.6f * static_cast<float>(i)}, {12.0f, 0.02f, 1.2f}, pal::marking, Solid(),
+          false);
   for (float z : {145.5f, 178.5f}) Block(p, {0, 0.03f, z}, {700.0f, 0.02f, 0.4f}, pal::marking, Solid(), false);
 }
 
@@ -196,8 +216,10 @@ GameObject* BuildAirport(Transform* parent) {
   GameObject* root = GameObject::Create("Airport", parent);
   Transform* p = &root->transform();
   // Floors: the terminal's tiles, the baggage hall's darker tiles.
-  Block(p, {0, -0.05f, 25.0f}, {80.0f, 0.1f, 90.0f}, {1, 1, 1, 1}, Floor(pal::floorLight, pal::floorGrout, Pattern::Tiles, 1.2f), false, "Floor");
-  Block(p, {-50.0f, -0.05f, 20.0f}, {40.0f, 0.1f, 40.0f}, {1, 1, 1, 1}, Floor(Hex(0xD9D4CA), Hex(0xC2BAAC), Pattern::Tiles, 1.0f), false, "Floor");
+  Block(p, {0, -0.05f, 25.0f}, {80.0f, 0.1f, 90.0f}, {1, 1, 1, 1},
+        Floor(pal::floorLight, pal::floorGrout, Pattern::Tiles, 1.2f), false, "Floor");
+  Block(p, {-50.0f, -0.05f, 20.0f}, {40.0f, 0.1f, 40.0f}, {1, 1, 1, 1},
+        Floor(Hex(0xD9D4CA), Hex(0xC2BAAC), Pattern::Tiles, 1.0f), false, "Floor");
   // Outer walls: glass to the street and to the gates, solid to the sides.
   Wall(p, {-30, -20}, {-17, -20}, true);
   Wall(p, {-13, -20}, {13, -20}, true);
@@ -263,7 +285,8 @@ GameObject* BuildCabin(Transform* parent, Vec3 origin) {
   Block(p, {0, 1.2f, len - 0.5f}, {3.8f, 2.4f, 0.1f}, lining, Solid(), false);
   Block(p, {0, 1.2f, -0.1f}, {3.8f, 2.4f, 0.1f}, lining, Solid(), false);
   // A few passengers in their seats' rows, standing by to show scale.
-  for (int i = 0; i < 4; ++i) Person(p, PersonKind::Traveller, 40 + i, {(i % 2 ? 1.55f : -1.55f), 0, 8.0f + 3.5f * static_cast<float>(i)}, 0);
+  for (int i = 0; i < 4; ++i)
+    Person(p, PersonKind::Traveller, 40 + i, {(i % 2 ? 1.55f : -1.55f), 0, 8.0f + 3.5f * static_cast<float>(i)}, 0);
   return root;
 }
 

@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 // What makes each dog look like itself. Lengths in metres before `scale`.
 struct Breed {
   float scale = 1.0f;
-  float bodyY = 0.56f;       // withers height of the body's centre line
+  float bodyY = 0.56f;  // withers height of the body's centre line
   Vec3 body{0.16f, 0.18f, 0.40f};
   float legRadius = 0.05f;
   float neckLength = 0.22f;
@@ -121,12 +121,13 @@ DogMeshes MakeMeshes(const Breed& b) {
   {
     MeshBuilder mb;
     mb.Ellipsoid({0, 0, 0}, b.body, coatFn, 14);
-    mb.Ellipsoid({0, -0.03f, b.body.z * 0.55f}, {b.body.x * 1.05f, b.body.y * 1.12f, b.body.z * 0.48f},
-                 [b](Vec3 u, Vec3 n) {
-                   Vec4 c = Mix(b.coat, b.belly, Smooth(0.1f, -0.6f, u.y) * Smooth(0.0f, 0.6f, n.z + 0.3f));
-                   return Mix(c, b.saddle, Smooth(b.saddleFrom, b.saddleFrom + 0.3f, u.y));
-                 },
-                 18);
+    mb.Ellipsoid(
+        {0, -0.03f, b.body.z * 0.55f}, {b.body.x * 1.05f, b.body.y * 1.12f, b.body.z * 0.48f},
+        [b](Vec3 u, Vec3 n) {
+          Vec4 c = Mix(b.coat, b.belly, Smooth(0.1f, -0.6f, u.y) * Smooth(0.0f, 0.6f, n.z + 0.3f));
+          return Mix(c, b.saddle, Smooth(b.saddleFrom, b.saddleFrom + 0.3f, u.y));
+        },
+        18);
     mb.Ellipsoid({0, 0.01f, -b.body.z * 0.6f}, {b.body.x * 0.98f, b.body.y * 0.98f, b.body.z * 0.45f}, coatFn, 12);
     // The police harness: a dark band behind the front legs with a handle.
     mb.SetTransform(Trs({0, -0.01f, b.body.z * 0.32f}, {0, 0, 0}, {1, b.body.y / b.body.x * 1.02f, 1}));
@@ -138,8 +139,9 @@ DogMeshes MakeMeshes(const Breed& b) {
   }
   {
     MeshBuilder mb;  // neck from the shoulders up and forward
-    mb.Cylinder({0, -0.04f, -0.04f}, {0, b.neckLength, b.neckLength * 0.45f}, b.body.x * 0.78f, b.skull.x * 0.8f,
-                [b](Vec3 u, Vec3) { return Mix(b.coat, b.saddle, Smooth(0.1f, 0.9f, u.z) * 0.0f); }, 10, false);
+    mb.Cylinder(
+        {0, -0.04f, -0.04f}, {0, b.neckLength, b.neckLength * 0.45f}, b.body.x * 0.78f, b.skull.x * 0.8f,
+        [b](Vec3 u, Vec3) { return Mix(b.coat, b.saddle, Smooth(0.1f, 0.9f, u.z) * 0.0f); }, 10, false);
     m.neck = mb.Build("dog neck");
   }
   {
@@ -150,14 +152,14 @@ DogMeshes MakeMeshes(const Breed& b) {
       return c;
     };
     mb.Ellipsoid({0, 0, 0}, b.skull, skullFn, 12);
-    mb.Cylinder({0, -0.02f, b.skull.z * 0.55f}, {0, -0.035f, b.skull.z * 0.5f + b.muzzleLength},
-                b.muzzleRadius * 1.15f, b.muzzleRadius * 0.75f, b.muzzle, 10, true);
+    mb.Cylinder({0, -0.02f, b.skull.z * 0.55f}, {0, -0.035f, b.skull.z * 0.5f + b.muzzleLength}, b.muzzleRadius * 1.15f,
+                b.muzzleRadius * 0.75f, b.muzzle, 10, true);
     mb.Ellipsoid({0, -0.02f, b.skull.z * 0.5f + b.muzzleLength}, {b.muzzleRadius * 0.8f, b.muzzleRadius * 0.7f, 0.04f},
                  pal::nose, 8);
     for (float s : {-1.f, 1.f}) {
       mb.Ellipsoid({s * b.skull.x * 0.55f, b.skull.y * 0.3f, b.skull.z * 0.72f}, {0.022f, 0.024f, 0.016f}, b.eyes, 8);
-      mb.Ellipsoid({s * b.skull.x * 0.55f, b.skull.y * 0.32f, b.skull.z * 0.79f}, {0.008f, 0.009f, 0.004f},
-                   pal::black, 6);
+      mb.Ellipsoid({s * b.skull.x * 0.55f, b.skull.y * 0.32f, b.skull.z * 0.79f}, {0.008f, 0.009f, 0.004f}, pal::black,
+                   6);
       if (b.erectEars) {
         mb.Cylinder({s * b.skull.x * 0.55f, b.skull.y * 0.6f, -0.02f},
                     {s * b.skull.x * 0.85f, b.skull.y * 0.6f + b.earLength, -0.05f}, 0.05f, 0.004f, b.ears, 8, true);
@@ -285,7 +287,9 @@ void DogRig::LateUpdate() {
 
 void DogRig::Apply(float dt, const Pose* pose) {
   if (!body_) return;
-  auto Toward = [dt](float& v, bool on, float rate) { v = std::clamp(v + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f); };
+  auto Toward = [dt](float& v, bool on, float rate) {
+    v = std::clamp(v + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f);
+  };
   Toward(barkT_, bark, 8.0f);
   Toward(attackT_, attack, 7.0f);
   Toward(pickT_, pickBag, 4.0f);
@@ -307,9 +311,12 @@ void DogRig::Apply(float dt, const Pose* pose) {
   }
   const float run = std::clamp(smoothSpeed_ / std::max(runSpeed, 0.1f), 0.0f, 1.0f);
   const float freq = 0.9f + 2.1f * run;  // strides a second
-  if (pose) phase_ = pose->runPhase;
-  else if (poseTime >= 0) phase_ = poseTime * freq;
-  else phase_ += dt * freq * (run > 0.02f ? 1.0f : 0.0f);
+  if (pose)
+    phase_ = pose->runPhase;
+  else if (poseTime >= 0)
+    phase_ = poseTime * freq;
+  else
+    phase_ += dt * freq * (run > 0.02f ? 1.0f : 0.0f);
   const float a = 2 * kPi * phase_;
   const float moving = Smooth(0.02f, 0.15f, run);
   const float swing = (0.25f + 0.55f * run) * moving;

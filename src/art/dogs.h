@@ -7,8 +7,8 @@
 #pragma once
 #include <string_view>
 
-#include "platform/core/component.h"
 #include "platform/anim/animator.h"
+#include "platform/core/component.h"
 #include "platform/core/game_object.h"
 
 namespace k9::art {
@@ -21,9 +21,9 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name);
 // Animator its Pose drives the rig (speed, gait phase, bark/attack/pick amounts); otherwise the public fields.
 class DogRig : public Component {
  public:
-  float speed = 0;          // m/s; measured from the movement of the rig's root when `measureSpeed`
+  float speed = 0;  // m/s; measured from the movement of the rig's root when `measureSpeed`
   bool measureSpeed = true;
-  float runSpeed = 7.0f;    // m/s at which the cycle is a full gallop
+  float runSpeed = 7.0f;  // m/s at which the cycle is a full gallop
   bool bark = false;
   bool attack = false;
   bool pickBag = false;

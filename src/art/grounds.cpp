@@ -32,8 +32,8 @@ Material Ground(Vec4 a, Vec4 b, Pattern p, float scale) { return PatternedMateri
 // that its hidden pixels are never shaded; "Paving" lies on a floor, a hair above it.
 void Slab(Transform* p, float x0, float x1, float z0, float z1, float top, Vec4 tint, const Material& m,
           bool under = true) {
-  GameObject* o = Block(p, {(x0 + x1) * 0.5f, top - 0.05f, (z0 + z1) * 0.5f}, {x1 - x0, 0.1f, z1 - z0}, tint, m,
-                        false, under ? "Ground" : "Paving");
+  GameObject* o = Block(p, {(x0 + x1) * 0.5f, top - 0.05f, (z0 + z1) * 0.5f}, {x1 - x0, 0.1f, z1 - z0}, tint, m, false,
+                        under ? "Ground" : "Paving");
   if (under) o->GetComponent<MeshRenderer>()->drawOrder = 1;
 }
 
@@ -123,8 +123,8 @@ void CarPark(Transform* p) {
   // The path in from the street's south-east corner, where the car park's door is.
   Slab(p, 45, 54, -68, -62.1f, 0.006f, {1, 1, 1, 1}, Ground(Hex(0xC9C6BF), Hex(0xB3AFA7), Pattern::Tiles, 1.5f));
   TreeRow(p, {-54, -66.3f}, {40, -66.3f}, 11.0f, 3);
-  static const Vec4 carColors[] = {pal::red, pal::marking, pal::seatBlue, Hex(0x3A3F46), pal::signGreen,
-                                   Hex(0xB8C0C8), pal::orange, Hex(0x24406B), Hex(0x8A1F2B), Hex(0xD9D4C5)};
+  static const Vec4 carColors[] = {pal::red,      pal::marking, pal::seatBlue, Hex(0x3A3F46), pal::signGreen,
+                                   Hex(0xB8C0C8), pal::orange,  Hex(0x24406B), Hex(0x8A1F2B), Hex(0xD9D4C5)};
   // Four rows of bays, back to back in pairs, with an aisle between the pairs.
   constexpr int kBays = 31;
   const float rows[] = {-72.5f, -78.5f, -94.5f, -100.5f};
@@ -192,7 +192,8 @@ void Buildings(Transform* p) {
     Block(p, {172, 16.6f, z}, {44.4f, 1.2f, 34.4f}, pal::wallAccent, m, true, "Hangar");
     Block(p, {149.9f, 6.5f, z}, {0.3f, 13, 28}, Hex(0xA9B0B8), m, false, "HangarDoor");
     for (int i = -3; i <= 3; ++i)
-      Block(p, {149.7f, 6.5f, z + 4.0f * static_cast<float>(i)}, {0.1f, 13, 0.12f}, pal::darkSteel, m, false, "HangarDoor");
+      Block(p, {149.7f, 6.5f, z + 4.0f * static_cast<float>(i)}, {0.1f, 13, 0.12f}, pal::darkSteel, m, false,
+            "HangarDoor");
   }
   Block(p, {150, 5, 8}, {36, 10, 24}, Hex(0xE2DED6), m, true, "CargoShed");
   Block(p, {150, 10.4f, 8}, {36.4f, 0.8f, 24.4f}, Hex(0x8C9399), m, true, "CargoShed");

@@ -22,8 +22,10 @@ std::shared_ptr<const Mesh> PawPrintMesh() {
       Vec2 at;     // x, z
       Vec2 radii;  // x, z
     };
-    const Pad pads[] = {{{0, -0.04f}, {0.075f, 0.065f}},   {{-0.085f, 0.055f}, {0.033f, 0.042f}},
-                        {{-0.03f, 0.1f}, {0.033f, 0.042f}}, {{0.03f, 0.1f}, {0.033f, 0.042f}},
+    const Pad pads[] = {{{0, -0.04f}, {0.075f, 0.065f}},
+                        {{-0.085f, 0.055f}, {0.033f, 0.042f}},
+                        {{-0.03f, 0.1f}, {0.033f, 0.042f}},
+                        {{0.03f, 0.1f}, {0.033f, 0.042f}},
                         {{0.085f, 0.055f}, {0.033f, 0.042f}}};
     const float kSize = 1.4f;  // the pads below are a paw's, in metres
     const float rim = 0.022f;

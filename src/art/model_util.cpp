@@ -65,13 +65,14 @@ GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Ma
   return o;
 }
 
-void PostsAndRails(Transform* p, Vec3 center, Vec3 size, float spacing, float post, float rail, Vec2 insets,
-                   Vec4 color, const Material& material) {
+void PostsAndRails(Transform* p, Vec3 center, Vec3 size, float spacing, float post, float rail, Vec2 insets, Vec4 color,
+                   const Material& material) {
   const float h = size.y;
   const int axis = size.z > size.x ? 2 : 0;
   const float len = size[axis];
   const Vec3 railSize = axis == 0 ? Vec3(len, rail, rail) : Vec3(rail, rail, len);
-  for (float y : {h * 0.5f - insets.x, 0.0f, -h * 0.5f + insets.y}) Block(p, center + Vec3(0, y, 0), railSize, color, material);
+  for (float y : {h * 0.5f - insets.x, 0.0f, -h * 0.5f + insets.y})
+    Block(p, center + Vec3(0, y, 0), railSize, color, material);
   const int n = std::max(1, static_cast<int>(std::lround(len / spacing)));
   for (int i = 0; i <= n; ++i) {
     Vec3 at = center;
@@ -84,7 +85,9 @@ void WireFence(Transform* p, Vec3 center, Vec3 size) {
   const float h = size.y;
   const int axis = size.z > size.x ? 2 : 0;
   const float len = size[axis];
-  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
+  auto along = [&](float l, float height, float thick) {
+    return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l);
+  };
   const Vec4 steel = Hex(0x5B6570);
   PostsAndRails(p, center, size, 3.0f, 0.1f, 0.05f, {0.05f, 0.1f}, steel, Matte(0.4f));
   Material mesh = Matte(0.3f);

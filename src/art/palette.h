@@ -14,7 +14,7 @@ namespace pal {
 inline constexpr Vec4 floorLight = Hex(0xE9E4DA);
 inline constexpr Vec4 floorGrout = Hex(0xCFC8BB);
 inline constexpr Vec4 wall = Hex(0xF4F1EA);
-inline constexpr Vec4 wallAccent = Hex(0x2F6FB0);    // the airport's brand blue
+inline constexpr Vec4 wallAccent = Hex(0x2F6FB0);  // the airport's brand blue
 inline constexpr Vec4 steel = Hex(0xB8C0C8);
 inline constexpr Vec4 darkSteel = Hex(0x5B6570);
 inline constexpr Vec4 glass = Hex(0x9ED3F0, 0.32f);

@@ -18,14 +18,14 @@ constexpr float kPi = 3.14159265f;
 struct Look {
   Vec4 skin = pal::skinLight, top = pal::wallAccent, sleeve = pal::wallAccent, legs = pal::jeans, shoes = pal::shoe;
   Vec4 hair = pal::hairBrown;
-  bool hood = false;        // hoodie with the hood up
-  bool balaclava = false;   // face covered but the eyes
-  bool cap = false;         // police cap
-  bool vest = false;        // hi-vis vest over the top
+  bool hood = false;       // hoodie with the hood up
+  bool balaclava = false;  // face covered but the eyes
+  bool cap = false;        // police cap
+  bool vest = false;       // hi-vis vest over the top
   bool longHair = false;
   bool shortSleeves = false;
   bool backpack = false;
-  float build = 1.0f;       // shoulder width factor
+  float build = 1.0f;  // shoulder width factor
   float height = 1.0f;
 };
 
@@ -107,7 +107,7 @@ PersonMeshes MakeMeshes(const Look& l) {
     }
     if (l.vest) {
       mb.Ellipsoid({0, 0.3f, 0}, {0.205f * w, 0.2f, 0.135f}, pal::vest, 12);
-      mb.Box({0, 0.22f, 0.0f}, {0.42f * w, 0.03f, 0.275f}, pal::steel);  // reflective band
+      mb.Box({0, 0.22f, 0.0f}, {0.42f * w, 0.03f, 0.275f}, pal::steel);       // reflective band
       mb.Box({0.08f, 0.4f, 0.125f}, {0.05f, 0.06f, 0.02f}, pal::signYellow);  // badge
     } else if (!l.hood) {
       mb.Box({0, 0.5f, 0.07f}, {0.1f, 0.05f, 0.04f}, Shade(l.top, 0.8f));  // collar
@@ -123,7 +123,7 @@ PersonMeshes MakeMeshes(const Look& l) {
     Vec4 face = l.balaclava ? Hex(0x1F2124) : l.skin;
     mb.Ellipsoid({0, 0.17f, 0.01f}, {0.095f, 0.115f, 0.105f}, face, 12);
     mb.Ellipsoid({0, 0.155f, 0.105f}, {0.018f, 0.024f, 0.02f}, Shade(face, 0.93f), 8);  // nose
-    if (l.balaclava) mb.Box({0, 0.19f, 0.085f}, {0.15f, 0.04f, 0.04f}, l.skin);  // eye slit
+    if (l.balaclava) mb.Box({0, 0.19f, 0.085f}, {0.15f, 0.04f, 0.04f}, l.skin);         // eye slit
     for (float s : {-1.f, 1.f}) {
       mb.Ellipsoid({s * 0.035f, 0.19f, 0.098f}, {0.011f, 0.013f, 0.006f}, pal::eye, 6);
       if (!l.balaclava) mb.Ellipsoid({s * 0.094f, 0.17f, 0.0f}, {0.016f, 0.03f, 0.022f}, l.skin, 6);  // ears
@@ -236,7 +236,9 @@ void PersonRig::LateUpdate() {
   const bool frozen = poseTime >= 0;
   const float v = forcedSpeed >= 0 ? forcedSpeed : speed;
   smoothSpeed_ = frozen ? v : smoothSpeed_ + (v - smoothSpeed_) * std::min(1.0f, dt * 8.0f);
-  auto Toward = [dt](float& x, bool on, float rate) { x = std::clamp(x + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f); };
+  auto Toward = [dt](float& x, bool on, float rate) {
+    x = std::clamp(x + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f);
+  };
   Toward(bustedT_, busted, 5.0f);
   Toward(aimT_, aim, 6.0f);
   if (frozen) {
@@ -251,17 +253,21 @@ void PersonRig::LateUpdate() {
   const float runK = Smooth(1.8f, 3.2f, smoothSpeed_) * (1.0f - bustedT_);
   const float moving = Smooth(0.05f, 0.4f, smoothSpeed_);
   const float freq = 0.9f + smoothSpeed_ * 0.28f;
-  if (pose) phase_ = pose->runPhase;
-  else if (frozen) phase_ = poseTime * freq;
-  else phase_ += dt * freq * (moving > 0 ? 1.0f : 0.0f);
+  if (pose)
+    phase_ = pose->runPhase;
+  else if (frozen)
+    phase_ = poseTime * freq;
+  else
+    phase_ += dt * freq * (moving > 0 ? 1.0f : 0.0f);
   const float a = 2 * kPi * phase_;
   const float s = std::sin(a);
   const float legSwing = (0.42f + 0.38f * runK) * moving;
   const float armSwing = (0.35f + 0.75f * runK) * moving;
 
   hips_->localPosition.y = 0.96f + std::abs(std::cos(a)) * (0.025f + 0.04f * runK) * moving - 0.03f * runK;
-  if (torso_) torso_->localRotation = glm::angleAxis(0.06f * moving + 0.22f * runK, kRight) *
-                                      glm::angleAxis(s * 0.08f * moving, kUp);
+  if (torso_)
+    torso_->localRotation =
+        glm::angleAxis(0.06f * moving + 0.22f * runK, kRight) * glm::angleAxis(s * 0.08f * moving, kUp);
   if (head_) head_->localRotation = glm::angleAxis(-0.15f * runK - 0.1f * aimT_, kRight);
   if (legL_) legL_->localRotation = glm::angleAxis(s * legSwing, kRight);
   if (legR_) legR_->localRotation = glm::angleAxis(-s * legSwing, kRight);

@@ -20,13 +20,13 @@ GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::st
 // hands up, aim); otherwise the public fields.
 class PersonRig : public Component {
  public:
-  float speed = 0;          // m/s; measured from the root's movement when `measureSpeed`
+  float speed = 0;  // m/s; measured from the root's movement when `measureSpeed`
   bool measureSpeed = true;
   bool run = false;
   bool busted = false;
   bool aim = false;
-  float poseTime = -1;      // >= 0: freeze the cycle at this time (the showcase)
-  float forcedSpeed = -1;   // >= 0: pose as if moving at this speed (the showcase)
+  float poseTime = -1;     // >= 0: freeze the cycle at this time (the showcase)
+  float forcedSpeed = -1;  // >= 0: pose as if moving at this speed (the showcase)
 
   void Start() override;
   void LateUpdate() override;

@@ -13,11 +13,12 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr std::array<std::string_view, static_cast<size_t>(Prop::Count)> kNames = {
-    "CheckInDesk", "QueueBarrier", "QueuePost", "Pillar", "Bench", "MetalDetector", "BeltScanner", "SeatRow",
-    "ShopFront", "CafeTable", "Carousel", "Car", "Taxi", "BaggageCart", "Tug", "CargoLoader", "Airliner",
-    "AirStairs", "Suitcase", "SuitcaseTall", "Duffel", "Backpack", "Trolley", "Planter", "DepartureBoard",
-    "ExitSign", "GateDesk", "Fence", "Lamp", "Bin", "StaffDoor", "Cone", "CabinSeatRow", "Galley", "CockpitDoor",
-    "Lavatory"};
+    "CheckInDesk",    "QueueBarrier", "QueuePost",    "Pillar",      "Bench",       "MetalDetector",
+    "BeltScanner",    "SeatRow",      "ShopFront",    "CafeTable",   "Carousel",    "Car",
+    "Taxi",           "BaggageCart",  "Tug",          "CargoLoader", "Airliner",    "AirStairs",
+    "Suitcase",       "SuitcaseTall", "Duffel",       "Backpack",    "Trolley",     "Planter",
+    "DepartureBoard", "ExitSign",     "GateDesk",     "Fence",       "Lamp",        "Bin",
+    "StaffDoor",      "Cone",         "CabinSeatRow", "Galley",      "CockpitDoor", "Lavatory"};
 
 void Wheel(MeshBuilder& mb, Vec3 c, float r, float w) {
   mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 12, true);
@@ -37,7 +38,7 @@ MeshBuilder CheckInDesk() {
   mb.Box({0, 0.55f, 0.405f}, {1.9f, 0.7f, 0.02f}, pal::wallAccent);
   mb.Box({0, 0.98f, 0.41f}, {1.9f, 0.05f, 0.03f}, pal::signYellow);
   mb.BeveledBox({0, 1.07f, 0.05f}, {2.08f, 0.06f, 0.95f}, 0.02f, Hex(0xDDE3E8));
-  mb.Box({0.45f, 1.3f, -0.15f}, {0.5f, 0.34f, 0.04f}, pal::rubber);      // screen
+  mb.Box({0.45f, 1.3f, -0.15f}, {0.5f, 0.34f, 0.04f}, pal::rubber);  // screen
   mb.Box({0.45f, 1.3f, -0.13f}, {0.46f, 0.3f, 0.01f}, pal::screenBlue);
   mb.Box({0.45f, 1.12f, -0.2f}, {0.06f, 0.12f, 0.06f}, pal::darkSteel);
   // Bag belt beside the desk.
@@ -82,7 +83,8 @@ MeshBuilder Bench() {
   for (float x : {-0.9f, 0.9f}) {
     mb.Box({x, 0.22f, 0}, {0.06f, 0.44f, 0.5f}, pal::darkSteel);
   }
-  for (int i = 0; i < 3; ++i) mb.Box({0, 0.45f, -0.18f + 0.18f * static_cast<float>(i)}, {2.0f, 0.05f, 0.14f}, pal::wood);
+  for (int i = 0; i < 3; ++i)
+    mb.Box({0, 0.45f, -0.18f + 0.18f * static_cast<float>(i)}, {2.0f, 0.05f, 0.14f}, pal::wood);
   mb.Box({0, 0.75f, -0.26f}, {2.0f, 0.22f, 0.05f}, pal::wood);
   return mb;
 }
@@ -110,7 +112,7 @@ MeshBuilder BeltScanner() {
   mb.BeveledBox({0.55f, 0.75f, 0}, {0.15f, 1.5f, 2.0f}, 0.04f, body);
   mb.BeveledBox({0, 1.35f, 0}, {1.25f, 0.3f, 2.0f}, 0.04f, body);
   mb.BeveledBox({0, 0.3f, 0}, {1.25f, 0.6f, 2.0f}, 0.04f, body);
-  mb.Box({0, 0.85f, 0}, {0.95f, 0.7f, 1.96f}, Hex(0x20262E));  // dark inside
+  mb.Box({0, 0.85f, 0}, {0.95f, 0.7f, 1.96f}, Hex(0x20262E));                                       // dark inside
   for (float z : {-1.0f, 1.0f}) mb.Box({0, 1.05f, z * 1.0f}, {0.93f, 0.6f, 0.01f}, Hex(0x2D3540));  // curtains
   // Belts in and out on legs.
   for (float z : {-1.8f, 1.8f}) {
@@ -143,13 +145,13 @@ MeshBuilder SeatRow() {
 
 MeshBuilder ShopFront() {
   MeshBuilder mb;
-  mb.Box({0, 1.8f, -2.0f}, {6.0f, 3.6f, 0.2f}, Hex(0xF7F1E6));                          // back wall
+  mb.Box({0, 1.8f, -2.0f}, {6.0f, 3.6f, 0.2f}, Hex(0xF7F1E6));                           // back wall
   for (float x : {-3.0f, 3.0f}) mb.Box({x, 1.8f, 0.0f}, {0.2f, 3.6f, 4.0f}, pal::wall);  // sides
   mb.Box({0, 3.7f, 1.9f}, {6.2f, 0.6f, 0.25f}, pal::orange);                             // sign band
   mb.Box({0, 3.7f, 2.03f}, {3.0f, 0.3f, 0.02f}, pal::marking);
   // Shelves with goods of many colours.
-  static const Vec4 goods[] = {pal::red, pal::signYellow, pal::signGreen, pal::wallAccent, pal::orange,
-                               Hex(0x7B5EA7), Hex(0xE889B5)};
+  static const Vec4 goods[] = {pal::red,    pal::signYellow, pal::signGreen, pal::wallAccent,
+                               pal::orange, Hex(0x7B5EA7),   Hex(0xE889B5)};
   for (int row = 0; row < 3; ++row) {
     float y = 0.6f + 0.75f * static_cast<float>(row);
     mb.Box({0, y, -1.7f}, {5.4f, 0.05f, 0.45f}, pal::wood);
@@ -161,9 +163,9 @@ MeshBuilder ShopFront() {
   }
   mb.BeveledBox({-1.2f, 0.5f, 0.8f}, {2.2f, 1.0f, 0.7f}, 0.04f, pal::wood);  // counter
   mb.Box({-1.2f, 1.02f, 0.8f}, {2.26f, 0.04f, 0.76f}, pal::marking);
-  mb.Box({1.5f, 0.7f, 0.4f}, {0.8f, 1.4f, 0.6f}, Hex(0xDDE3E8));               // a cold drinks cabinet
+  mb.Box({1.5f, 0.7f, 0.4f}, {0.8f, 1.4f, 0.6f}, Hex(0xDDE3E8));  // a cold drinks cabinet
   mb.Box({1.5f, 0.75f, 0.705f}, {0.7f, 1.2f, 0.01f}, Hex(0x8FC7E8));
-  mb.Box({0, 0.01f, 0}, {5.8f, 0.02f, 3.9f}, Hex(0xD8C9B0));                    // floor of the shop
+  mb.Box({0, 0.01f, 0}, {5.8f, 0.02f, 3.9f}, Hex(0xD8C9B0));  // floor of the shop
   return mb;
 }
 
@@ -204,11 +206,11 @@ MeshBuilder Car(bool taxi) {
   Vec4 body = taxi ? pal::signYellow : Vec4(1, 1, 1, 1);
   mb.BeveledBox({0, 0.55f, 0}, {1.8f, 0.6f, 4.3f}, 0.16f, body);
   mb.BeveledBox({0, 1.1f, -0.2f}, {1.6f, 0.55f, 2.3f}, 0.18f, body);
-  mb.Box({0, 1.1f, -0.2f}, {1.62f, 0.38f, 2.0f}, Hex(0x2A3441));  // windows all round
+  mb.Box({0, 1.1f, -0.2f}, {1.62f, 0.38f, 2.0f}, Hex(0x2A3441));   // windows all round
   mb.Box({0, 0.5f, 2.16f}, {1.6f, 0.18f, 0.02f}, pal::darkSteel);  // grille
   for (float x : {-0.6f, 0.6f}) {
-    mb.Box({x, 0.68f, 2.155f}, {0.32f, 0.12f, 0.02f}, pal::marking);     // headlights
-    mb.Box({x, 0.7f, -2.155f}, {0.32f, 0.1f, 0.02f}, pal::red);          // rear lights
+    mb.Box({x, 0.68f, 2.155f}, {0.32f, 0.12f, 0.02f}, pal::marking);  // headlights
+    mb.Box({x, 0.7f, -2.155f}, {0.32f, 0.1f, 0.02f}, pal::red);       // rear lights
   }
   for (float x : {-0.8f, 0.8f})
     for (float z : {-1.35f, 1.35f}) Wheel(mb, {x, 0.34f, z}, 0.34f, 0.26f);
@@ -274,9 +276,9 @@ MeshBuilder Airliner() {
     return c;
   };
   mb.Cylinder({0, y, -len * 0.38f}, {0, y, len * 0.4f}, r, r, hull, 28, false);
-  mb.Ellipsoid({0, y - 0.1f, len * 0.4f}, {r, r * 0.98f, 4.2f}, hull, 24);                      // nose
-  mb.Cylinder({0, y, -len * 0.38f}, {0, y + 1.2f, -len * 0.56f}, r, 0.35f, hull, 24, true);     // tail cone
-  mb.Box({0, y + 0.55f, len * 0.02f}, {r * 2.02f, 0.35f, len * 0.76f}, pal::livery);          // cheat line
+  mb.Ellipsoid({0, y - 0.1f, len * 0.4f}, {r, r * 0.98f, 4.2f}, hull, 24);                   // nose
+  mb.Cylinder({0, y, -len * 0.38f}, {0, y + 1.2f, -len * 0.56f}, r, 0.35f, hull, 24, true);  // tail cone
+  mb.Box({0, y + 0.55f, len * 0.02f}, {r * 2.02f, 0.35f, len * 0.76f}, pal::livery);         // cheat line
   mb.Box({0, y - 0.25f, len * 0.02f}, {r * 2.02f, 0.1f, len * 0.76f}, pal::signYellow);
   // Windows: thin plates with cut corners lying on the hull above its middle, where it already curves in (a box
   // through the fuselage stood out a quarter metre there, and its shadow showed teeth).
@@ -374,10 +376,12 @@ MeshBuilder Suitcase(bool tall) {
   MeshBuilder mb;
   const float h = tall ? 0.75f : 0.55f, w = tall ? 0.5f : 0.4f, d = tall ? 0.3f : 0.24f;
   mb.BeveledBox({0, 0.06f + h * 0.5f, 0}, {w, h, d}, 0.05f, {1, 1, 1, 1});
-  for (float x : {-w * 0.25f, w * 0.25f}) mb.Box({x, 0.06f + h * 0.5f, d * 0.5f + 0.005f}, {0.02f, h * 0.92f, 0.01f}, {0.8f, 0.8f, 0.8f, 1});
+  for (float x : {-w * 0.25f, w * 0.25f})
+    mb.Box({x, 0.06f + h * 0.5f, d * 0.5f + 0.005f}, {0.02f, h * 0.92f, 0.01f}, {0.8f, 0.8f, 0.8f, 1});
   mb.Box({0, 0.06f + h + 0.06f, -d * 0.3f}, {0.16f, 0.03f, 0.03f}, pal::rubber);
   for (float x : {-0.06f, 0.06f}) mb.Box({x, 0.06f + h + 0.03f, -d * 0.3f}, {0.02f, 0.06f, 0.02f}, pal::rubber);
-  for (float x : {-w * 0.38f, w * 0.38f}) mb.Cylinder({x - 0.02f, 0.04f, -d * 0.35f}, {x + 0.02f, 0.04f, -d * 0.35f}, 0.035f, 0.035f, pal::rubber, 8, true);
+  for (float x : {-w * 0.38f, w * 0.38f})
+    mb.Cylinder({x - 0.02f, 0.04f, -d * 0.35f}, {x + 0.02f, 0.04f, -d * 0.35f}, 0.035f, 0.035f, pal::rubber, 8, true);
   return mb;
 }
 
@@ -465,7 +469,8 @@ MeshBuilder Fence() {
   MeshBuilder mb;
   for (float x : {-1.5f, 1.5f}) mb.Cylinder({x, 0, 0}, {x, 2.4f, 0}, 0.05f, 0.05f, pal::darkSteel, 8, true);
   for (float y : {0.1f, 1.2f, 2.3f}) mb.Box({0, y, 0}, {3.0f, 0.04f, 0.04f}, pal::darkSteel);
-  for (int i = 0; i < 15; ++i) mb.Box({-1.4f + 0.2f * static_cast<float>(i), 1.2f, 0}, {0.012f, 2.2f, 0.012f}, pal::steel);
+  for (int i = 0; i < 15; ++i)
+    mb.Box({-1.4f + 0.2f * static_cast<float>(i), 1.2f, 0}, {0.012f, 2.2f, 0.012f}, pal::steel);
   return mb;
 }
 
@@ -496,9 +501,9 @@ MeshBuilder StaffDoor() {
 MeshBuilder Cone() {
   MeshBuilder mb;
   mb.Box({0, 0.02f, 0}, {0.4f, 0.04f, 0.4f}, pal::orange);
-  mb.Cylinder({0, 0.04f, 0}, {0, 0.7f, 0}, 0.16f, 0.03f, [](Vec3 u, Vec3) {
-    return (u.y > -0.1f && u.y < 0.3f) ? pal::marking : pal::orange;
-  }, 12, true);
+  mb.Cylinder(
+      {0, 0.04f, 0}, {0, 0.7f, 0}, 0.16f, 0.03f,
+      [](Vec3 u, Vec3) { return (u.y > -0.1f && u.y < 0.3f) ? pal::marking : pal::orange; }, 12, true);
   mb.Cylinder({0, 0.3f, 0}, {0, 0.45f, 0}, 0.115f, 0.09f, pal::marking, 12, false);
   return mb;
 }
@@ -551,43 +556,80 @@ MeshBuilder Lavatory() {
 
 MeshBuilder Make(Prop p) {
   switch (p) {
-    case Prop::CheckInDesk: return CheckInDesk();
-    case Prop::QueueBarrier: return QueueBarrier();
-    case Prop::QueuePost: return QueuePost();
-    case Prop::Pillar: return Pillar();
-    case Prop::Bench: return Bench();
-    case Prop::MetalDetector: return MetalDetector();
-    case Prop::BeltScanner: return BeltScanner();
-    case Prop::SeatRow: return SeatRow();
-    case Prop::ShopFront: return ShopFront();
-    case Prop::CafeTable: return CafeTable();
-    case Prop::Carousel: return Carousel();
-    case Prop::Car: return Car(false);
-    case Prop::Taxi: return Car(true);
-    case Prop::BaggageCart: return BaggageCart();
-    case Prop::Tug: return Tug();
-    case Prop::CargoLoader: return CargoLoader();
-    case Prop::Airliner: return Airliner();
-    case Prop::AirStairs: return AirStairs();
-    case Prop::Suitcase: return Suitcase(false);
-    case Prop::SuitcaseTall: return Suitcase(true);
-    case Prop::Duffel: return Duffel();
-    case Prop::Backpack: return Backpack();
-    case Prop::Trolley: return Trolley();
-    case Prop::Planter: return Planter();
-    case Prop::DepartureBoard: return DepartureBoard();
-    case Prop::ExitSign: return ExitSign();
-    case Prop::GateDesk: return GateDesk();
-    case Prop::Fence: return Fence();
-    case Prop::Lamp: return Lamp();
-    case Prop::Bin: return Bin();
-    case Prop::StaffDoor: return StaffDoor();
-    case Prop::Cone: return Cone();
-    case Prop::CabinSeatRow: return CabinSeatRow();
-    case Prop::Galley: return Galley();
-    case Prop::CockpitDoor: return CockpitDoor();
-    case Prop::Lavatory: return Lavatory();
-    case Prop::Count: break;
+    case Prop::CheckInDesk:
+      return CheckInDesk();
+    case Prop::QueueBarrier:
+      return QueueBarrier();
+    case Prop::QueuePost:
+      return QueuePost();
+    case Prop::Pillar:
+      return Pillar();
+    case Prop::Bench:
+      return Bench();
+    case Prop::MetalDetector:
+      return MetalDetector();
+    case Prop::BeltScanner:
+      return BeltScanner();
+    case Prop::SeatRow:
+      return SeatRow();
+    case Prop::ShopFront:
+      return ShopFront();
+    case Prop::CafeTable:
+      return CafeTable();
+    case Prop::Carousel:
+      return Carousel();
+    case Prop::Car:
+      return Car(false);
+    case Prop::Taxi:
+      return Car(true);
+    case Prop::BaggageCart:
+      return BaggageCart();
+    case Prop::Tug:
+      return Tug();
+    case Prop::CargoLoader:
+      return CargoLoader();
+    case Prop::Airliner:
+      return Airliner();
+    case Prop::AirStairs:
+      return AirStairs();
+    case Prop::Suitcase:
+      return Suitcase(false);
+    case Prop::SuitcaseTall:
+      return Suitcase(true);
+    case Prop::Duffel:
+      return Duffel();
+    case Prop::Backpack:
+      return Backpack();
+    case Prop::Trolley:
+      return Trolley();
+    case Prop::Planter:
+      return Planter();
+    case Prop::DepartureBoard:
+      return DepartureBoard();
+    case Prop::ExitSign:
+      return ExitSign();
+    case Prop::GateDesk:
+      return GateDesk();
+    case Prop::Fence:
+      return Fence();
+    case Prop::Lamp:
+      return Lamp();
+    case Prop::Bin:
+      return Bin();
+    case Prop::StaffDoor:
+      return StaffDoor();
+    case Prop::Cone:
+      return Cone();
+    case Prop::CabinSeatRow:
+      return CabinSeatRow();
+    case Prop::Galley:
+      return Galley();
+    case Prop::CockpitDoor:
+      return CockpitDoor();
+    case Prop::Lavatory:
+      return Lavatory();
+    case Prop::Count:
+      break;
   }
   return {};
 }

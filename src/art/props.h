@@ -11,10 +11,43 @@
 namespace k9::art {
 
 enum class Prop {
-  CheckInDesk, QueueBarrier, QueuePost, Pillar, Bench, MetalDetector, BeltScanner, SeatRow, ShopFront, CafeTable,
-  Carousel, Car, Taxi, BaggageCart, Tug, CargoLoader, Airliner, AirStairs, Suitcase, SuitcaseTall, Duffel,
-  Backpack, Trolley, Planter, DepartureBoard, ExitSign, GateDesk, Fence, Lamp, Bin, StaffDoor, Cone,
-  CabinSeatRow, Galley, CockpitDoor, Lavatory, Count
+  CheckInDesk,
+  QueueBarrier,
+  QueuePost,
+  Pillar,
+  Bench,
+  MetalDetector,
+  BeltScanner,
+  SeatRow,
+  ShopFront,
+  CafeTable,
+  Carousel,
+  Car,
+  Taxi,
+  BaggageCart,
+  Tug,
+  CargoLoader,
+  Airliner,
+  AirStairs,
+  Suitcase,
+  SuitcaseTall,
+  Duffel,
+  Backpack,
+  Trolley,
+  Planter,
+  DepartureBoard,
+  ExitSign,
+  GateDesk,
+  Fence,
+  Lamp,
+  Bin,
+  StaffDoor,
+  Cone,
+  CabinSeatRow,
+  Galley,
+  CockpitDoor,
+  Lavatory,
+  Count
 };
 
 // The prop's name, e.g. "CheckInDesk" (content files use it).

@@ -11,11 +11,11 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
-#include "platform/ui/minimap.h"
-#include "platform/ui/ui.h"
 #include "platform/render/render_content.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_style.h"
+#include "platform/ui/minimap.h"
+#include "platform/ui/ui.h"
 
 namespace k9::art {
 namespace {
@@ -58,8 +58,8 @@ class ShowcaseKit : public Component {
     p.Text("Sound", {panel.x + 22, panel.y + 466, 100, 24}, 17, c.inkSoft, HAlign::Left, VAlign::Middle);
     st::Slider(p, {panel.x + 100, panel.y + 466, 176, 24}, 0.35f, st::State::Pressed);
     // The icon set.
-    const Icon icons[] = {Icon::Home, Icon::Restart, Icon::Next, Icon::Pause, Icon::Settings, Icon::Sound,
-                          Icon::Music, Icon::Star, Icon::Shop, Icon::Video, Icon::Timer, Icon::Close};
+    const Icon icons[] = {Icon::Home,  Icon::Restart, Icon::Next, Icon::Pause, Icon::Settings, Icon::Sound,
+                          Icon::Music, Icon::Star,    Icon::Shop, Icon::Video, Icon::Timer,    Icon::Close};
     for (int i = 0; i < 12; ++i) {
       float x = panel.x + 22 + 44.0f * static_cast<float>(i % 6), y = panel.y + 510 + 44.0f * static_cast<float>(i / 6);
       p.Circle({x + 18, y + 18}, 19, i % 3 == 0 ? c.primary : (i % 3 == 1 ? c.accent : c.success));
@@ -176,17 +176,15 @@ void BuildShowcase() {
     bool busted, aim;
     float yaw;
   };
-  const Pose poses[] = {{PersonKind::Criminal, 0, 4.0f, false, false, -70},
-                        {PersonKind::Criminal, 0, 0, true, false, 200},
-                        {PersonKind::Hijacker, 0, 0, true, false, 160},
-                        {PersonKind::Officer, 0, 0, false, true, -160},
-                        {PersonKind::Officer, 1, 1.4f, false, false, -150},
-                        {PersonKind::Traveller, 3, 1.3f, false, false, 150},
-                        {PersonKind::Traveller, 7, 0, false, false, 190},
-                        {PersonKind::Traveller, 12, 1.2f, false, false, -120}};
+  const Pose poses[] = {
+      {PersonKind::Criminal, 0, 4.0f, false, false, -70}, {PersonKind::Criminal, 0, 0, true, false, 200},
+      {PersonKind::Hijacker, 0, 0, true, false, 160},     {PersonKind::Officer, 0, 0, false, true, -160},
+      {PersonKind::Officer, 1, 1.4f, false, false, -150}, {PersonKind::Traveller, 3, 1.3f, false, false, 150},
+      {PersonKind::Traveller, 7, 0, false, false, 190},   {PersonKind::Traveller, 12, 1.2f, false, false, -120}};
   for (int i = 0; i < 8; ++i) {
     GameObject* o = BuildPerson(poses[i].kind, poses[i].variant, p, "Person");
-    o->transform().localPosition = Vec3(-2.9f + 1.2f * static_cast<float>(i), 0, -2.6f + 0.3f * static_cast<float>(i % 2));
+    o->transform().localPosition =
+        Vec3(-2.9f + 1.2f * static_cast<float>(i), 0, -2.6f + 0.3f * static_cast<float>(i % 2));
     o->transform().localRotation = EulerDegrees(0, poses[i].yaw, 0);
     auto* rig = o->GetComponent<PersonRig>();
     rig->measureSpeed = false;
@@ -208,25 +206,36 @@ void BuildShowcase() {
     float yaw;
   };
   const Placed props[] = {
-      {Prop::CheckInDesk, {-4.6f, 0, 3.2f}, 200},  {Prop::QueueBarrier, {-2.0f, 0, 1.2f}, 10},
-      {Prop::MetalDetector, {0.2f, 0, 3.0f}, 180}, {Prop::BeltScanner, {2.4f, 0, 3.4f}, 90},
-      {Prop::SeatRow, {5.6f, 0, 2.0f}, 200},       {Prop::Trolley, {-5.2f, 0, 0.6f}, 150},
-      {Prop::Planter, {-6.4f, 0, 5.0f}, 0},        {Prop::Pillar, {7.8f, 0, 5.5f}, 0},
-      {Prop::Carousel, {-5.0f, 0, 9.0f}, 15},      {Prop::BaggageCart, {4.4f, 0, 8.0f}, 100},
-      {Prop::Car, {10.0f, 0, 10.0f}, 150},         {Prop::ShopFront, {-10.5f, 0, 11.0f}, 160},
-      {Prop::DepartureBoard, {-8.0f, 0, 12.0f}, 160}, {Prop::Bench, {3.2f, 0, 0.4f}, 200},
-      {Prop::Cone, {6.2f, 0, -1.0f}, 0},           {Prop::Cone, {6.8f, 0, -0.6f}, 0},
-      {Prop::Tug, {9.5f, 0, 4.5f}, 220},           {Prop::AirStairs, {-12.0f, 0, 20.0f}, 120},
+      {Prop::CheckInDesk, {-4.6f, 0, 3.2f}, 200},
+      {Prop::QueueBarrier, {-2.0f, 0, 1.2f}, 10},
+      {Prop::MetalDetector, {0.2f, 0, 3.0f}, 180},
+      {Prop::BeltScanner, {2.4f, 0, 3.4f}, 90},
+      {Prop::SeatRow, {5.6f, 0, 2.0f}, 200},
+      {Prop::Trolley, {-5.2f, 0, 0.6f}, 150},
+      {Prop::Planter, {-6.4f, 0, 5.0f}, 0},
+      {Prop::Pillar, {7.8f, 0, 5.5f}, 0},
+      {Prop::Carousel, {-5.0f, 0, 9.0f}, 15},
+      {Prop::BaggageCart, {4.4f, 0, 8.0f}, 100},
+      {Prop::Car, {10.0f, 0, 10.0f}, 150},
+      {Prop::ShopFront, {-10.5f, 0, 11.0f}, 160},
+      {Prop::DepartureBoard, {-8.0f, 0, 12.0f}, 160},
+      {Prop::Bench, {3.2f, 0, 0.4f}, 200},
+      {Prop::Cone, {6.2f, 0, -1.0f}, 0},
+      {Prop::Cone, {6.8f, 0, -0.6f}, 0},
+      {Prop::Tug, {9.5f, 0, 4.5f}, 220},
+      {Prop::AirStairs, {-12.0f, 0, 20.0f}, 120},
   };
   for (const Placed& pl : props) PlaceProp(pl.prop, p, pl.at, pl.yaw);
   static const Vec4 bagColors[] = {pal::red, pal::seatBlue, pal::signYellow, pal::signGreen, Hex(0x7B5EA7)};
   const Prop bags[] = {Prop::Suitcase, Prop::SuitcaseTall, Prop::Duffel, Prop::Backpack, Prop::Suitcase};
   for (int i = 0; i < 5; ++i) {
-    GameObject* b = PlaceProp(bags[i], p, {-1.2f + 0.55f * static_cast<float>(i), 0, 0.2f}, 20.0f * static_cast<float>(i) + 170);
+    GameObject* b =
+        PlaceProp(bags[i], p, {-1.2f + 0.55f * static_cast<float>(i), 0, 0.2f}, 20.0f * static_cast<float>(i) + 170);
     b->GetComponent<MeshRenderer>()->tint = bagColors[i];
   }
   for (int i = 0; i < 3; ++i) {
-    GameObject* b = PlaceProp(Prop::Suitcase, p, {4.0f + 0.5f * static_cast<float>(i), 0.6f, 7.6f + 0.4f * static_cast<float>(i)}, 100);
+    GameObject* b = PlaceProp(Prop::Suitcase, p,
+                              {4.0f + 0.5f * static_cast<float>(i), 0.6f, 7.6f + 0.4f * static_cast<float>(i)}, 100);
     b->GetComponent<MeshRenderer>()->tint = bagColors[(i + 2) % 5];
   }
   // The interface kit: painted by the style functions, and real interface elements (the action buttons with a
@@ -255,21 +264,22 @@ void RegisterArt(Engine& engine) {
   Content::RegisterComponent("ArtPerson", [](GameObject& o, const nlohmann::json& f, ContentContext& ctx) {
     const std::string kind = f.value("kind", "Traveller");
     PersonKind k = PersonKind::Traveller;
-    if (kind == "Criminal") k = PersonKind::Criminal;
-    else if (kind == "Hijacker") k = PersonKind::Hijacker;
-    else if (kind == "Officer") k = PersonKind::Officer;
-    else if (kind != "Traveller") ctx.Warn("ArtPerson: unknown kind \"" + kind + "\"; a traveller is used");
+    if (kind == "Criminal")
+      k = PersonKind::Criminal;
+    else if (kind == "Hijacker")
+      k = PersonKind::Hijacker;
+    else if (kind == "Officer")
+      k = PersonKind::Officer;
+    else if (kind != "Traveller")
+      ctx.Warn("ArtPerson: unknown kind \"" + kind + "\"; a traveller is used");
     BuildPerson(k, f.value("variant", 0), &o.transform(), "Model");
   });
-  Content::RegisterComponent("ArtAirport", [](GameObject& o, const nlohmann::json&, ContentContext&) {
-    BuildAirport(&o.transform());
-  });
-  Content::RegisterComponent("ArtCabin", [](GameObject& o, const nlohmann::json&, ContentContext&) {
-    BuildCabin(&o.transform(), Vec3(0));
-  });
-  Content::RegisterComponent("ArtDaylight", [](GameObject& o, const nlohmann::json&, ContentContext&) {
-    AddDaylight(&o.transform());
-  });
+  Content::RegisterComponent(
+      "ArtAirport", [](GameObject& o, const nlohmann::json&, ContentContext&) { BuildAirport(&o.transform()); });
+  Content::RegisterComponent(
+      "ArtCabin", [](GameObject& o, const nlohmann::json&, ContentContext&) { BuildCabin(&o.transform(), Vec3(0)); });
+  Content::RegisterComponent(
+      "ArtDaylight", [](GameObject& o, const nlohmann::json&, ContentContext&) { AddDaylight(&o.transform()); });
   engine.RegisterScene(kShowcaseScene, [](SceneBuilder&) { BuildShowcase(); });
 }
 

@@ -141,8 +141,10 @@ void Wall(Transform* p, Vec3 size) {
   auto grow = [&](float dy, float thick) {
     Vec3 s = size;
     s.y = dy;
-    if (s.x < s.z) s.x += thick;
-    else s.z += thick;
+    if (s.x < s.z)
+      s.x += thick;
+    else
+      s.z += thick;
     return s;
   };
   Block(p, {0, 0, 0}, size, pal::wall, Plain());
@@ -155,7 +157,9 @@ void GlassWall(Transform* p, Vec3 size) {
   const float h = size.y;
   const int axis = LongAxis(size);
   const float len = size[axis];
-  auto along = [&](float l, float height, float thick) { return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l); };
+  auto along = [&](float l, float height, float thick) {
+    return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l);
+  };
   Block(p, {0, -h * 0.5f + 0.2f, 0}, along(len, 0.4f, 0.34f), pal::darkSteel, Plain());
   Block(p, {0, h * 0.5f - 0.35f, 0}, along(len, 0.7f, 0.4f), pal::wall, Plain());
   Block(p, {0, 0.05f, 0}, along(len, h - 1.1f, 0.06f), {1, 1, 1, 1}, GlassMaterial(), false, "Glass");
@@ -228,9 +232,9 @@ void CabinWall(Transform* p, Vec3 size) {
   }
 }
 
-// The cabin's ceiling, its box the band of the overhead bins under the lining: the lining faces down only, so the opening shot that flies
-// over the cabin looks in through it, and nothing here casts a shadow, so the sun still lights the seats. Over
-// the window seats and the centre block hang the overhead bins; light strips run above the two aisles.
+// The cabin's ceiling, its box the band of the overhead bins under the lining: the lining faces down only, so the
+// opening shot that flies over the cabin looks in through it, and nothing here casts a shadow, so the sun still lights
+// the seats. Over the window seats and the centre block hang the overhead bins; light strips run above the two aisles.
 void CabinCeiling(Transform* p, Vec3 size) {
   const float w = size.x, l = size.z, binDepth = size.y, top = size.y * 0.5f;
   MeshBuilder lining;
@@ -249,22 +253,26 @@ void CabinCeiling(Transform* p, Vec3 size) {
   for (float side : {-1.0f, 1.0f}) {
     const float x = side * (w * 0.5f - 0.2f - sideBin * 0.5f);
     Block(p, {x, 0, binZ}, {sideBin, binDepth, binLen}, Hex(0xE4E6EC), bins, false, "Bins");
-    Block(p, {x - side * sideBin * 0.5f, 0.04f - top, binZ}, {0.04f, 0.06f, binLen}, pal::livery, Plain(),
-          false, "BinEdge");
+    Block(p, {x - side * sideBin * 0.5f, 0.04f - top, binZ}, {0.04f, 0.06f, binLen}, pal::livery, Plain(), false,
+          "BinEdge");
     Material light = Plain(0.5f);
     light.emission = 0.8f;
-    Block(p, {side * (w * 0.5f - 0.2f - sideBin - 0.75f), top - 0.03f, binZ}, {0.3f, 0.04f, binLen}, Hex(0xFFF6DE), light,
-          false, "LightStrip");
+    Block(p, {side * (w * 0.5f - 0.2f - sideBin - 0.75f), top - 0.03f, binZ}, {0.3f, 0.04f, binLen}, Hex(0xFFF6DE),
+          light, false, "LightStrip");
   }
   Block(p, {0, 0, binZ}, {centreBin, binDepth, binLen}, Hex(0xE4E6EC), bins, false, "Bins");
 }
 
 void Floor(Transform* p, std::string_view kind, Vec3 size, Vec4 color) {
   Material m;
-  if (kind == "StreetFloor") m = Patterned(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f);
-  else if (kind == "ApronFloor") m = Patterned(Hex(0x9C9FA1), Hex(0x8D9093), Pattern::Tiles, 6.0f, 0.1f);
-  else if (kind == "CabinFloor") m = Patterned(pal::cabinCarpet, Shade(pal::cabinCarpet, 0.85f), Pattern::Noise, 0.6f, 0.05f);
-  else m = Patterned(Mix(pal::floorLight, color, 0.25f), pal::floorGrout, Pattern::Tiles, 1.2f, 0.35f);
+  if (kind == "StreetFloor")
+    m = Patterned(pal::asphalt, pal::asphaltDark, Pattern::Noise, 3.0f, 0.1f);
+  else if (kind == "ApronFloor")
+    m = Patterned(Hex(0x9C9FA1), Hex(0x8D9093), Pattern::Tiles, 6.0f, 0.1f);
+  else if (kind == "CabinFloor")
+    m = Patterned(pal::cabinCarpet, Shade(pal::cabinCarpet, 0.85f), Pattern::Noise, 0.6f, 0.05f);
+  else
+    m = Patterned(Mix(pal::floorLight, color, 0.25f), pal::floorGrout, Pattern::Tiles, 1.2f, 0.35f);
   Block(p, {0, 0, 0}, size, {1, 1, 1, 1}, m, false, "Floor");
 }
 
@@ -293,19 +301,31 @@ struct PropKind {
 };
 
 constexpr PropKind kProps[] = {
-    {"CheckInDesk", Prop::CheckInDesk, Fit::Tile},  {"QueueBarrier", Prop::QueueBarrier, Fit::Tile},
-    {"Pillar", Prop::Pillar, Fit::Stretch},         {"Bench", Prop::Bench, Fit::Tile},
-    {"BeltScanner", Prop::BeltScanner, Fit::Stretch}, {"MetalDetectorGate", Prop::MetalDetector, Fit::Stretch},
-    {"MetalDetector", Prop::MetalDetector, Fit::Stretch}, {"SeatRow", Prop::SeatRow, Fit::Tile},
-    {"Carousel", Prop::Carousel, Fit::Stretch},     {"Airliner", Prop::Airliner, Fit::Uniform, 2},
-    {"Stairs", Prop::AirStairs, Fit::Uniform},      {"BaggageCart", Prop::BaggageCart, Fit::Stretch},
-    {"CargoLoader", Prop::CargoLoader, Fit::Uniform}, {"CockpitDoor", Prop::CockpitDoor, Fit::Tile},
-    {"Lavatory", Prop::Lavatory, Fit::Stretch},     {"Galley", Prop::Galley, Fit::Stretch},
+    {"CheckInDesk", Prop::CheckInDesk, Fit::Tile},
+    {"QueueBarrier", Prop::QueueBarrier, Fit::Tile},
+    {"Pillar", Prop::Pillar, Fit::Stretch},
+    {"Bench", Prop::Bench, Fit::Tile},
+    {"BeltScanner", Prop::BeltScanner, Fit::Stretch},
+    {"MetalDetectorGate", Prop::MetalDetector, Fit::Stretch},
+    {"MetalDetector", Prop::MetalDetector, Fit::Stretch},
+    {"SeatRow", Prop::SeatRow, Fit::Tile},
+    {"Carousel", Prop::Carousel, Fit::Stretch},
+    {"Airliner", Prop::Airliner, Fit::Uniform, 2},
+    {"Stairs", Prop::AirStairs, Fit::Uniform},
+    {"BaggageCart", Prop::BaggageCart, Fit::Stretch},
+    {"CargoLoader", Prop::CargoLoader, Fit::Uniform},
+    {"CockpitDoor", Prop::CockpitDoor, Fit::Tile},
+    {"Lavatory", Prop::Lavatory, Fit::Stretch},
+    {"Galley", Prop::Galley, Fit::Stretch},
     {"CabinSeatRow", Prop::CabinSeatRow, Fit::Tile},
-    {"Trolley", Prop::Trolley, Fit::Uniform},       {"Planter", Prop::Planter, Fit::Uniform},
-    {"Car", Prop::Car, Fit::Uniform},               {"Taxi", Prop::Taxi, Fit::Uniform},
-    {"Tug", Prop::Tug, Fit::Uniform},               {"DepartureBoard", Prop::DepartureBoard, Fit::Uniform},
-    {"GateDesk", Prop::GateDesk, Fit::Stretch},     {"StaffDoor", Prop::StaffDoor, Fit::Stretch},
+    {"Trolley", Prop::Trolley, Fit::Uniform},
+    {"Planter", Prop::Planter, Fit::Uniform},
+    {"Car", Prop::Car, Fit::Uniform},
+    {"Taxi", Prop::Taxi, Fit::Uniform},
+    {"Tug", Prop::Tug, Fit::Uniform},
+    {"DepartureBoard", Prop::DepartureBoard, Fit::Uniform},
+    {"GateDesk", Prop::GateDesk, Fit::Stretch},
+    {"StaffDoor", Prop::StaffDoor, Fit::Stretch},
 };
 
 const PropKind* FindProp(std::string_view kind) {
@@ -336,8 +356,9 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
-         kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Body" || kind == "Railing" || kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" || kind == "Bag" ||
-         kind == "Suitcase" || kind == "Arrow";
+         kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Body" || kind == "Railing" ||
+         kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" ||
+         kind == "Bag" || kind == "Suitcase" || kind == "Arrow";
 }
 
 GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color) {

@@ -40,7 +40,8 @@ void SceneRefs::WarnWrongKind(const std::string& file, const std::string& key, c
 }
 
 void RegisterLoadingContent() {
-  Content::RegisterComponent("Loading", [](GameObject& go, const Json&, ContentContext&) { go.AddComponent<Loading>(); });
+  Content::RegisterComponent("Loading",
+                             [](GameObject& go, const Json&, ContentContext&) { go.AddComponent<Loading>(); });
   Content::RegisterComponent("Splash", [](GameObject& go, const Json&, ContentContext&) { go.AddComponent<Splash>(); });
   Content::RegisterComponent("LoadingManager", [](GameObject& go, const Json& f, ContentContext& ctx) {
     auto* m = go.AddComponent<LoadingManager>();

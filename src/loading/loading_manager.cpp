@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/trace/trace.h"
-#include "promo/cross_promotion.h"
 #include "platform/ui/events.h"
 #include "platform/ui/widgets.h"
+#include "promo/cross_promotion.h"
 
 namespace k9 {
 namespace {
@@ -84,7 +84,9 @@ void LoadingManager1::Awake() {
   UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });
 }
 
-void LoadingManager1::Start() { InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); }); }
+void LoadingManager1::Start() {
+  InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); });
+}
 
 void LoadingManager1::OnDestroy() { UI::UnregisterHandlers(this); }
 
@@ -121,11 +123,11 @@ Routine LoadingManager1::Loading() { return ShowDots(loadingImages); }
 
 // --- LoadingSimple --------------------------------------------------------------------------------------------
 
-void LoadingSimple::Awake() {
-  instance_ = this;
-}
+void LoadingSimple::Awake() { instance_ = this; }
 
-void LoadingSimple::Start() { InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); }); }
+void LoadingSimple::Start() {
+  InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); });
+}
 
 void LoadingSimple::OnDestroy() { UI::UnregisterHandlers(this); }
 
@@ -139,9 +141,7 @@ Routine LoadingSimple::LoadAsynchronously(std::string name) {
   }
 }
 
-void LoadingSimple::LoadLevel(const std::string& name) {
-  StartRoutine("LoadAsynchronously", LoadAsynchronously(name));
-}
+void LoadingSimple::LoadLevel(const std::string& name) { StartRoutine("LoadAsynchronously", LoadAsynchronously(name)); }
 
 void LoadingSimple::SwitchScene() {
   if (operation) operation->allowActivation = true;

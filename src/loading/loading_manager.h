@@ -30,8 +30,8 @@ float LoadFraction(float progress);
 
 class LoadingManager : public Component {
  public:
-  Image* loadingBar = nullptr;        // progress bar (fill amount)
-  Button* LoadButton = nullptr;       // continue button, hidden until the scene is prepared; bound to SwitchScene
+  Image* loadingBar = nullptr;          // progress bar (fill amount)
+  Button* LoadButton = nullptr;         // continue button, hidden until the scene is prepared; bound to SwitchScene
   GameObject* LoadingWindow = nullptr;  // the loading screen, shown by LoadLevel
 
   // The manager of the current scene (the latest created and still alive); nullptr when none.

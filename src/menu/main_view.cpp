@@ -29,10 +29,10 @@
 namespace k9 {
 namespace {
 
-constexpr float kPanelOutY = -3000;        // a slid-out panel sits this far below its place, canvas units
-constexpr float kPopUpScale = 1.01f;       // a little over full size, so the pop-up reads as "popped"
+constexpr float kPanelOutY = -3000;   // a slid-out panel sits this far below its place, canvas units
+constexpr float kPopUpScale = 1.01f;  // a little over full size, so the pop-up reads as "popped"
 constexpr float kPopUpSeconds = 0.3f;
-constexpr float kNoticeScale = 0.5f;       // notices pop to half size
+constexpr float kNoticeScale = 0.5f;  // notices pop to half size
 constexpr float kNoticeSeconds = 0.5f;
 constexpr float kNoticeShownSeconds = 2.0f;
 constexpr float kPressAgainSeconds = 3.0f;  // the window in which a second back press quits, game seconds
@@ -288,7 +288,8 @@ void MainView::OnBackClicked(int b) {
       IsLevelSelectionOn = false;
       IsDogSelectionOn = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -316,8 +317,10 @@ void MainView::OnRateUsButtonClicked() {
 
 void MainView::OnMoreFunButtonClicked() {
   MenuLinks::ClickSound();
-  if (DeveloperPageUrl.empty()) LogWarning("MainView: no developer page address in the settings (\"developerPage\")");
-  else OpenLink(DeveloperPageUrl);
+  if (DeveloperPageUrl.empty())
+    LogWarning("MainView: no developer page address in the settings (\"developerPage\")");
+  else
+    OpenLink(DeveloperPageUrl);
 }
 
 void MainView::OnPrivacyPolicyButtonClicked() {
@@ -328,8 +331,10 @@ void MainView::OnPrivacyPolicyButtonClicked() {
 
 void MainView::OnPrivacyLinkButton() {
   MenuLinks::ClickSound();
-  if (PrivacyPolicyUrl.empty()) LogWarning("MainView: no privacy-policy address in the settings (\"privacyPolicy\")");
-  else OpenLink(PrivacyPolicyUrl);
+  if (PrivacyPolicyUrl.empty())
+    LogWarning("MainView: no privacy-policy address in the settings (\"privacyPolicy\")");
+  else
+    OpenLink(PrivacyPolicyUrl);
 }
 
 void MainView::OnAcceptClick() {

@@ -81,11 +81,11 @@ class MainView : public Component {
   GameObject* DogPlayButton = nullptr;
 
   // --- Mission selection (scene data).
-  std::vector<Button*> Levels;              // one per mission, each with a direct child "Lock"
-  std::vector<GameObject*> LevelButtonGlow; // one highlight per mission
-  std::vector<Text*> LevelText;             // one state label per mission, inside an element with an image
-  std::string newsprite = "panel";  // the renderer's raised panel
-  std::string locksprite;  // empty: a plain rectangle in the label's colour
+  std::vector<Button*> Levels;               // one per mission, each with a direct child "Lock"
+  std::vector<GameObject*> LevelButtonGlow;  // one highlight per mission
+  std::vector<Text*> LevelText;              // one state label per mission, inside an element with an image
+  std::string newsprite = "panel";           // the renderer's raised panel
+  std::string locksprite;                    // empty: a plain rectangle in the label's colour
   Text* LevelsDescriptionText = nullptr;
 
   // --- Settings pop-up (scene data).

@@ -101,8 +101,10 @@ void MainView::HideDogToRightSide() {
 void MainView::UpdateSelectedIndex(int value) {
   SelectedIndex += value;
   int count = DogCount();
-  if (SelectedIndex >= count) SelectedIndex = 0;
-  else if (SelectedIndex < 0) SelectedIndex = count - 1;
+  if (SelectedIndex >= count)
+    SelectedIndex = 0;
+  else if (SelectedIndex < 0)
+    SelectedIndex = count - 1;
   if (SelectedIndex >= 0 && SelectedIndex < static_cast<int>(Dogs.size())) {
     SetActive(Dogs[static_cast<size_t>(SelectedIndex)], true);
     if (WalkToTarget* w = WalkerOf(SelectedIndex)) w->SetTarget(Middle);

@@ -77,8 +77,7 @@ void MainView::GetMaxLevelUnlockedIndex() {
   // than adding a second one: stacked shakes would each read the other's mid-shake scale as their rest scale
   // and the button would drift. The tweener puts the rest scale back before the new shake starts.
   if (Levels[m]) {
-    tweener_->ShakeScaleForever(Levels[m]->gameObject(), kShakeCycle, kShakeStrength, kShakeVibrato,
-                                kShakeRandomness);
+    tweener_->ShakeScaleForever(Levels[m]->gameObject(), kShakeCycle, kShakeStrength, kShakeVibrato, kShakeRandomness);
   }
 }
 

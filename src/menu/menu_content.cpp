@@ -114,25 +114,38 @@ EaseType Ease(const Json& f, const char* key, EaseType fallback, ContentContext&
 
 void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
   auto* v = go.AddComponent<MainView>();
-  for (auto [key, field] : {std::pair{"DummyPanel", &v->DummyPanel}, {"MainMenuPanel", &v->MainMenuPanel},
-                            {"DogPanel", &v->DogPanel}, {"LevelsPanel", &v->LevelsPanel},
-                            {"SettingsPanel", &v->SettingsPanel}, {"PrivacyPanel", &v->PrivacyPanel},
-                            {"LoadingPanel", &v->LoadingPanel}, {"RateusPanel", &v->RateusPanel},
-                            {"WatchAdPopUp", &v->WatchAdPopUp}, {"QuitPopUp", &v->QuitPopUp},
-                            {"PressAgainMsg", &v->PressAgainMsg}, {"NoCashAvailableMsg", &v->NoCashAvailableMsg},
-                            {"NewVehicleUnlockedMsg", &v->NewVehicleUnlockedMsg}, {"HandPng", &v->HandPng},
-                            {"OwnedText", &v->OwnedText}, {"PriceObject", &v->PriceObject},
-                            {"DogPlayButton", &v->DogPlayButton}, {"lowHover", &v->lowHover},
-                            {"mediumHover", &v->mediumHover}, {"highHover", &v->highHover},
-                            {"ControlsPanel", &v->ControlsPanel}, {"MissionListPanel", &v->MissionListPanel}})
+  for (auto [key, field] : {std::pair{"DummyPanel", &v->DummyPanel},
+                            {"MainMenuPanel", &v->MainMenuPanel},
+                            {"DogPanel", &v->DogPanel},
+                            {"LevelsPanel", &v->LevelsPanel},
+                            {"SettingsPanel", &v->SettingsPanel},
+                            {"PrivacyPanel", &v->PrivacyPanel},
+                            {"LoadingPanel", &v->LoadingPanel},
+                            {"RateusPanel", &v->RateusPanel},
+                            {"WatchAdPopUp", &v->WatchAdPopUp},
+                            {"QuitPopUp", &v->QuitPopUp},
+                            {"PressAgainMsg", &v->PressAgainMsg},
+                            {"NoCashAvailableMsg", &v->NoCashAvailableMsg},
+                            {"NewVehicleUnlockedMsg", &v->NewVehicleUnlockedMsg},
+                            {"HandPng", &v->HandPng},
+                            {"OwnedText", &v->OwnedText},
+                            {"PriceObject", &v->PriceObject},
+                            {"DogPlayButton", &v->DogPlayButton},
+                            {"lowHover", &v->lowHover},
+                            {"mediumHover", &v->mediumHover},
+                            {"highHover", &v->highHover},
+                            {"ControlsPanel", &v->ControlsPanel},
+                            {"MissionListPanel", &v->MissionListPanel}})
     Field(f, ctx, key, *field);
   for (auto [key, field] : {std::pair{"CashTextMainMenu", &v->CashTextMainMenu},
                             {"CashTextBoatPanel", &v->CashTextBoatPanel},
                             {"CashTextLevelsPanel", &v->CashTextLevelsPanel},
                             {"VehiclePriceText", &v->VehiclePriceText},
-                            {"LevelsDescriptionText", &v->LevelsDescriptionText}, {"GraphicsText", &v->GraphicsText}})
+                            {"LevelsDescriptionText", &v->LevelsDescriptionText},
+                            {"GraphicsText", &v->GraphicsText}})
     Field(f, ctx, key, *field);
-  for (auto [key, field] : {std::pair{"SpeedFillBar", &v->SpeedFillBar}, {"AttackFillBar", &v->AttackFillBar},
+  for (auto [key, field] : {std::pair{"SpeedFillBar", &v->SpeedFillBar},
+                            {"AttackFillBar", &v->AttackFillBar},
                             {"StaminaFillBar", &v->StaminaFillBar}})
     Field(f, ctx, key, *field);
   Field(f, ctx, "NextDogButtonClick", v->NextDogButtonClick);

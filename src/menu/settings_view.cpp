@@ -18,10 +18,14 @@
 namespace k9 {
 
 void ApplyStoredControlScheme() {
-  if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1) Input::SetControlScheme(ControlScheme::SteeringWheel);
-  else if (Prefs::GetInt(PrefKeys::ArrowControl, 0) == 1) Input::SetControlScheme(ControlScheme::ArrowButtons);
-  else if (Prefs::GetInt(PrefKeys::TiltControl, 0) == 1) Input::SetControlScheme(ControlScheme::Tilt);
-  else Input::SetControlScheme(ControlScheme::Joystick);
+  if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1)
+    Input::SetControlScheme(ControlScheme::SteeringWheel);
+  else if (Prefs::GetInt(PrefKeys::ArrowControl, 0) == 1)
+    Input::SetControlScheme(ControlScheme::ArrowButtons);
+  else if (Prefs::GetInt(PrefKeys::TiltControl, 0) == 1)
+    Input::SetControlScheme(ControlScheme::Tilt);
+  else
+    Input::SetControlScheme(ControlScheme::Joystick);
 }
 
 void SettingsView::Awake() {
@@ -59,9 +63,12 @@ void SettingsView::SetDefaults() {
     if (soundVolume) soundVolume->onValueChanged.AddListener([this](float) { OnSoundVolumeSliderClick(); });
   }
   GameObject* glow = nullptr;
-  if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1) glow = steeringWheelGlow;
-  else if (Prefs::GetInt(PrefKeys::ArrowControl, 0) == 1) glow = arrowButtonsGlow;
-  else if (Prefs::GetInt(PrefKeys::TiltControl, 0) == 1) glow = joyStickGlow;
+  if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1)
+    glow = steeringWheelGlow;
+  else if (Prefs::GetInt(PrefKeys::ArrowControl, 0) == 1)
+    glow = arrowButtonsGlow;
+  else if (Prefs::GetInt(PrefKeys::TiltControl, 0) == 1)
+    glow = joyStickGlow;
   if (glow) glow->SetActive(true);
   ShowLookAndHelp();
 }
@@ -69,7 +76,8 @@ void SettingsView::SetDefaults() {
 void SettingsView::ShowLookAndHelp() {
   const float look = Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f);
   char speed[32];
-  std::snprintf(speed, sizeof speed, std::round(look * 10) == look * 10 ? "LOOK SPEED %.1fx" : "LOOK SPEED %.2fx", look);
+  std::snprintf(speed, sizeof speed, std::round(look * 10) == look * 10 ? "LOOK SPEED %.1fx" : "LOOK SPEED %.2fx",
+                look);
   if (lookSpeedLabel) lookSpeedLabel->text = speed;
   if (invertLookLabel)
     invertLookLabel->text = Prefs::GetInt(PrefKeys::InvertLook, 0) == 1 ? "LOOK: INVERTED" : "LOOK: NORMAL";
@@ -110,7 +118,8 @@ void SettingsView::OnScentTrailButtonClick() {
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {
-  if (SoundManager* sm = SoundManager::Instance(); sm && bgMusicVolume) sm->SetBackgroundMusicVolume(bgMusicVolume->value());
+  if (SoundManager* sm = SoundManager::Instance(); sm && bgMusicVolume)
+    sm->SetBackgroundMusicVolume(bgMusicVolume->value());
 }
 
 void SettingsView::OnSoundVolumeSliderClick() {

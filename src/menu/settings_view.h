@@ -1,9 +1,10 @@
 // SettingsView: the stand-alone settings screen, the only one with the control-scheme choice (steering wheel,
 // arrow buttons, tilt) and the look and help row (look speed, inverted look, the always-on scent trail; stored
-// at once in "_lookSensitivity", "_invertLook", "_alwaysScentTrail" and, for the look, handed to the input module). Its sliders store a volume on every move without touching the mixer (the sound manager
-// applies stored volumes when it next loads them); its volumes read 1 when nothing is stored. The chosen scheme
-// is stored in "_steeringControl" / "_arrowControl" / "_TiltControl" and handed to the input system, which
-// shows the matching on-screen controls in a mission (ApplyStoredControlScheme does the same at mission start).
+// at once in "_lookSensitivity", "_invertLook", "_alwaysScentTrail" and, for the look, handed to the input module). Its
+// sliders store a volume on every move without touching the mixer (the sound manager applies stored volumes when it
+// next loads them); its volumes read 1 when nothing is stored. The chosen scheme is stored in "_steeringControl" /
+// "_arrowControl" / "_TiltControl" and handed to the input system, which shows the matching on-screen controls in a
+// mission (ApplyStoredControlScheme does the same at mission start).
 //
 // Lifetime: lives with the scene that holds it; fields are scene data. Main thread only.
 #pragma once

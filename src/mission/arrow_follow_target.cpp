@@ -6,7 +6,8 @@
 namespace k9 {
 
 void ArrowFollowTarget::Start() {
-  if (LevelsData* level = LevelsData::Instance(); level && level->ArrowTarget) Target = &level->ArrowTarget->transform();
+  if (LevelsData* level = LevelsData::Instance(); level && level->ArrowTarget)
+    Target = &level->ArrowTarget->transform();
   if (Player* dog = Player::Instance()) PositionToFollow = dog->gameObject();
 }
 

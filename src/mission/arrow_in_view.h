@@ -11,9 +11,9 @@ namespace k9 {
 
 class ArrowInView : public Component {
  public:
-  float ahead = 4.4f;   // metres in front of the cabin camera, along its flattened view (past the dog)
-  float below = 0.6f;   // metres under the cabin camera
-  float scale = 0.6f;   // of the look: the cabin's camera is close, and the aisle must stay in view
+  float ahead = 4.4f;  // metres in front of the cabin camera, along its flattened view (past the dog)
+  float below = 0.6f;  // metres under the cabin camera
+  float scale = 0.6f;  // of the look: the cabin's camera is close, and the aisle must stay in view
 
   void LateUpdate() override;
 };

@@ -24,9 +24,9 @@ constexpr float kCornerReached = 0.8f;   // metres from a route corner at which 
 constexpr float kDirectRange = 4.0f;     // metres from the target inside which the bot runs straight at it
 constexpr float kStuckSeconds = 0.8f;    // standing still this long while steering counts as stuck
 constexpr float kUnstickSeconds = 0.5f;
-constexpr float kLookAhead = 1.6f;       // metres ahead at which a traveller in the way is steered round
-constexpr float kPassRoom = 1.0f;        // metres clear beside the dog needed to pass him
-constexpr double kLookEvery = 0.05;      // game seconds between looks ahead: a player's glance, not every frame
+constexpr float kLookAhead = 1.6f;   // metres ahead at which a traveller in the way is steered round
+constexpr float kPassRoom = 1.0f;    // metres clear beside the dog needed to pass him
+constexpr double kLookEvery = 0.05;  // game seconds between looks ahead: a player's glance, not every frame
 
 Vec3 Flat(Vec3 v) { return Vec3{v.x, 0, v.z}; }
 
@@ -36,7 +36,8 @@ bool Shown(const Button* b) { return b && b->gameObject()->activeInHierarchy() &
 
 MissionBot::MissionBot(Engine& engine, std::function<void(const std::string&)> progress, float reportEvery)
     : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
-  hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
+  hook_ = engine_.AddHook(
+      Stage::Input, [this](float) { Frame(); }, 100);
 }
 
 void MissionBot::Rearm() {
@@ -150,8 +151,10 @@ void MissionBot::PressButtons() {
   nextPress_ = Time::time + 0.1;
   Player* dog = Player::Instance();
   if (!dog) return;
-  if (Shown(dog->PickBagButton)) UI::Press("OnPickBagButtonClick", std::nullopt);
-  else if (Shown(dog->AttackButton)) UI::Press("OnAttackButtonClick", std::nullopt);
+  if (Shown(dog->PickBagButton))
+    UI::Press("OnPickBagButtonClick", std::nullopt);
+  else if (Shown(dog->AttackButton))
+    UI::Press("OnAttackButtonClick", std::nullopt);
   if (GameObject* skip = GameObject::Find("SkipButton"))
     if (auto* b = skip->GetComponent<Button>(); Shown(b)) UI::Press("OnSkipClick", std::nullopt);
 }

@@ -49,8 +49,8 @@ class MissionBot {
   double nextReport_ = 0;
   double nextPlan_ = 0;
   double nextPress_ = 0;
-  double nextLook_ = 0;   // when the bot next looks ahead for people in the way
-  float veer_ = 0;        // the side it passes them on until then: -1 right, 1 left, 0 straight on
+  double nextLook_ = 0;  // when the bot next looks ahead for people in the way
+  float veer_ = 0;       // the side it passes them on until then: -1 right, 1 left, 0 straight on
   Vec3 planGoal_{1e9f, 0, 0};
   std::vector<Vec3> corners_;
   size_t corner_ = 0;

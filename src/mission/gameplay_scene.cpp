@@ -1,12 +1,13 @@
 #include "mission/gameplay_scene.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "game/game_manager.h"
+#include "mission/visual.h"
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -15,9 +16,8 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/render/camera_rigs.h"
 #include "platform/physics/rigid_body.h"
-#include "mission/visual.h"
+#include "platform/render/camera_rigs.h"
 
 namespace k9 {
 namespace {
@@ -110,7 +110,8 @@ struct Checker {
   void Trigger(const json* object, const std::string& field) {
     if (!object) return;
     const json* box = FindComponent(*object, "BoxCollider");
-    if (!box || Member(*box, "isTrigger") != true) Fail(field, object->value("name", "?") + " needs a trigger BoxCollider");
+    if (!box || Member(*box, "isTrigger") != true)
+      Fail(field, object->value("name", "?") + " needs a trigger BoxCollider");
   }
   // Every object path in a component entry's reference fields.
   void References(const json& objects, const std::string& prefix) {
@@ -199,9 +200,11 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
   if (suspect) {
     const json* criminal = c.Ref(*data, "CriminalTarget", "LevelsData.CriminalTarget", true);
     c.Tagged(criminal, "LevelsData.CriminalTarget", "SuspeciousMan");
-    for (const char* type : {"Patrol", "NavAgent", "Animator", "CapsuleCollider"}) c.Needs(criminal, "LevelsData.CriminalTarget", type);
+    for (const char* type : {"Patrol", "NavAgent", "Animator", "CapsuleCollider"})
+      c.Needs(criminal, "LevelsData.CriminalTarget", type);
     if (criminal && arrowTarget != criminal) c.Fail("LevelsData.ArrowTarget", "must be the suspect (CriminalTarget)");
-    if (walkers != 1) c.Fail("Patrol", "the suspect must be the only Patrol of the mission, found " + std::to_string(walkers));
+    if (walkers != 1)
+      c.Fail("Patrol", "the suspect must be the only Patrol of the mission, found " + std::to_string(walkers));
   } else {
     c.Tagged(arrowTarget, "LevelsData.ArrowTarget", "Bag");
     c.Trigger(arrowTarget, "LevelsData.ArrowTarget");
@@ -213,7 +216,8 @@ std::vector<std::string> ValidateMission(const std::string& file, int mission, c
   }
   int followers = CountComponents(roots, "PolicemanMovement");
   if (Member(*data, "IsPoliceManMoving") == true && followers != 1)
-    c.Fail("PolicemanMovement", "a mission with a following officer holds exactly one, found " + std::to_string(followers));
+    c.Fail("PolicemanMovement",
+           "a mission with a following officer holds exactly one, found " + std::to_string(followers));
   return c.errors;
 }
 
@@ -229,8 +233,10 @@ bool BuildAirportNavMesh(const Scene& scene) {
       Vec3 center = t.TransformPoint(box->center);
       Vec3 size = box->size * t.lossyScale();
       bool floor = visual->kind.size() >= 5 && visual->kind.compare(visual->kind.size() - 5, 5, "Floor") == 0;
-      if (floor) input.AddWalkableBox(center, size, t.rotation());
-      else input.AddObstacleBox(center, size, t.rotation());
+      if (floor)
+        input.AddWalkableBox(center, size, t.rotation());
+      else
+        input.AddObstacleBox(center, size, t.rotation());
     }
     for (Transform* child : go->transform().children()) visit(child->gameObject());
   };
@@ -242,7 +248,8 @@ bool BuildAirportNavMesh(const Scene& scene) {
   if (GameManager* gm = GameManager::Instance(); gm && gm->SelectedLevel)
     std::snprintf(selected, sizeof selected, "Mission%02d", gm->SelectedLevel->Id);
   for (GameObject* root : scene.GetRootGameObjects()) {
-    if (root->name == "Airport" || root->name == "Cabin") visit(root);
+    if (root->name == "Airport" || root->name == "Cabin")
+      visit(root);
     else if (root->name.rfind("Mission", 0) == 0 && (!selected[0] || root->name == selected))
       if (Transform* props = root->transform().Find("Props")) visit(props->gameObject());
   }

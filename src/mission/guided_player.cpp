@@ -20,16 +20,16 @@
 namespace k9 {
 namespace {
 
-constexpr float kLookAhead = 2.4f;        // metres along the trail to the print the stick aims at
-constexpr float kFadedAlpha = 0.6f;       // the trail's first print this faint: it is fading, sniff again
-constexpr double kPressEvery = 0.1;       // seconds between looks at the buttons
-constexpr double kSniffRetry = 0.5;       // seconds before a sniff that showed nothing is tried again
-constexpr float kOffCourseDegrees = 50;   // the dog runs this far off the push...
+constexpr float kLookAhead = 2.4f;         // metres along the trail to the print the stick aims at
+constexpr float kFadedAlpha = 0.6f;        // the trail's first print this faint: it is fading, sniff again
+constexpr double kPressEvery = 0.1;        // seconds between looks at the buttons
+constexpr double kSniffRetry = 0.5;        // seconds before a sniff that showed nothing is tried again
+constexpr float kOffCourseDegrees = 50;    // the dog runs this far off the push...
 constexpr double kOffCourseSeconds = 0.6;  // ...for this long: let go and push again
 constexpr double kReleaseSeconds = 0.05;
 constexpr double kStuckSeconds = 0.5;
-constexpr float kStraightShare = 0.9f;    // a print is straight ahead while it is this share of its way off
-constexpr float kFarLookAhead = 4.5f;     // metres: after a step back from a corner, aim this far along
+constexpr float kStraightShare = 0.9f;  // a print is straight ahead while it is this share of its way off
+constexpr float kFarLookAhead = 4.5f;   // metres: after a step back from a corner, aim this far along
 constexpr double kFarAimSeconds = 1.2;
 constexpr double kSidestepSeconds = 0.5;
 
@@ -56,7 +56,8 @@ bool OnScreen(const Camera& camera, Vec3 world) {
 
 GuidedPlayer::GuidedPlayer(Engine& engine, std::function<void(const std::string&)> progress, float reportEvery)
     : engine_(engine), progress_(std::move(progress)), reportEvery_(reportEvery) {
-  hook_ = engine_.AddHook(Stage::Input, [this](float) { Frame(); }, 100);
+  hook_ = engine_.AddHook(
+      Stage::Input, [this](float) { Frame(); }, 100);
 }
 
 GuidedPlayer::~GuidedPlayer() {
@@ -140,8 +141,10 @@ Vec3 GuidedPlayer::AlongTrail(const ScentTrail& trail, const Camera& camera, Vec
   }
   if (aimAt == prints.size()) aimAt = prints.size() - 1;  // at the end of the trail: the target is here
   Vec3 aim = prints[aimAt].position;
-  if (aimAt + 1 < prints.size()) aim = (aim + prints[aimAt + 1].position) * 0.5f;
-  else if (aimAt > 0) aim = (aim + prints[aimAt - 1].position) * 0.5f;
+  if (aimAt + 1 < prints.size())
+    aim = (aim + prints[aimAt + 1].position) * 0.5f;
+  else if (aimAt > 0)
+    aim = (aim + prints[aimAt - 1].position) * 0.5f;
   return aim;
 }
 
@@ -152,7 +155,8 @@ void GuidedPlayer::Frame() {
     if (played_.TakeReport() && progress_) {
       char line[192];
       std::snprintf(line, sizeof line,
-                    "guided: t=%.1fs outcome %s after %.1f s of play, %d sniffs, %d steps aside, %d re-pushes", Time::time, played_.outcome().c_str(), played_.timeTaken(), sniffs_, sidesteps_, repushes_);
+                    "guided: t=%.1fs outcome %s after %.1f s of play, %d sniffs, %d steps aside, %d re-pushes",
+                    Time::time, played_.outcome().c_str(), played_.timeTaken(), sniffs_, sidesteps_, repushes_);
       progress_(line);
     }
     return;
@@ -183,8 +187,8 @@ void GuidedPlayer::Frame() {
   if (!trail || !trail->showing()) {
     // No trail yet: the arrow over the dog shows the way, straight at the target.
     ArrowFollowTarget* arrow = ArrowFollowTarget::Instance();
-    const Vec3 ahead = arrow && arrow->gameObject()->activeInHierarchy() ? Flat(arrow->transform()->forward())
-                                                                         : Vec3{0, 0, 0};
+    const Vec3 ahead =
+        arrow && arrow->gameObject()->activeInHierarchy() ? Flat(arrow->transform()->forward()) : Vec3{0, 0, 0};
     if (glm::length(ahead) < 0.1f) {
       Release();
       return;

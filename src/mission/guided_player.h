@@ -64,8 +64,8 @@ class GuidedPlayer {
   int sidesteps_ = 0;  // steps aside from something the dog stood stuck against
   int repushes_ = 0;   // lets go and pushes again because the dog ran off the push
   Vec3 lastPos_{0, 0, 0};
-  bool latched_ = false;   // the stick is held: the controls keep the frame they took when it was pushed
-  float frame_ = 0;        // that frame's heading
+  bool latched_ = false;  // the stick is held: the controls keep the frame they took when it was pushed
+  float frame_ = 0;       // that frame's heading
   Vec2 latchedStick_{0, 1};
   double offCourseSince_ = -1;
   double stuckSince_ = -1;

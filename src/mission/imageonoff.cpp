@@ -4,7 +4,9 @@
 
 namespace k9 {
 
-void imageonoff::Start() { InvokeRepeating("OnOff", 0.0f, kPeriod, [this] { OnOff(); }); }
+void imageonoff::Start() {
+  InvokeRepeating("OnOff", 0.0f, kPeriod, [this] { OnOff(); });
+}
 
 void imageonoff::OnOff() {
   if (awi) {

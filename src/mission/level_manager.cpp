@@ -15,10 +15,10 @@
 namespace k9 {
 namespace {
 
-constexpr float kOpeningShot = 3.0f;   // game seconds of the animated camera before the fade
-constexpr float kFadeIn = 2.0f;        // BlackIn shown, then the swap
-constexpr float kFadeOut = 1.0f;       // BlackOut shown after the swap
-constexpr float kToPlay = 3.0f;        // from DisableAnimatedCamera to SetArrowTarget
+constexpr float kOpeningShot = 3.0f;  // game seconds of the animated camera before the fade
+constexpr float kFadeIn = 2.0f;       // BlackIn shown, then the swap
+constexpr float kFadeOut = 1.0f;      // BlackOut shown after the swap
+constexpr float kToPlay = 3.0f;       // from DisableAnimatedCamera to SetArrowTarget
 
 GameObject* At(const std::vector<GameObject*>& list, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;

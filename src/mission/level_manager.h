@@ -26,15 +26,15 @@ class LevelManager : public Component {
   GameObject* BlackIn = nullptr;      // fade overlay shown at the start of the swap
   GameObject* BlackOut = nullptr;     // fade overlay shown after the swap
   GameObject* Arrow = nullptr;        // the guidance arrow; inactive until the swap
-  std::vector<GameObject*> Dogs;                          // 4 playable dogs of the ground missions
+  std::vector<GameObject*> Dogs;      // 4 playable dogs of the ground missions
   std::vector<GameObject*> DogsForAirplaneLevels;         // 4 playable dogs of the cabin
   std::vector<GameObject*> DummyDogs;                     // 4 dogs of the opening shot
   std::vector<GameObject*> PoliceManTargets;              // per dog, the point a following officer walks to
   std::vector<GameObject*> DogsCameras;                   // per dog, the follow camera of the ground missions
   std::vector<GameObject*> DogsCamerasForAirplaneLevels;  // per dog, the follow camera of the cabin
   std::vector<GameObject*> Levels;                        // 15 mission root objects, all inactive in the scene
-  int32_t Level = 0;       // Id of the running mission
-  int32_t CurrentDog = 0;  // index of the running dog (its Id - 1)
+  int32_t Level = 0;                                      // Id of the running mission
+  int32_t CurrentDog = 0;                                 // index of the running dog (its Id - 1)
   GameObject* DummyDogObject = nullptr;
   GameObject* DogObject = nullptr;
 

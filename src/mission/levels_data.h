@@ -23,7 +23,7 @@ class LevelsData : public Component {
   bool IsSuspiciousManGetLevel = false;  // suspect mission: catch CriminalTarget
   bool IsBagPickLevel = false;           // bag mission: find ArrowTarget, bring it to PoliceMan
   bool IsHitLevel = false;               // the suspect starts running when play begins
-  bool IsAirplaneLevel = false;          // the cabin: airplane dogs and cameras; the walker keeps walking after an arrest
+  bool IsAirplaneLevel = false;  // the cabin: airplane dogs and cameras; the walker keeps walking after an arrest
 
   // The holder registered last and still alive; nullptr when none.
   static LevelsData* Instance() { return instance_.get(); }

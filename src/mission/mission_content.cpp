@@ -220,9 +220,8 @@ void RegisterBehaviours() {
     RefObject(p, &PolicemanMovement::Target, f, "Target", ctx);
     RefComponent(p, &PolicemanMovement::PoliceAnimator, f, "PoliceAnimator", ctx, go);
   });
-  Content::RegisterComponent("ArrowFollowTarget", [](GameObject& go, const json&, ContentContext&) {
-    go.AddComponent<ArrowFollowTarget>();
-  });
+  Content::RegisterComponent(
+      "ArrowFollowTarget", [](GameObject& go, const json&, ContentContext&) { go.AddComponent<ArrowFollowTarget>(); });
   Content::RegisterComponent("FadeOverlay", [](GameObject& go, const json& f, ContentContext&) {
     auto* fade = go.AddComponent<FadeOverlay>();
     fade->from = f.value("from", fade->from);
@@ -237,12 +236,10 @@ void RegisterBehaviours() {
     m->Speed = f.value("Speed", 0.0f);
     m->Move = f.value("Move", false);
   });
-  Content::RegisterComponent("BubbleFastMine", [](GameObject& go, const json&, ContentContext&) {
-    go.AddComponent<BubbleFastMine>();
-  });
-  Content::RegisterComponent("imageonoff", [](GameObject& go, const json&, ContentContext&) {
-    go.AddComponent<imageonoff>();
-  });
+  Content::RegisterComponent("BubbleFastMine",
+                             [](GameObject& go, const json&, ContentContext&) { go.AddComponent<BubbleFastMine>(); });
+  Content::RegisterComponent("imageonoff",
+                             [](GameObject& go, const json&, ContentContext&) { go.AddComponent<imageonoff>(); });
   Content::RegisterComponent("IntrectableOff", [](GameObject& go, const json& f, ContentContext&) {
     go.AddComponent<IntrectableOff>()->prefname = f.value("prefname", "");
   });
@@ -252,7 +249,8 @@ void RegisterBehaviours() {
     t->showSeconds = f.value("showSeconds", show);
     t->printSpacing = f.value("printSpacing", spacing);
     if (!(t->showSeconds >= 1)) {
-      ctx.Warn("ScentTrail.showSeconds of " + go.name + ": " + std::to_string(t->showSeconds) + " is under 1; 4 s is used");
+      ctx.Warn("ScentTrail.showSeconds of " + go.name + ": " + std::to_string(t->showSeconds) +
+               " is under 1; 4 s is used");
       t->showSeconds = show;
     }
     if (!(t->printSpacing >= 0.2f)) {

@@ -39,7 +39,7 @@ class Patrol : public Component {
   void OnDisable() override;  // the figure stands (speed input 0), e.g. after an arrest
   void OnTriggerEnter(Collider& other) override;
 
-  static constexpr float kRunSpeed = 3.0f;   // m/s, after a "CriminalArea" contact or a detector
+  static constexpr float kRunSpeed = 3.0f;        // m/s, after a "CriminalArea" contact or a detector
   static constexpr float kArriveDistance = 0.5f;  // metres left at which the next point is taken
 
  private:

@@ -48,8 +48,10 @@ void Player::Awake() { instance_ = this; }
 void Player::Start() {
   Target = nullptr;
   if (LevelsData* level = LevelsData::Instance()) {
-    if (level->IsSuspiciousManGetLevel) Target = level->CriminalTarget;
-    else if (level->IsBagPickLevel) Target = level->ArrowTarget;
+    if (level->IsSuspiciousManGetLevel)
+      Target = level->CriminalTarget;
+    else if (level->IsBagPickLevel)
+      Target = level->ArrowTarget;
   }
   if (PlayUI* ui = PlayUI::Instance()) DistanceText = ui->DistanceText;
 }
@@ -63,7 +65,8 @@ void Player::FixedUpdate() {
   if (gm && gm->IsGameEnded) return;
   Vec3 forward = transform()->forward();
   if (Target) {
-    DistanceFromTarget = static_cast<int32_t>(std::floor(Distance(transform()->position(), Target->transform().position())));
+    DistanceFromTarget =
+        static_cast<int32_t>(std::floor(Distance(transform()->position(), Target->transform().position())));
     if (DistanceText) DistanceText->text = std::to_string(DistanceFromTarget) + "m";
   }
   LevelsData* level = LevelsData::Instance();

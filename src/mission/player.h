@@ -24,14 +24,14 @@ class Text;
 
 class Player : public Component {
  public:
-  Animator* DogAnimatior = nullptr;   // the dog's animations (flags "Bark", "Attack", "PickBag")
-  Button* AttackButton = nullptr;     // shown near the suspect; locked while an attack runs
-  Button* BarkButton = nullptr;       // locked while a bark runs
-  Button* PickBagButton = nullptr;    // shown in a bag's trigger; locked while a pick runs
-  GameObject* Bag = nullptr;          // the bag the dog carries; inactive until picked up
-  GameObject* Target = nullptr;       // what the distance read-out measures to; none: no read-out
-  Text* DistanceText = nullptr;       // the HUD's distance label (taken from PlayUI at start)
-  int32_t DistanceFromTarget = 0;     // whole metres to Target, rounded down
+  Animator* DogAnimatior = nullptr;  // the dog's animations (flags "Bark", "Attack", "PickBag")
+  Button* AttackButton = nullptr;    // shown near the suspect; locked while an attack runs
+  Button* BarkButton = nullptr;      // locked while a bark runs
+  Button* PickBagButton = nullptr;   // shown in a bag's trigger; locked while a pick runs
+  GameObject* Bag = nullptr;         // the bag the dog carries; inactive until picked up
+  GameObject* Target = nullptr;      // what the distance read-out measures to; none: no read-out
+  Text* DistanceText = nullptr;      // the HUD's distance label (taken from PlayUI at start)
+  int32_t DistanceFromTarget = 0;    // whole metres to Target, rounded down
   bool IsAttacking = false;
   bool IsPickingBag = false;
   bool IsBarking = false;

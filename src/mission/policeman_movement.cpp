@@ -33,8 +33,10 @@ void PolicemanMovement::LateUpdate() {
   if (DistanceFromTarget >= 1) {
     if (PoliceAnimator) PoliceAnimator->SetBool("Run", true);
     float step = speed * Time::deltaTime;
-    if (step >= distance) self.SetPosition(goal);
-    else self.SetPosition(self.position() + (goal - self.position()) * (step / distance));
+    if (step >= distance)
+      self.SetPosition(goal);
+    else
+      self.SetPosition(self.position() + (goal - self.position()) * (step / distance));
     FaceFlat(self, goal);
     // The speed input drives the legs of the officer's figure (the gait follows the distance covered).
     if (PoliceAnimator && Time::deltaTime > 0) PoliceAnimator->SetSpeed(std::min(step, distance) / Time::deltaTime);

@@ -19,14 +19,14 @@
 namespace k9 {
 namespace {
 
-constexpr float kFirstPrint = 0.8f;     // metres ahead of the dog: the first print is not under its paws
-constexpr float kPawSide = 0.11f;       // metres left or right of the route, alternating
-constexpr float kFadeSeconds = 1.0f;    // the last second of a sniff fades the prints out
-constexpr float kDimFrom = 6.0f;        // prints this far along the route show in full...
-constexpr float kDimTo = 36.0f;         // ...and from here on at kFarAlpha: the way ahead reads first
+constexpr float kFirstPrint = 0.8f;   // metres ahead of the dog: the first print is not under its paws
+constexpr float kPawSide = 0.11f;     // metres left or right of the route, alternating
+constexpr float kFadeSeconds = 1.0f;  // the last second of a sniff fades the prints out
+constexpr float kDimFrom = 6.0f;      // prints this far along the route show in full...
+constexpr float kDimTo = 36.0f;       // ...and from here on at kFarAlpha: the way ahead reads first
 constexpr float kFarAlpha = 0.35f;
-constexpr float kSnapReach = 0.5f;      // metres a print may be moved to lie on the walkable floor
-constexpr size_t kMaxPrints = 160;      // 112 m of route at the usual spacing; farther is left to the map
+constexpr float kSnapReach = 0.5f;  // metres a print may be moved to lie on the walkable floor
+constexpr size_t kMaxPrints = 160;  // 112 m of route at the usual spacing; farther is left to the map
 
 Vec3 Flat(Vec3 v) {
   v.y = 0;

@@ -56,8 +56,8 @@ class ScentTrail : public Component {
 
  private:
   bool PlayOn() const;
-  void Refresh();  // plans when due, shades, glows and draws for this frame
-  void Clear();    // nothing shown: no prints, no glow, no route on the map
+  void Refresh();          // plans when due, shades, glows and draws for this frame
+  void Clear();            // nothing shown: no prints, no glow, no route on the map
   float Strength() const;  // 0..1 from the sniff's clock (1 while alwaysOn)
   void Plan(GameObject* target);
   void Layout();
@@ -66,8 +66,8 @@ class ScentTrail : public Component {
   void GlowOn(GameObject* target);
 
   std::vector<Print> prints_;
-  std::vector<Print> laid_;     // the prints along the route, alpha 1 (what prints_ shows, before shading)
-  std::vector<float> along_;    // each laid print's distance from the dog along the route, metres
+  std::vector<Print> laid_;   // the prints along the route, alpha 1 (what prints_ shows, before shading)
+  std::vector<float> along_;  // each laid print's distance from the dog along the route, metres
   std::vector<Vec3> route_;
   std::vector<Ref<GameObject>> looks_;  // drawn prints (renderer only), reused
   Ref<GameObject> planned_;             // the target the route leads to

@@ -23,11 +23,11 @@ class Animator;
 
 class Traveller : public Component {
  public:
-  std::vector<Vec3> points;      // world, metres; walked in order, then from the first again
-  float speed = 1.2f;            // walking speed, m/s
-  float pause = 2.0f;            // game seconds standing at each point
-  float turnSpeed = 360.0f;      // degrees per second toward the walking direction
-  float yieldDistance = 1.3f;    // metres: the dog this close ahead makes him stand
+  std::vector<Vec3> points;    // world, metres; walked in order, then from the first again
+  float speed = 1.2f;          // walking speed, m/s
+  float pause = 2.0f;          // game seconds standing at each point
+  float turnSpeed = 360.0f;    // degrees per second toward the walking direction
+  float yieldDistance = 1.3f;  // metres: the dog this close ahead makes him stand
 
   // Index of the point he is walking to (or standing at); 0 when he has no route.
   int target() const { return target_; }
@@ -46,12 +46,12 @@ class Traveller : public Component {
   void StandStill();
   bool DogAhead(Vec3 position, Vec3 direction) const;
 
-  std::vector<Vec3> corners_;      // every leg's corners after its start, leg after leg
-  std::vector<uint32_t> legEnd_;   // per leg, one past its last corner in corners_
+  std::vector<Vec3> corners_;     // every leg's corners after its start, leg after leg
+  std::vector<uint32_t> legEnd_;  // per leg, one past its last corner in corners_
   Animator* animator_ = nullptr;
-  size_t corner_ = 0;              // the corner being walked to
+  size_t corner_ = 0;  // the corner being walked to
   int target_ = 0;
-  float waitLeft_ = 0;             // game seconds still to stand at the current point
+  float waitLeft_ = 0;  // game seconds still to stand at the current point
   bool walking_ = false;
 };
 

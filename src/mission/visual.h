@@ -10,16 +10,16 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/core/object.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/ui/element.h"
 
 namespace k9 {
 
 class Visual : public Component {
  public:
-  std::string kind;          // "Floor", "Wall", "CheckInDesk", "Dog1", "Criminal", "Arrow", ...
-  Vec3 size{1, 1, 1};        // metres
+  std::string kind;    // "Floor", "Wall", "CheckInDesk", "Dog1", "Criminal", "Arrow", ...
+  Vec3 size{1, 1, 1};  // metres
   Color color = Color::White();
 
   void Awake() override;

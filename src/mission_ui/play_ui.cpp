@@ -133,11 +133,29 @@ void PlayUI::Awake() {
 void PlayUI::OnDestroy() { UI::UnregisterHandlers(this); }
 
 void PlayUI::TraceNamedObjects() {
-  for (GameObject* go : {DescriptionPanel, DogControls, AttackButton, PickBagButton, TutorialPanel, TutorialJoyStick,
-                         TutorialAttack, TutorialBark, DragObject, TutorialDistance, TutorialTime, MapTutorial,
-                         PauseTutorial, MissionCompletePanel, MissionCompletecanvas, MissionFailPanel,
-                         ObjectOf(BustedImage), ObjectOf(CriminalEscapeImage), MissionPausePanel, LoadingPanel,
-                         lowHover, mediumHover, highHover})
+  for (GameObject* go : {DescriptionPanel,
+                         DogControls,
+                         AttackButton,
+                         PickBagButton,
+                         TutorialPanel,
+                         TutorialJoyStick,
+                         TutorialAttack,
+                         TutorialBark,
+                         DragObject,
+                         TutorialDistance,
+                         TutorialTime,
+                         MapTutorial,
+                         PauseTutorial,
+                         MissionCompletePanel,
+                         MissionCompletecanvas,
+                         MissionFailPanel,
+                         ObjectOf(BustedImage),
+                         ObjectOf(CriminalEscapeImage),
+                         MissionPausePanel,
+                         LoadingPanel,
+                         lowHover,
+                         mediumHover,
+                         highHover})
     if (go) UI::TraceActive(go);
   for (Text* t : {MissionDescriptionText, DistanceText, TimeText, CompleteTotalEarningText, FailedTotalEarningText,
                   EarningText, TotalTimeTakeText, GraphicsText})
@@ -163,8 +181,10 @@ void PlayUI::ReadActionKeys(const GameManager& gm) {
   const bool paused = MissionPausePanel && MissionPausePanel->activeSelf();
   if (!gm.IsGameEnded) {
     if (Input::ActionDown(Action::Pause)) {
-      if (paused) OnResumeClick();
-      else OnPauseClick();
+      if (paused)
+        OnResumeClick();
+      else
+        OnPauseClick();
       return;
     }
     // The window lost the focus or the pad went away: the player is not looking, so the clock must stop.
@@ -175,9 +195,9 @@ void PlayUI::ReadActionKeys(const GameManager& gm) {
   }
   if (paused || gm.IsGameEnded) return;
   static constexpr std::pair<Action, const char*> kKeys[] = {{Action::Bark, "OnBarkButtonClick"},
-                                                              {Action::Attack, "OnAttackButtonClick"},
-                                                              {Action::PickBag, "OnPickBagButtonClick"},
-                                                              {Action::Sniff, "OnSniffButtonClick"}};
+                                                             {Action::Attack, "OnAttackButtonClick"},
+                                                             {Action::PickBag, "OnPickBagButtonClick"},
+                                                             {Action::Sniff, "OnSniffButtonClick"}};
   for (const auto& [action, handler] : kKeys)
     if (Input::ActionDown(action)) UI::Press(handler, std::nullopt);
 }

@@ -6,8 +6,8 @@
 //
 // Timing: the story types on game time (0.05 s a character; still at time scale 0); the tutorial and the
 // countdown wait in real seconds; the outcome's follow-ups are delayed calls on game time. Pop-ins and pop-outs
-// ease on real time (platform/tween; a new pop of a panel replaces the running one). Ads, banners and analytics go through RemoteValues::Instance() (skipped when
-// the scene has none).
+// ease on real time (platform/tween; a new pop of a panel replaces the running one). Ads, banners and analytics go
+// through RemoteValues::Instance() (skipped when the scene has none).
 //
 // Trace: every panel and hint named by a field writes `active` events; the labels write `text` events; each
 // pop-in and pop-out writes a `popup` event (name, op "in"/"out") when it starts.
@@ -55,8 +55,8 @@ class PlayUI : public Component {
   Text* FailedTotalEarningText = nullptr;
   EaseType EaseIn = EaseType::OutBack;  // pop-in curve
   EaseType EaseOut = EaseType::InBack;  // pop-out curve
-  float EaseTime = 0.4f;         // seconds of a pop-in; a pop-out takes 0.1 s less
-  std::string story;             // the selected mission's story, copied at creation
+  float EaseTime = 0.4f;                // seconds of a pop-in; a pop-out takes 0.1 s less
+  std::string story;                    // the selected mission's story, copied at creation
 
   // --- Outcome.
   GameObject* MissionCompletePanel = nullptr;

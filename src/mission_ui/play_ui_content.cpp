@@ -36,8 +36,8 @@ void RegisterPlayUIContent() {
       if (!f.contains(key)) return fallback;
       std::string name = f.value(key, std::string());
       if (auto e = EaseFromName(name)) return *e;
-      ctx.Warn(std::string("PlayUI.") + key + ": unknown easing \"" + name + "\"; " +
-               std::string(EaseName(fallback)) + " is used");
+      ctx.Warn(std::string("PlayUI.") + key + ": unknown easing \"" + name + "\"; " + std::string(EaseName(fallback)) +
+               " is used");
       return fallback;
     };
     ui->EaseIn = ease("EaseIn", EaseType::OutBack);

@@ -11,7 +11,8 @@ std::string OwnStorePage() {
 }
 
 std::string DeveloperPage() {
-  return Settings::Current().GetString("developerPageUrl", "https://play.google.com/store/apps/developer?id=Airport+K9");
+  return Settings::Current().GetString("developerPageUrl",
+                                       "https://play.google.com/store/apps/developer?id=Airport+K9");
 }
 
 std::string PrivacyPolicy() {

@@ -9,7 +9,7 @@ struct AppItem {
   std::string VideoURL;
   std::string IconURL;
   std::string LoadingImageURL;
-  std::string Id;           // the promoted game's store identifier
+  std::string Id;  // the promoted game's store identifier
   std::string AccountName;
 };
 

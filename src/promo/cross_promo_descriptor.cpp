@@ -33,9 +33,9 @@ std::optional<CrossPromoDescriptor> CrossPromoDescriptor::Parse(std::string_view
       out = it->get<std::string>();
       return true;
     };
-    if (!member("AppTitle", item.AppTitle) || !member("VideoURL", item.VideoURL) ||
-        !member("IconURL", item.IconURL) || !member("LoadingImageURL", item.LoadingImageURL) ||
-        !member("Id", item.Id) || !member("AccountName", item.AccountName))
+    if (!member("AppTitle", item.AppTitle) || !member("VideoURL", item.VideoURL) || !member("IconURL", item.IconURL) ||
+        !member("LoadingImageURL", item.LoadingImageURL) || !member("Id", item.Id) ||
+        !member("AccountName", item.AccountName))
       return fail();
     d.Items.push_back(std::move(item));
   }

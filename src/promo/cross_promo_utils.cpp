@@ -20,8 +20,10 @@ std::string CrossPromoUtils::GetVideoFileName(int index) { return "CPVideo_" + s
 
 std::string CrossPromoUtils::GetImagesFileName(int index, ImageType imageType) {
   switch (imageType) {
-    case ImageType::Icon: return "CPIcon_" + std::to_string(index) + ".png";
-    case ImageType::Promo: return "CPPromo_" + std::to_string(index) + ".png";
+    case ImageType::Icon:
+      return "CPIcon_" + std::to_string(index) + ".png";
+    case ImageType::Promo:
+      return "CPPromo_" + std::to_string(index) + ".png";
   }
   return {};
 }

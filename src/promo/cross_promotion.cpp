@@ -34,16 +34,14 @@ constexpr const char* kNoMedia = "-";
 constexpr const char* kDefaultStoreAddress = "https://play.google.com/store/apps/details?id=";
 constexpr const char* kDefaultApplicationId = "com.airportk9.sniffer";
 
-bool IsWebAddress(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 std::string UrlEncode(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '~';
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~';
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -127,8 +125,8 @@ void CrossPromotion::Start() {
   int account = static_cast<int>(SelectGameStore);
   if (account >= 0 && account <= 9) {
     const auto& table = Settings::Current().GetJson("crossPromoAccounts");
-    nlohmann::json entry = table.is_array() && static_cast<size_t>(account) < table.size() ? table[account]
-                                                                                          : nlohmann::json::object();
+    nlohmann::json entry =
+        table.is_array() && static_cast<size_t>(account) < table.size() ? table[account] : nlohmann::json::object();
     if (!table.is_null() && !table.is_array()) LogWarning("settings: \"crossPromoAccounts\" should be an array");
     auto field = [&](const char* key) {
       auto it = entry.is_object() ? entry.find(key) : entry.end();
@@ -215,9 +213,9 @@ void CrossPromotion::ProcessDescriptor(const std::string& text) {
 
 void CrossPromotion::DeleteCachedMedia(const CrossPromoDescriptor& desc) {
   for (int i = 0; i < static_cast<int>(desc.Items.size()); ++i)
-    for (const std::string& name : {CrossPromoUtils::GetVideoFileName(i),
-                                    CrossPromoUtils::GetImagesFileName(i, ImageType::Icon),
-                                    CrossPromoUtils::GetImagesFileName(i, ImageType::Promo)})
+    for (const std::string& name :
+         {CrossPromoUtils::GetVideoFileName(i), CrossPromoUtils::GetImagesFileName(i, ImageType::Icon),
+          CrossPromoUtils::GetImagesFileName(i, ImageType::Promo)})
       if (Storage::Exists(name)) Storage::Delete(name);
 }
 
@@ -347,8 +345,8 @@ bool CrossPromotion::StoreMedia(const std::string& name, const std::string& byte
     if (media && file != name && !sizeError) used += size;
   }
   if (used + bytes.size() > maxCacheBytes) {
-    LogError("SelfCrossPromo: " + name + " (" + std::to_string(bytes.size()) + " bytes) would take the media cache past " +
-             std::to_string(maxCacheBytes) + " bytes; not stored");
+    LogError("SelfCrossPromo: " + name + " (" + std::to_string(bytes.size()) +
+             " bytes) would take the media cache past " + std::to_string(maxCacheBytes) + " bytes; not stored");
     return false;
   }
   return Storage::Write(name, bytes);

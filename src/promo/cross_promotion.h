@@ -34,8 +34,18 @@
 namespace k9 {
 
 // Which publishing account this build belongs to: an index into the account table.
-enum class GameStoreAccount : int { Account0, Account1, Account2, Account3, Account4, Account5, Account6,
-                                    Account7, Account8, Account9 };
+enum class GameStoreAccount : int {
+  Account0,
+  Account1,
+  Account2,
+  Account3,
+  Account4,
+  Account5,
+  Account6,
+  Account7,
+  Account8,
+  Account9
+};
 
 class CrossPromotion : public Component {
  public:
@@ -82,15 +92,15 @@ class CrossPromotion : public Component {
   // and the account name into the labels, the pictures into the images' `texture` (a video's target texture
   // keeps changing under the same pointer), the button's click action, the account label's object.
   struct AreaView {
-    int item = -2;                            // item index shown; -1: the account; -2: never filled
-    std::shared_ptr<RgbaImage> picture;       // HomeImage / LoadingImage (a PNG, or a video's target texture)
-    std::shared_ptr<RgbaImage> icon;          // LoadingScreenIcon
-    std::string videoFile;                    // the file or clip its player was given; empty: no video
-    std::string title;                        // HomeGameNameText / LoadingGameNameText
-    std::string account;                      // LoadingAccountText
+    int item = -2;                       // item index shown; -1: the account; -2: never filled
+    std::shared_ptr<RgbaImage> picture;  // HomeImage / LoadingImage (a PNG, or a video's target texture)
+    std::shared_ptr<RgbaImage> icon;     // LoadingScreenIcon
+    std::string videoFile;               // the file or clip its player was given; empty: no video
+    std::string title;                   // HomeGameNameText / LoadingGameNameText
+    std::string account;                 // LoadingAccountText
     bool accountTextShown = true;
-    std::string clickUrl;                     // what the button opens; empty: no click action
-    bool hidden = false;                      // the area was hidden because it cannot be filled
+    std::string clickUrl;  // what the button opens; empty: no click action
+    bool hidden = false;   // the area was hidden because it cannot be filled
   };
   AreaView home;
   AreaView loading;

@@ -24,9 +24,7 @@ inline std::string PngHeader(uint32_t width, uint32_t height, char colorType = 6
   return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
 }
 // A 1x1 PNG whose IDAT length overflows: stb refuses it without setting any failure reason.
-inline std::string PngWithoutFailureReason() {
-  return PngHeader(1, 1) + PngChunk("IDAT", "\x78\x9c", 0x80000000u);
-}
+inline std::string PngWithoutFailureReason() { return PngHeader(1, 1) + PngChunk("IDAT", "\x78\x9c", 0x80000000u); }
 // A grey PNG whose header claims 30000 x 30000 pixels (3.6 GB once decoded to RGBA; stb's own limit lets a
 // one-channel picture of that size through), with a token of data.
 inline std::string PngClaimingHugeSize() {

@@ -15,10 +15,11 @@ class Fifo {
  public:
   explicit Fifo(std::filesystem::path path) : path_(std::move(path)) {
     made_ = ::mkfifo(path_.c_str(), 0600) == 0;
-    if (made_) writer_ = std::thread([p = path_] {
-      int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
-      if (fd >= 0) ::close(fd);
-    });
+    if (made_)
+      writer_ = std::thread([p = path_] {
+        int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+        if (fd >= 0) ::close(fd);
+      });
   }
   ~Fifo() {
     if (!made_) return;

@@ -17,11 +17,11 @@
 #include "mission/levels_data.h"
 #include "mission_ui/play_ui.h"
 #include "mission_ui/rate_us.h"
+#include "platform/anim/animator.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
-#include "platform/anim/animator.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_agent.h"
@@ -114,9 +114,7 @@ class MissionUITest : public ::testing::Test {
     return out;
   }
   static GameObject* Find(const std::string& name) { return GameObject::FindIncludingInactive(name); }
-  float CriminalSpeed() const {
-    return GameObject::FindIncludingInactive("Criminal")->GetComponent<NavAgent>()->speed;
-  }
+  float CriminalSpeed() const { return GameObject::FindIncludingInactive("Criminal")->GetComponent<NavAgent>()->speed; }
 
   TempDir dir;
   Engine engine;

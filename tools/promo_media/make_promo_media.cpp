@@ -103,8 +103,8 @@ bool WriteMp4(const std::filesystem::path& file, int w, int h, int fps, double s
   frame->width = w;
   frame->height = h;
   av_frame_get_buffer(frame, 0);
-  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+  SwsContext* sws =
+      sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   AVPacket* pkt = av_packet_alloc();
   auto drain = [&]() {
     while (avcodec_receive_packet(enc, pkt) == 0) {

@@ -8,10 +8,18 @@ bool gInitialized = false;
 // Wires a unit's callbacks to an ad object's event fields, read at delivery time so that late assignment works.
 template <class Ad>
 void WireCommon(TestAdUnit& unit, Ad& ad) {
-  unit.callbacks.loaded = [&ad] { if (ad.onAdLoaded) ad.onAdLoaded(); };
-  unit.callbacks.failed = [&ad](const std::string& e) { if (ad.onAdFailedToLoad) ad.onAdFailedToLoad(e); };
-  unit.callbacks.opened = [&ad] { if (ad.onAdOpening) ad.onAdOpening(); };
-  unit.callbacks.closed = [&ad] { if (ad.onAdClosed) ad.onAdClosed(); };
+  unit.callbacks.loaded = [&ad] {
+    if (ad.onAdLoaded) ad.onAdLoaded();
+  };
+  unit.callbacks.failed = [&ad](const std::string& e) {
+    if (ad.onAdFailedToLoad) ad.onAdFailedToLoad(e);
+  };
+  unit.callbacks.opened = [&ad] {
+    if (ad.onAdOpening) ad.onAdOpening();
+  };
+  unit.callbacks.closed = [&ad] {
+    if (ad.onAdClosed) ad.onAdClosed();
+  };
 }
 }  // namespace
 

@@ -23,7 +23,7 @@ struct AdRequest {
 using AdPosition = BannerPosition;
 
 struct AdSize {
-  int width = 320;   // canvas units
+  int width = 320;  // canvas units
   int height = 50;
   static AdSize Banner() { return AdSize{320, 50}; }
 };

@@ -48,7 +48,8 @@ bool KeyLooksRight(const std::string& key) {
 
 BannerPosition ToPosition(float x, float y) {
   bool left = x == AppLovin::kPositionLeft, right = x == AppLovin::kPositionRight;
-  if (y == AppLovin::kPositionTop) return left ? BannerPosition::TopLeft : right ? BannerPosition::TopRight : BannerPosition::Top;
+  if (y == AppLovin::kPositionTop)
+    return left ? BannerPosition::TopLeft : right ? BannerPosition::TopRight : BannerPosition::Top;
   if (y == AppLovin::kPositionCenter) return BannerPosition::Center;
   return left ? BannerPosition::BottomLeft : right ? BannerPosition::BottomRight : BannerPosition::Bottom;
 }

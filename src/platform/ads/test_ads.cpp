@@ -66,22 +66,32 @@ double ClampRate(double v) { return std::clamp(v, 0.0, 1.0); }
 
 std::string_view ToString(TestAdFormat format) {
   switch (format) {
-    case TestAdFormat::Interstitial: return "interstitial";
-    case TestAdFormat::Rewarded: return "rewarded";
-    case TestAdFormat::Banner: return "banner";
+    case TestAdFormat::Interstitial:
+      return "interstitial";
+    case TestAdFormat::Rewarded:
+      return "rewarded";
+    case TestAdFormat::Banner:
+      return "banner";
   }
   return "?";
 }
 
 std::string_view ToString(BannerPosition position) {
   switch (position) {
-    case BannerPosition::Top: return "top";
-    case BannerPosition::Bottom: return "bottom";
-    case BannerPosition::TopLeft: return "top-left";
-    case BannerPosition::TopRight: return "top-right";
-    case BannerPosition::BottomLeft: return "bottom-left";
-    case BannerPosition::BottomRight: return "bottom-right";
-    case BannerPosition::Center: return "center";
+    case BannerPosition::Top:
+      return "top";
+    case BannerPosition::Bottom:
+      return "bottom";
+    case BannerPosition::TopLeft:
+      return "top-left";
+    case BannerPosition::TopRight:
+      return "top-right";
+    case BannerPosition::BottomLeft:
+      return "bottom-left";
+    case BannerPosition::BottomRight:
+      return "bottom-right";
+    case BannerPosition::Center:
+      return "center";
   }
   return "?";
 }
@@ -144,9 +154,9 @@ void TestAdUnit::Cancel() {
   loadState_ = LoadState::Empty;
   ++StatsOf(network_).loadsCancelled;
   // A loaded or failed event of the dropped ad may still sit in the queue: drop it too.
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                              [](Event e) { return e == Event::Loaded || e == Event::Failed; }),
-               queue_.end());
+  queue_.erase(
+      std::remove_if(queue_.begin(), queue_.end(), [](Event e) { return e == Event::Loaded || e == Event::Failed; }),
+      queue_.end());
 }
 
 bool TestAdUnit::Show() {
@@ -242,11 +252,21 @@ void TestAdUnit::Deliver() {
   for (size_t i = 0; i < delivering_.size(); ++i) {
     Event e = delivering_[i];
     switch (e) {
-      case Event::Loaded: if (callbacks.loaded) callbacks.loaded(); break;
-      case Event::Failed: if (callbacks.failed) callbacks.failed("no fill"); break;
-      case Event::Opened: if (callbacks.opened) callbacks.opened(); break;
-      case Event::Earned: if (callbacks.earned) callbacks.earned(); break;
-      case Event::Closed: if (callbacks.closed) callbacks.closed(); break;
+      case Event::Loaded:
+        if (callbacks.loaded) callbacks.loaded();
+        break;
+      case Event::Failed:
+        if (callbacks.failed) callbacks.failed("no fill");
+        break;
+      case Event::Opened:
+        if (callbacks.opened) callbacks.opened();
+        break;
+      case Event::Earned:
+        if (callbacks.earned) callbacks.earned();
+        break;
+      case Event::Closed:
+        if (callbacks.closed) callbacks.closed();
+        break;
     }
     if (!*alive) return;
   }

@@ -43,8 +43,8 @@ TestAdConfig ReadTestAdConfig(std::string_view network);
 struct TestAdView {
   std::string_view network;  // "AdMob", "AppLovin", "EngineAds"
   TestAdFormat format = TestAdFormat::Interstitial;
-  double seconds = 0;        // whole length
-  double secondsLeft = 0;    // countdown
+  double seconds = 0;      // whole length
+  double secondsLeft = 0;  // countdown
 };
 
 // Implemented by the UI layer. Calls come on the main thread. Its close button calls TestAds::CloseShowing().
@@ -125,9 +125,9 @@ class TestAdUnit {
   TestAdConfig config_;
   std::mt19937 rng_;
   LoadState loadState_ = LoadState::Empty;
-  double loadDue_ = 0;   // unscaled seconds
+  double loadDue_ = 0;  // unscaled seconds
   bool showing_ = false;
-  double showEnd_ = 0;   // unscaled seconds
+  double showEnd_ = 0;  // unscaled seconds
   bool bannerLoaded_ = false;
   BannerPosition bannerPosition_ = BannerPosition::Bottom;
   std::vector<Event> queue_;

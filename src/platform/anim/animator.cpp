@@ -45,16 +45,26 @@ struct StateInfo {
 };
 StateInfo StateTiming(AnimState s) {
   switch (s) {
-    case AnimState::Idle: return {2.0f, true};
-    case AnimState::Walk: return {1.0f, true};
-    case AnimState::Run: return {0.6f, true};
-    case AnimState::Bark: return {0.6f, false};
-    case AnimState::Attack: return {1.0f, false};
-    case AnimState::PickBag: return {3.0f, false};
-    case AnimState::Busted: return {1.0f, false};
-    case AnimState::Aim: return {0.5f, false};
-    case AnimState::Main: return {1.0f, false};
-    case AnimState::DogCamera: return {1.0f, false};
+    case AnimState::Idle:
+      return {2.0f, true};
+    case AnimState::Walk:
+      return {1.0f, true};
+    case AnimState::Run:
+      return {0.6f, true};
+    case AnimState::Bark:
+      return {0.6f, false};
+    case AnimState::Attack:
+      return {1.0f, false};
+    case AnimState::PickBag:
+      return {3.0f, false};
+    case AnimState::Busted:
+      return {1.0f, false};
+    case AnimState::Aim:
+      return {0.5f, false};
+    case AnimState::Main:
+      return {1.0f, false};
+    case AnimState::DogCamera:
+      return {1.0f, false};
   }
   return {1.0f, true};
 }
@@ -64,23 +74,33 @@ float Approach(float v, float target, float step) {
   return v < target ? std::min(target, v + step) : std::max(target, v - step);
 }
 
-constexpr float kStandStill = 0.1f;  // metres per second below which a character stands
+constexpr float kStandStill = 0.1f;      // metres per second below which a character stands
 constexpr float kCameraMoveTime = 1.0f;  // seconds for the menu camera to swing between its two views
 
 }  // namespace
 
 const char* AnimStateName(AnimState state) {
   switch (state) {
-    case AnimState::Idle: return "Idle";
-    case AnimState::Walk: return "Walk";
-    case AnimState::Run: return "Run";
-    case AnimState::Bark: return "Bark";
-    case AnimState::Attack: return "Attack";
-    case AnimState::PickBag: return "PickBag";
-    case AnimState::Busted: return "Busted";
-    case AnimState::Aim: return "Aim";
-    case AnimState::Main: return "Main";
-    case AnimState::DogCamera: return "DogCamera";
+    case AnimState::Idle:
+      return "Idle";
+    case AnimState::Walk:
+      return "Walk";
+    case AnimState::Run:
+      return "Run";
+    case AnimState::Bark:
+      return "Bark";
+    case AnimState::Attack:
+      return "Attack";
+    case AnimState::PickBag:
+      return "PickBag";
+    case AnimState::Busted:
+      return "Busted";
+    case AnimState::Aim:
+      return "Aim";
+    case AnimState::Main:
+      return "Main";
+    case AnimState::DogCamera:
+      return "DogCamera";
   }
   return "Idle";
 }
@@ -180,8 +200,8 @@ void Animator::Advance(float dt) {
   // Locomotion: 0 standing, 1 at walking speed, 2 at running speed; the gait phase follows distance.
   p.speed = speedInput_;
   float s = std::max(0.0f, speedInput_);
-  float loco = s <= walkSpeed ? s / std::max(walkSpeed, 1e-3f)
-                              : 1.0f + (s - walkSpeed) / std::max(runSpeed - walkSpeed, 1e-3f);
+  float loco =
+      s <= walkSpeed ? s / std::max(walkSpeed, 1e-3f) : 1.0f + (s - walkSpeed) / std::max(runSpeed - walkSpeed, 1e-3f);
   if (p.state == AnimState::Run) loco = std::max(loco, 1.0f);
   p.locomotion = std::clamp(loco, 0.0f, 2.0f);
   if (strideLength > 0) {

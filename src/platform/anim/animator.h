@@ -54,11 +54,11 @@ struct Pose {
 class Animator : public Component {
  public:
   AnimKind kind = AnimKind::Generic;
-  float crossFade = 0.15f;      // seconds of game time per state change
-  float walkSpeed = 1.2f;       // metres per second at which locomotion reads 1 (walking)
-  float runSpeed = 4.0f;        // metres per second at which locomotion reads 2 (running)
-  float strideLength = 1.6f;    // metres per gait cycle (runPhase)
-  float playbackSpeed = 1.0f;   // multiplies the game delta
+  float crossFade = 0.15f;     // seconds of game time per state change
+  float walkSpeed = 1.2f;      // metres per second at which locomotion reads 1 (walking)
+  float runSpeed = 4.0f;       // metres per second at which locomotion reads 2 (running)
+  float strideLength = 1.6f;   // metres per gait cycle (runPhase)
+  float playbackSpeed = 1.0f;  // multiplies the game delta
 
   // Sets a boolean flag by name. A name outside this kind's flags is kept but logged once (it changes nothing).
   void SetBool(std::string_view name, bool value);

@@ -31,16 +31,16 @@ constexpr int kChannels = 32;
 
 struct Voice {
   uint64_t id = 0;
-  Ref<Component> owner;                // the AudioSource; empty once it is gone
+  Ref<Component> owner;  // the AudioSource; empty once it is gone
   const AudioSource* source = nullptr;
   ClipRef clip;
-  float scale = 1;                     // one-shot volume scale
+  float scale = 1;  // one-shot volume scale
   bool loop = false;
   bool oneShot = false;
-  float time = 0;                      // seconds into the clip
-  int channel = -1;                    // SDL_mixer channel, -1 when none
-  int deviceVolume = -1;               // last volume given to the channel (0..128)
-  float devicePitch = 1;               // the pitch the channel plays at
+  float time = 0;         // seconds into the clip
+  int channel = -1;       // SDL_mixer channel, -1 when none
+  int deviceVolume = -1;  // last volume given to the channel (0..128)
+  float devicePitch = 1;  // the pitch the channel plays at
 };
 
 struct AudioState {
@@ -108,7 +108,8 @@ Mix_Chunk* PitchedChunk(const std::string& clip, Mix_Chunk* source, float pitch)
     for (int c = 0; c < 2; ++c)
       out[i * 2 + c] = static_cast<int16_t>(in[a * 2 + c] + (in[(a + 1) * 2 + c] - in[a * 2 + c]) * t);
   }
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(outFrames * 2 * sizeof(int16_t)));
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(outFrames * 2 * sizeof(int16_t)));
   if (!chunk) {
     SDL_free(out);
     return source;
@@ -229,9 +230,8 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     Mix_QuerySpec(&freq, &format, &channels);
     float bytesPerSecond = static_cast<float>(freq) * static_cast<float>(channels) * (SDL_AUDIO_BITSIZE(format) / 8.0f);
     float length = bytesPerSecond > 0 ? static_cast<float>(chunk->alen) / bytesPerSecond : 0;
-    return std::make_shared<AudioClip>(name, length, std::shared_ptr<void>(chunk, [](void* c) {
-                                         Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-                                       }));
+    return std::make_shared<AudioClip>(
+        name, length, std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }));
   }
   if (file.extension() != ".wav") {
     LogWarning("audio clip \"" + name + "\": " + file.string() + " can only be read with a sound device open");
@@ -245,7 +245,8 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     return nullptr;
   }
   SDL_FreeWAV(data);
-  float bytesPerSecond = static_cast<float>(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8.0f);
+  float bytesPerSecond =
+      static_cast<float>(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8.0f);
   return std::make_shared<AudioClip>(name, bytesPerSecond > 0 ? static_cast<float>(bytes) / bytesPerSecond : 0,
                                      nullptr);
 }
@@ -456,7 +457,8 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(eng
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "); sounds are only modelled");
     } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      LogWarning(std::string("audio: the mixer could not be opened (") + Mix_GetError() + "); sounds are only modelled");
+      LogWarning(std::string("audio: the mixer could not be opened (") + Mix_GetError() +
+                 "); sounds are only modelled");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
       Mix_AllocateChannels(kChannels);

@@ -99,9 +99,9 @@ class AudioSource : public Component {
  public:
   ClipRef clip;
   bool loop = false;
-  bool playOnAwake = true;   // plays `clip` each time its object becomes active (and the component enabled)
-  float volume = 1;          // 0..1
-  float pitch = 1;           // playback rate
+  bool playOnAwake = true;  // plays `clip` each time its object becomes active (and the component enabled)
+  float volume = 1;         // 0..1
+  float pitch = 1;          // playback rate
   bool mute = false;
   AudioMixerGroup* outputAudioMixerGroup = nullptr;  // null: straight to the output at full level
 
@@ -125,9 +125,9 @@ class AudioSource : public Component {
 struct VoiceInfo {
   const AudioSource* source = nullptr;  // valid while the voice plays
   std::string clip;
-  std::string group;      // the output group's name; empty when none
-  float gain = 0;         // linear, after the mixer (0: silent)
-  float time = 0;         // seconds into the clip
+  std::string group;  // the output group's name; empty when none
+  float gain = 0;     // linear, after the mixer (0: silent)
+  float time = 0;     // seconds into the clip
   bool loop = false;
   bool oneShot = false;
 };
@@ -155,8 +155,8 @@ bool DeviceOpen();
 }  // namespace Audio
 
 struct AudioSystemConfig {
-  bool openDevice = true;    // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
-  bool silentDevice = false; // use SDL's dummy driver unless SDL_AUDIODRIVER names one (headless runs)
+  bool openDevice = true;     // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
+  bool silentDevice = false;  // use SDL's dummy driver unless SDL_AUDIODRIVER names one (headless runs)
 };
 
 // Hooks audio into an engine: voices advance at Stage::EndFrame; the device is opened and closed with it.

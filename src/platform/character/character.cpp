@@ -75,7 +75,8 @@ void ThirdPersonController::FixedUpdate() {
   if (amount > 0) t.SetRotation(TurnToward(t.rotation(), LookRotation(move_), turnSpeed * dt));
   // Ground speed follows the stick along where the character faces, so it runs the way it has turned.
   float target = runSpeed * amount;
-  drive_ = drive_ < target ? std::min(target, drive_ + acceleration * dt) : std::max(target, drive_ - acceleration * dt);
+  drive_ =
+      drive_ < target ? std::min(target, drive_ + acceleration * dt) : std::max(target, drive_ - acceleration * dt);
   Vec3 v = body->velocity();  // after the last step: what the body really managed (walls stop it)
   speed_ = std::sqrt(v.x * v.x + v.z * v.z);
   Vec3 ground = Flatten(t.forward()) * drive_;

@@ -32,13 +32,13 @@ class NavAgent;
 
 class ThirdPersonController final : public Component {
  public:
-  float horizontal = 0;          // −1 (left) .. 1 (right)
-  float vertical = 0;            // −1 (back) .. 1 (forward)
+  float horizontal = 0;              // −1 (left) .. 1 (right)
+  float vertical = 0;                // −1 (back) .. 1 (forward)
   std::function<Vec2()> axisSource;  // when set, read every fixed step as (horizontal, vertical) instead
-  float runSpeed = 7.0f;         // m/s at full stick
-  float turnSpeed = 720.0f;      // degrees per second toward the stick direction
-  float acceleration = 40.0f;    // m/s², how fast the ground speed follows the stick
-  float deadZone = 0.1f;         // stick length below which the character stands
+  float runSpeed = 7.0f;             // m/s at full stick
+  float turnSpeed = 720.0f;          // degrees per second toward the stick direction
+  float acceleration = 40.0f;        // m/s², how fast the ground speed follows the stick
+  float deadZone = 0.1f;             // stick length below which the character stands
   // Radians the camera has turned by itself (recentring) since it was made; the latched frame does not follow
   // these turns. Unset: 0, plain camera-relative.
   std::function<float()> cameraDrift;
@@ -66,10 +66,10 @@ class ThirdPersonController final : public Component {
   float CameraYaw() const;  // radians, the camera's flat heading (0: +Z, positive toward +X)
   float FrameYaw() const;   // radians, the heading "vertical = +1" means now
   Ref<GameObject> camera_;
-  Ref<RigidBody> body_;  // the body FixedUpdate drives
-  bool held_ = false;          // the stick is out of the dead zone and the frame latched
-  Vec2 latchedStick_{0, 1};    // the stick's direction (unit) when the frame was latched
-  float latchedDrift_ = 0;     // cameraDrift() then
+  Ref<RigidBody> body_;      // the body FixedUpdate drives
+  bool held_ = false;        // the stick is out of the dead zone and the frame latched
+  Vec2 latchedStick_{0, 1};  // the stick's direction (unit) when the frame was latched
+  float latchedDrift_ = 0;   // cameraDrift() then
   Vec3 move_{0, 0, 0};
   float speed_ = 0;
   float drive_ = 0;  // commanded ground speed, m/s

@@ -86,8 +86,8 @@ class Component : public Object {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool live_ = false;     // OnEnable has run and OnDisable has not
-  bool updating_ = false; // started and live: takes part in updates
+  bool live_ = false;      // OnEnable has run and OnDisable has not
+  bool updating_ = false;  // started and live: takes part in updates
   bool destroyed_ = false;
   bool startQueued_ = false;
   size_t registryIndex_ = 0;

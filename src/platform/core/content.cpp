@@ -84,8 +84,10 @@ class FileChecker {
       return;
     }
     for (const auto& [key, value] : content.items()) {
-      if (key == "objects") Objects(value, "", "objects", 1);
-      else Values(value, "", key, 1);
+      if (key == "objects")
+        Objects(value, "", "objects", 1);
+      else
+        Values(value, "", key, 1);
     }
     if (!content.contains("objects")) Fail("", "objects", "missing");
   }
@@ -123,16 +125,20 @@ class FileChecker {
     }
     const std::string path = Join(parent, Label(o, index));
     const Json& name = Member(o, "name");
-    if (name.is_null()) Fail(path, "name", "missing");
+    if (name.is_null())
+      Fail(path, "name", "missing");
     else if (!name.is_string() || name.get_ref<const std::string&>().empty())
       Fail(path, "name", "must be a non-empty string");
-    else if (name.get_ref<const std::string&>().find('/') != std::string::npos) Fail(path, "name", "must not hold '/'");
+    else if (name.get_ref<const std::string&>().find('/') != std::string::npos)
+      Fail(path, "name", "must not hold '/'");
     if (o.contains("tag") && !o["tag"].is_string()) Fail(path, "tag", "must be a string");
     if (o.contains("active") && !o["active"].is_boolean()) Fail(path, "active", "must be true or false");
     if (o.contains("position")) Point(o["position"], path, "position");
     if (o.contains("rotation")) Triple(o["rotation"], path, "rotation", Content::kMaxNumber);
-    if (o.contains("scale") && !o["scale"].is_number()) Triple(o["scale"], path, "scale", Content::kMaxNumber);
-    else if (o.contains("scale")) Number(o["scale"], path, "scale", Content::kMaxNumber);
+    if (o.contains("scale") && !o["scale"].is_number())
+      Triple(o["scale"], path, "scale", Content::kMaxNumber);
+    else if (o.contains("scale"))
+      Number(o["scale"], path, "scale", Content::kMaxNumber);
     if (o.contains("components")) Components(o["components"], path, 2 * depth + 1);
     if (o.contains("children")) Objects(o["children"], path, "children", depth + 1);
     for (const auto& [key, value] : o.items())
@@ -153,8 +159,10 @@ class FileChecker {
         continue;
       }
       const Json& type = Member(c, "type");
-      if (type.is_null()) Fail(path, at + ".type", "missing");
-      else if (!type.is_string()) Fail(path, at + ".type", "must be a string");
+      if (type.is_null())
+        Fail(path, at + ".type", "missing");
+      else if (!type.is_string())
+        Fail(path, at + ".type", "must be a string");
       const std::string owner = type.is_string() ? type.get<std::string>() : at;
       for (const auto& [key, value] : c.items()) {
         if (key == "points" && value.is_array()) {
@@ -240,8 +248,10 @@ void BuildOne(const Json& desc, size_t index, Transform* parent, ContentContext&
   t.localPosition = Content::ReadVec3(Member(desc, "position"), Vec3{0, 0, 0});
   t.localRotation = EulerDegrees(Content::ReadVec3(Member(desc, "rotation"), Vec3{0, 0, 0}));
   const Json& scale = Member(desc, "scale");
-  if (scale.is_number()) t.localScale = Vec3(scale.get<float>());
-  else t.localScale = Content::ReadVec3(scale, Vec3{1, 1, 1});
+  if (scale.is_number())
+    t.localScale = Vec3(scale.get<float>());
+  else
+    t.localScale = Content::ReadVec3(scale, Vec3{1, 1, 1});
   // Inactive objects are switched off before their components are added, so no hook runs early.
   const Json& active = Member(desc, "active");
   if (active.is_boolean() && !active.get<bool>()) go->SetActive(false);
@@ -364,7 +374,9 @@ std::vector<std::string> TakeErrors() {
   return taken;
 }
 
-void RegisterComponent(std::string type, ComponentFactory factory) { Factories()[std::move(type)] = std::move(factory); }
+void RegisterComponent(std::string type, ComponentFactory factory) {
+  Factories()[std::move(type)] = std::move(factory);
+}
 
 bool HasComponentType(std::string_view type) { return Factories().find(type) != Factories().end(); }
 

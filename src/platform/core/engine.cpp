@@ -126,7 +126,8 @@ struct Engine::Impl {
     if (outer >= 0) return;
     if (removedWhileRunning) {
       removedWhileRunning = false;
-      for (auto& l : hooks) l.erase(std::remove_if(l.begin(), l.end(), [](const Hook& h) { return h.removed; }), l.end());
+      for (auto& l : hooks)
+        l.erase(std::remove_if(l.begin(), l.end(), [](const Hook& h) { return h.removed; }), l.end());
     }
     for (auto& [st, h] : addedWhileRunning) Insert(st, std::move(h));
     addedWhileRunning.clear();
@@ -258,8 +259,10 @@ bool Engine::HasCurrent() { return gCurrent != nullptr; }
 int Engine::AddHook(Stage stage, std::function<void(float)> hook, int order) {
   Hook h{impl_->nextHookId++, order, impl_->hookSeq++, std::move(hook), false};
   int id = h.id;
-  if (impl_->runningStage >= 0) impl_->addedWhileRunning.emplace_back(static_cast<int>(stage), std::move(h));
-  else impl_->Insert(static_cast<int>(stage), std::move(h));
+  if (impl_->runningStage >= 0)
+    impl_->addedWhileRunning.emplace_back(static_cast<int>(stage), std::move(h));
+  else
+    impl_->Insert(static_cast<int>(stage), std::move(h));
   return id;
 }
 
@@ -368,19 +371,26 @@ void Engine::Frame() {
     if (e.finished || e.frame >= Time::frameCount) continue;
     bool ready = false;
     switch (e.wait) {
-      case detail::WaitKind::GameSeconds: ready = Time::time + kEpsilon >= e.due; break;
-      case detail::WaitKind::RealSeconds: ready = Time::unscaledTime + kEpsilon >= e.due; break;
-      case detail::WaitKind::Until: ready = !e.until || e.until(); break;
+      case detail::WaitKind::GameSeconds:
+        ready = Time::time + kEpsilon >= e.due;
+        break;
+      case detail::WaitKind::RealSeconds:
+        ready = Time::unscaledTime + kEpsilon >= e.due;
+        break;
+      case detail::WaitKind::Until:
+        ready = !e.until || e.until();
+        break;
       case detail::WaitKind::NextFrame:
-      case detail::WaitKind::None: ready = true; break;
+      case detail::WaitKind::None:
+        ready = true;
+        break;
     }
     if (ready) {
       e.until = nullptr;
       impl_->Resume(e);
     }
   }
-  routines.erase(std::remove_if(routines.begin(), routines.end(), [](auto& r) { return r->finished; }),
-                 routines.end());
+  routines.erase(std::remove_if(routines.begin(), routines.end(), [](auto& r) { return r->finished; }), routines.end());
 
   // 6. Tweens.
   impl_->RunHooks(Stage::Tweens, Time::deltaTime);
@@ -598,7 +608,9 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 // ---------------------------------------------------------------------------------------------------------------
 // Scenes
 
-void Engine::RegisterScene(std::string name, SceneBuildFn build) { impl_->builders[std::move(name)] = std::move(build); }
+void Engine::RegisterScene(std::string name, SceneBuildFn build) {
+  impl_->builders[std::move(name)] = std::move(build);
+}
 
 bool Engine::SceneExists(std::string_view name) const { return impl_->builders.find(name) != impl_->builders.end(); }
 
@@ -681,7 +693,9 @@ void Engine::FinishSceneLoad() {
 }
 
 namespace SceneManager {
-void Register(std::string name, SceneBuildFn build) { Engine::Current().RegisterScene(std::move(name), std::move(build)); }
+void Register(std::string name, SceneBuildFn build) {
+  Engine::Current().RegisterScene(std::move(name), std::move(build));
+}
 bool Exists(std::string_view name) { return Engine::Current().SceneExists(name); }
 void LoadScene(std::string_view name) { Engine::Current().LoadScene(name); }
 std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name) { return Engine::Current().LoadSceneAsync(name); }
@@ -720,8 +734,8 @@ bool Engine::IsInvoking(const Component* owner, std::string_view name) const {
 }
 
 size_t Engine::pendingInvokeCount() const {
-  return static_cast<size_t>(std::count_if(impl_->invokes.begin(), impl_->invokes.end(),
-                                           [](const InvokeEntry& e) { return !e.cancelled; }));
+  return static_cast<size_t>(
+      std::count_if(impl_->invokes.begin(), impl_->invokes.end(), [](const InvokeEntry& e) { return !e.cancelled; }));
 }
 
 void Component::Invoke(std::string_view name, float delay, std::function<void()> fn) {
@@ -760,9 +774,8 @@ void Engine::StopRoutine(Component* owner, std::string_view name, bool all) {
 }
 
 int Engine::RoutineCount(const Component* owner, std::string_view name) const {
-  return static_cast<int>(std::count_if(impl_->routines.begin(), impl_->routines.end(), [&](auto& e) {
-    return !e->finished && e->owner == owner && e->name == name;
-  }));
+  return static_cast<int>(std::count_if(impl_->routines.begin(), impl_->routines.end(),
+                                        [&](auto& e) { return !e->finished && e->owner == owner && e->name == name; }));
 }
 
 void Component::StartRoutine(std::string_view name, Routine routine) {

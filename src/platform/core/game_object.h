@@ -67,8 +67,7 @@ class GameObject final : public Object {
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (auto* child : transform_.children())
-      child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+    for (auto* child : transform_.children()) child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

@@ -121,8 +121,10 @@ struct ChildAwaiter {
   }
   T await_resume() {
     if (!child) {
-      if constexpr (std::is_void_v<T>) return;
-      else return T{};
+      if constexpr (std::is_void_v<T>)
+        return;
+      else
+        return T{};
     }
     if (child.promise().error) std::rethrow_exception(child.promise().error);
     if constexpr (!std::is_void_v<T>) return std::move(*child.promise().value);

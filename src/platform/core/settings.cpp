@@ -84,8 +84,8 @@ std::string Number(double v) {
 double Clamp(const std::string& source, std::string_view key, double value, double min, double max) {
   double kept = std::isnan(value) ? min : value < min ? min : value > max ? max : value;
   if (kept != value) {
-    LogWarning(source + ": key \"" + std::string(key) + "\" is " + Number(value) + ", outside " + Number(min) +
-               ".." + Number(max) + "; using " + Number(kept));
+    LogWarning(source + ": key \"" + std::string(key) + "\" is " + Number(value) + ", outside " + Number(min) + ".." +
+               Number(max) + "; using " + Number(kept));
   }
   return kept;
 }
@@ -109,8 +109,8 @@ int Settings::GetInt(std::string_view key, int defaultValue) const {
     return defaultValue;
   }
   // Read wide first: a number past int's range must not wrap around into a small or negative one.
-  double wide = it->is_number_unsigned() ? static_cast<double>(it->get<uint64_t>())
-                                         : static_cast<double>(it->get<int64_t>());
+  double wide =
+      it->is_number_unsigned() ? static_cast<double>(it->get<uint64_t>()) : static_cast<double>(it->get<int64_t>());
   const KeyRange* r = RangeOf(key);
   double min = r ? r->min : std::numeric_limits<int>::min();
   double max = r ? r->max : std::numeric_limits<int>::max();

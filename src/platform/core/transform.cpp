@@ -109,9 +109,7 @@ void Transform::GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& wor
   worldScale = s * localScale;
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
 void Transform::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
@@ -131,7 +129,9 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
   SetRotation(LookRotation(dir, worldUp));
 }
 
-void Transform::Rotate(Vec3 eulerDegrees) { localRotation = glm::normalize(localRotation * EulerDegrees(eulerDegrees)); }
+void Transform::Rotate(Vec3 eulerDegrees) {
+  localRotation = glm::normalize(localRotation * EulerDegrees(eulerDegrees));
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
 

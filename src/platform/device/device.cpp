@@ -61,9 +61,7 @@ void WatchLaunchers() {
   Engine::Current().AddHook(Stage::Input, [link](float) { ReapLaunchers(); });
 }
 
-bool IsWebAddress(std::string_view url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool IsWebAddress(std::string_view url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 }  // namespace
 
 void SetKeepScreenOn(bool on) { gKeepScreenOn = on; }

@@ -138,14 +138,22 @@ void OnScreenControls::Update() {
 std::string KeyCaption::CaptionOf(Action a) {
   auto shown = [](Key k) -> std::string {
     switch (k) {
-      case Key::Escape: return "ESC";
-      case Key::LCtrl: return "L-CTRL";
-      case Key::RCtrl: return "R-CTRL";
-      case Key::LShift: return "L-SHIFT";
-      case Key::RShift: return "R-SHIFT";
-      case Key::LAlt: return "L-ALT";
-      case Key::RAlt: return "R-ALT";
-      default: break;
+      case Key::Escape:
+        return "ESC";
+      case Key::LCtrl:
+        return "L-CTRL";
+      case Key::RCtrl:
+        return "R-CTRL";
+      case Key::LShift:
+        return "L-SHIFT";
+      case Key::RShift:
+        return "R-SHIFT";
+      case Key::LAlt:
+        return "L-ALT";
+      case Key::RAlt:
+        return "R-ALT";
+      default:
+        break;
     }
     std::string name = Input::KeyName(k);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -203,8 +211,10 @@ void RegisterInputContent() {
   Content::RegisterComponent("KeyCaption", [](GameObject& go, const Json& f, ContentContext& ctx) {
     auto* k = go.AddComponent<KeyCaption>();
     const std::string name = f.value("action", "");
-    if (auto a = Input::ActionFromName(name)) k->action = *a;
-    else ctx.Warn("KeyCaption of " + go.name + ": no action named \"" + name + "\"");
+    if (auto a = Input::ActionFromName(name))
+      k->action = *a;
+    else
+      ctx.Warn("KeyCaption of " + go.name + ": no action named \"" + name + "\"");
   });
   Content::RegisterComponent("OnScreenControls", [](GameObject& go, const Json& f, ContentContext& ctx) {
     auto* c = go.AddComponent<OnScreenControls>();

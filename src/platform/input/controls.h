@@ -14,9 +14,9 @@ namespace k9 {
 // A touch joystick: a knob dragged inside its element; the offset over `radius` gives both axes.
 class TouchJoystick : public Component, public PointerHandler {
  public:
-  float radius = 90;          // canvas units of knob travel for a full axis
-  float deadZone = 0.1f;      // fraction of radius that reads 0
-  Ref<UIElement> knob;        // when set: moved to follow the pointer (the renderer draws it there)
+  float radius = 90;      // canvas units of knob travel for a full axis
+  float deadZone = 0.1f;  // fraction of radius that reads 0
+  Ref<UIElement> knob;    // when set: moved to follow the pointer (the renderer draws it there)
   Vec2 value() const { return value_; }
 
   bool OnPointerDown(const PointerEvent& e) override;
@@ -32,7 +32,7 @@ class TouchJoystick : public Component, public PointerHandler {
 // One arrow button: while held, holds its direction on the on-screen axes (several may be held at once).
 class AxisButton : public Component, public PointerHandler {
  public:
-  Vec2 direction{0, 1};   // e.g. (-1, 0) for the left arrow
+  Vec2 direction{0, 1};  // e.g. (-1, 0) for the left arrow
   bool held() const { return held_; }
 
   bool OnPointerDown(const PointerEvent& e) override;
@@ -47,7 +47,7 @@ class AxisButton : public Component, public PointerHandler {
 // vertical axis is full ahead while the wheel is held (pair it with an AxisButton for reverse).
 class SteeringWheel : public Component, public PointerHandler {
  public:
-  float maxAngle = 90;    // degrees of wheel turn for a full axis
+  float maxAngle = 90;                    // degrees of wheel turn for a full axis
   float angle() const { return angle_; }  // degrees, positive clockwise
 
   bool OnPointerDown(const PointerEvent& e) override;

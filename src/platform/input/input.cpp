@@ -56,26 +56,26 @@ struct Edges {
 struct Queued {
   enum class Kind { Key, Pad, Focus };
   Kind kind = Kind::Key;
-  size_t code = 0;          // the Key or PadButton index
-  bool on = false;          // down; for the focus: gained
-  bool thenRelease = false; // a scripted press: released at the following Input stage
+  size_t code = 0;           // the Key or PadButton index
+  bool on = false;           // down; for the focus: gained
+  bool thenRelease = false;  // a scripted press: released at the following Input stage
 };
 
 std::array<std::vector<Key>, kActions> DefaultBindings() {
   return {{
-      {Key::Space},            // Bark
-      {Key::F, Key::LCtrl},    // Attack
-      {Key::E},                // PickBag
-      {Key::Q},                // Sniff
-      {Key::Escape, Key::P},   // Pause
+      {Key::Space},           // Bark
+      {Key::F, Key::LCtrl},   // Attack
+      {Key::E},               // PickBag
+      {Key::Q},               // Sniff
+      {Key::Escape, Key::P},  // Pause
   }};
 }
 
 constexpr PadButton kActionButton[kActions] = {PadButton::X, PadButton::A, PadButton::B, PadButton::Y,
                                                PadButton::Start};
 constexpr const char* kActionNames[kActions] = {"bark", "attack", "pickBag", "sniff", "pause"};
-constexpr const char* kPadButtonNames[kButtons] = {"a",      "b",      "x",      "y",       "back",         "start",
-                                                   "dpup",   "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
+constexpr const char* kPadButtonNames[kButtons] = {
+    "a", "b", "x", "y", "back", "start", "dpup", "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
 constexpr const char* kPadAxisNames[kPadAxes] = {"leftx", "lefty", "rightx", "righty", "triggerleft", "triggerright"};
 
 struct InputState {
@@ -135,7 +135,8 @@ struct KeyNames {
     set(Key::Left, "left");
     set(Key::Right, "right");
     for (int i = 0; i < 26; ++i) set(static_cast<Key>(Index(Key::A) + i), std::string(1, static_cast<char>('a' + i)));
-    for (int i = 0; i < 10; ++i) set(static_cast<Key>(Index(Key::Num0) + i), std::string(1, static_cast<char>('0' + i)));
+    for (int i = 0; i < 10; ++i)
+      set(static_cast<Key>(Index(Key::Num0) + i), std::string(1, static_cast<char>('0' + i)));
     for (int i = 0; i < 12; ++i) set(static_cast<Key>(Index(Key::F1) + i), "f" + std::to_string(i + 1));
     set(Key::LCtrl, "lctrl");
     set(Key::RCtrl, "rctrl");
@@ -155,42 +156,74 @@ std::optional<Key> FromScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(Index(Key::Num1) + (sc - SDL_SCANCODE_1));
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(Index(Key::F1) + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_0: return Key::Num0;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_AC_BACK: return Key::Back;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_LCTRL: return Key::LCtrl;
-    case SDL_SCANCODE_RCTRL: return Key::RCtrl;
-    case SDL_SCANCODE_LSHIFT: return Key::LShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RShift;
-    case SDL_SCANCODE_LALT: return Key::LAlt;
-    case SDL_SCANCODE_RALT: return Key::RAlt;
-    default: return std::nullopt;
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Back;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RCtrl;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RShift;
+    case SDL_SCANCODE_LALT:
+      return Key::LAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RAlt;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<PadButton> FromSdlButton(Uint8 b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpRight;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
-    default: return std::nullopt;
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::DpUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::DpDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::DpLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::DpRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -242,14 +275,18 @@ void ApplyQueue() {
   for (const Queued& q : s.queue) {
     switch (q.kind) {
       case Queued::Kind::Focus:
-        if (q.on) s.focus = true;
-        else LoseFocus();
+        if (q.on)
+          s.focus = true;
+        else
+          LoseFocus();
         break;
       case Queued::Kind::Key:
       case Queued::Kind::Pad:
         if (q.on && !s.focus) break;
-        if (q.kind == Queued::Kind::Key) s.keys.Apply(q.code, q.on);
-        else s.pad.Apply(q.code, q.on);
+        if (q.kind == Queued::Kind::Key)
+          s.keys.Apply(q.code, q.on);
+        else
+          s.pad.Apply(q.code, q.on);
         if (q.thenRelease) s.releaseNext.push_back(q);
         break;
     }
@@ -358,9 +395,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const char* KeyName(Key key) {
-  return key == Key::Count ? "none" : Names().names[Index(key)].c_str();
-}
+const char* KeyName(Key key) { return key == Key::Count ? "none" : Names().names[Index(key)].c_str(); }
 
 bool ActionDown(Action a) { return a != Action::Count && State().actionDown[Index(a)]; }
 bool ActionHeld(Action a) { return a != Action::Count && State().actionHeld[Index(a)]; }
@@ -469,21 +504,31 @@ struct InputSystem::Impl {
   std::vector<SDL_Event> batch;   // this frame's events; swapped with `events` so that neither reallocates
   std::vector<SDL_GameController*> pads;
   Vec2 pointsToPixels{1, 1};
-  bool leftDown = false;      // the left mouse button is down as UI pointer 0
-  bool leftFree = false;      // ... and went down on no element (so it looks already)
-  Vec2 leftCanvas{0, 0};      // where pointer 0 was last
+  bool leftDown = false;  // the left mouse button is down as UI pointer 0
+  bool leftFree = false;  // ... and went down on no element (so it looks already)
+  Vec2 leftCanvas{0, 0};  // where pointer 0 was last
 
   // Called while the window pumps events. Only the kinds read here are kept: they are all raised on the main
   // thread, inside SDL_PumpEvents.
   static int Watch(void* self, SDL_Event* e) {
     switch (e->type) {
-      case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
-      case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION: case SDL_CONTROLLERDEVICEADDED:
-      case SDL_CONTROLLERDEVICEREMOVED: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
       case SDL_WINDOWEVENT:
         static_cast<Impl*>(self)->events.push_back(*e);
         break;
-      default: break;
+      default:
+        break;
     }
     return 0;
   }
@@ -565,13 +610,21 @@ struct InputSystem::Impl {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         HandleMouseMotion(e.motion);
         break;
-      case SDL_FINGERDOWN: UI::PointerDown(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y)); break;
-      case SDL_FINGERMOTION: UI::PointerMove(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y)); break;
-      case SDL_FINGERUP: UI::PointerUp(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y)); break;
+      case SDL_FINGERDOWN:
+        UI::PointerDown(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERMOTION:
+        UI::PointerMove(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        UI::PointerUp(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y));
+        break;
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads.push_back(pad);
         break;
-      case SDL_CONTROLLERDEVICEREMOVED: HandlePadRemoved(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        HandlePadRemoved(e.cdevice.which);
+        break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
         if (auto b = FromSdlButton(e.cbutton.button))
@@ -583,7 +636,8 @@ struct InputSystem::Impl {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Queue({Queued::Kind::Focus, 0, false});
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Queue({Queued::Kind::Focus, 0, true});
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -601,7 +655,8 @@ struct InputSystem::Impl {
       if (glm::length(r) > glm::length(right)) right = r;
       auto& t = s.realPadAxes;
       t[Index(PadAxis::TriggerLeft)] = std::max(t[Index(PadAxis::TriggerLeft)], axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-      t[Index(PadAxis::TriggerRight)] = std::max(t[Index(PadAxis::TriggerRight)], axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+      t[Index(PadAxis::TriggerRight)] =
+          std::max(t[Index(PadAxis::TriggerRight)], axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     }
     s.realPadAxes[Index(PadAxis::LeftX)] = left.x;
     s.realPadAxes[Index(PadAxis::LeftY)] = left.y;
@@ -657,7 +712,8 @@ InputSystem::InputSystem(Engine& engine, InputSystemConfig config) : engine_(eng
   RegisterInputContent();
   hook_ = engine_.AddHook(Stage::Input, [impl = impl_.get()](float) { impl->Frame(); });
   // The UI moves its scripted drag at order 10 of the same stage.
-  lookHook_ = engine_.AddHook(Stage::Input, [impl = impl_.get()](float realDt) { impl->Look(realDt); }, 20);
+  lookHook_ = engine_.AddHook(
+      Stage::Input, [impl = impl_.get()](float realDt) { impl->Look(realDt); }, 20);
 }
 
 InputSystem::~InputSystem() {

@@ -28,11 +28,71 @@ class Engine;
 
 // Every key a player may bind, plus Back (the Android back button; never a desktop key).
 enum class Key {
-  None, Back, Escape, Space, Return, Tab, Backspace, Up, Down, Left, Right,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  LCtrl, RCtrl, LShift, RShift, LAlt, RAlt,
+  None,
+  Back,
+  Escape,
+  Space,
+  Return,
+  Tab,
+  Backspace,
+  Up,
+  Down,
+  Left,
+  Right,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  LCtrl,
+  RCtrl,
+  LShift,
+  RShift,
+  LAlt,
+  RAlt,
   Count
 };
 
@@ -93,9 +153,9 @@ std::optional<PadAxis> PadAxisFromName(std::string_view name);
 // 2.6 rad/s at full deflection (real time, so it works while the game is paused); a mouse or finger about
 // 0.006 rad a window pixel.
 Vec2 LookDelta();
-float lookSensitivity();              // 1 = default
-void SetLookSensitivity(float s);     // clamped to 0.1..5
-bool invertLook();                    // true: the vertical look is inverted
+float lookSensitivity();           // 1 = default
+void SetLookSensitivity(float s);  // clamped to 0.1..5
+bool invertLook();                 // true: the vertical look is inverted
 void SetInvertLook(bool on);
 // Adds raw look (radians, before sensitivity and inversion) to the next frame's look (tests, script).
 void InjectLook(Vec2 radians);

@@ -80,9 +80,15 @@ void LogLine(LogLevel level, std::string_view text) {
     text = cut;
   }
   switch (level) {
-    case LogLevel::Info: l.logger->info("{}", text); break;
-    case LogLevel::Warning: l.logger->warn("{}", text); break;
-    case LogLevel::Error: l.logger->error("{}", text); break;
+    case LogLevel::Info:
+      l.logger->info("{}", text);
+      break;
+    case LogLevel::Warning:
+      l.logger->warn("{}", text);
+      break;
+    case LogLevel::Error:
+      l.logger->error("{}", text);
+      break;
   }
   Trace::Emit("log", TraceFields{{"text", std::string(text)}});
 }

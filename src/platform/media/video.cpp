@@ -3,9 +3,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 #include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
 }
 
 #include <chrono>
@@ -122,7 +122,7 @@ bool VideoDecoder::Open(const std::filesystem::path& file, std::string* error, l
                 std::to_string(d.maxPixels) + " pixels");
   d.codec = avcodec_alloc_context3(codec);
   if (!d.codec || avcodec_parameters_to_context(d.codec, st->codecpar) < 0) return fail("cannot set up the decoder");
-  d.codec->thread_count = 1;  // promotion clips are small; keep decoding on the calling thread
+  d.codec->thread_count = 1;          // promotion clips are small; keep decoding on the calling thread
   d.codec->max_pixels = d.maxPixels;  // the decoder refuses larger frames itself, whatever the stream says later
   if (avcodec_open2(d.codec, codec, nullptr) < 0) return fail("cannot open the decoder");
   if (d.codec->width <= 0 || d.codec->height <= 0) return fail("the video has no size");

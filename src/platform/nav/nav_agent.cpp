@@ -53,8 +53,7 @@ System& System::Get() {
 
 void System::AddMesh(std::unique_ptr<Mesh> mesh) {
   mesh->serial = NextSerial();
-  if (mesh->scene)
-    std::erase_if(meshes_, [&](const std::unique_ptr<Mesh>& m) { return m->scene == mesh->scene; });
+  if (mesh->scene) std::erase_if(meshes_, [&](const std::unique_ptr<Mesh>& m) { return m->scene == mesh->scene; });
   meshes_.push_back(std::move(mesh));
 }
 
@@ -64,9 +63,7 @@ Mesh* System::MeshFor(const Scene* scene) const {
   return meshes_.empty() ? nullptr : meshes_.back().get();
 }
 
-Mesh* System::QueryMesh() const {
-  return MeshFor(Engine::HasCurrent() ? Engine::Current().activeScene() : nullptr);
-}
+Mesh* System::QueryMesh() const { return MeshFor(Engine::HasCurrent() ? Engine::Current().activeScene() : nullptr); }
 
 void System::Prune() {
   // A mesh goes once its scene has been loaded and is no longer (its scene was replaced). The scene pointer is
@@ -147,8 +144,8 @@ void System::Answer(NavAgent& a, Mesh& m) {
   if (!path || path->corners.size() < 2) {
     a.remainingDistance_ = path ? 0.0f : a.remainingDistance_;
     if (!path)
-      LogWarning("NavAgent: '" + a.gameObject()->name + "' found no path to " + Where(a.destination_) +
-                 " on mesh '" + m.name + "'");
+      LogWarning("NavAgent: '" + a.gameObject()->name + "' found no path to " + Where(a.destination_) + " on mesh '" +
+                 m.name + "'");
     return;
   }
   a.corners_.assign(path->corners.begin() + 1, path->corners.end());
@@ -185,8 +182,8 @@ void System::Move(NavAgent& a, Mesh& m, float dt) {
     // Keep to the surface: slides along walls, finds the polygon under the new point.
     Vec3 from = m.In(pos), to = m.In(goal), result = to;
     int visited = 0;
-    if (dtStatusSucceed(m.query->moveAlongSurface(a.polyRef_, &from.x, &to.x, &m.filter, &result.x, visited_,
-                                                  &visited, 16)) &&
+    if (dtStatusSucceed(
+            m.query->moveAlongSurface(a.polyRef_, &from.x, &to.x, &m.filter, &result.x, visited_, &visited, 16)) &&
         visited > 0) {
       a.polyRef_ = visited_[visited - 1];
       to = result;
@@ -235,7 +232,7 @@ void System::Update(float dt) {
     NavAgent& a = *agents_[i];
     Mesh* m = MeshFor(a.gameObject()->scene());
     bool movedByHand = a.onMesh_ && !(glm::dot(a.transform()->position() - a.lastPosition_,
-                                                a.transform()->position() - a.lastPosition_) < 1e-8f);
+                                               a.transform()->position() - a.lastPosition_) < 1e-8f);
     if (!m || a.meshSerial_ != m->serial || movedByHand) {
       if (!Place(a)) continue;
     }

@@ -33,8 +33,8 @@ class NavAgent final : public Component {
   float angularSpeed = 360.0f;    // turning speed, degrees per second
   float stoppingDistance = 0.0f;  // metres short of the destination where the agent counts as arrived
   bool autoBraking = true;
-  bool updateRotation = true;     // false: the agent moves its object but does not turn it
-  bool isStopped = false;         // true: stands still (slowing down) but keeps its path
+  bool updateRotation = true;  // false: the agent moves its object but does not turn it
+  bool isStopped = false;      // true: stands still (slowing down) but keeps its path
 
   // Queues a path to `target` (world, snapped to the mesh within 2 m horizontally, 4 m vertically). Returns
   // false, logging the object's name, when the agent or the target is off the mesh.
@@ -66,10 +66,10 @@ class NavAgent final : public Component {
   Vec3 velocity_{0, 0, 0};
   float currentSpeed_ = 0;
   float remainingDistance_ = 0;
-  size_t next_ = 0;                 // index in corners_ of the corner being walked to
-  unsigned long long polyRef_ = 0;  // the mesh polygon the agent stands on (a Detour reference)
+  size_t next_ = 0;                    // index in corners_ of the corner being walked to
+  unsigned long long polyRef_ = 0;     // the mesh polygon the agent stands on (a Detour reference)
   unsigned long long meshSerial_ = 0;  // which built mesh polyRef_ belongs to; 0: not placed yet
-  Vec3 lastPosition_{0, 0, 0};      // where the agent last put its object; a difference means it was moved by hand
+  Vec3 lastPosition_{0, 0, 0};         // where the agent last put its object; a difference means it was moved by hand
   bool pathPending_ = false;
   bool hasPath_ = false;
   bool onMesh_ = false;

@@ -21,12 +21,12 @@ class Scene;
 
 // How fine the mesh is and what kind of walker it is for. Metres and degrees.
 struct NavBuildSettings {
-  float cellSize = 0.2f;       // horizontal voxel size
-  float cellHeight = 0.1f;     // vertical voxel size
-  float agentRadius = 0.3f;    // the mesh keeps this far from walls and obstacles
-  float agentHeight = 1.8f;    // minimum clearance under ceilings
-  float agentMaxClimb = 0.4f;  // steps up to this height are walkable
-  float agentMaxSlope = 45.0f; // steeper surfaces are not walkable
+  float cellSize = 0.2f;        // horizontal voxel size
+  float cellHeight = 0.1f;      // vertical voxel size
+  float agentRadius = 0.3f;     // the mesh keeps this far from walls and obstacles
+  float agentHeight = 1.8f;     // minimum clearance under ceilings
+  float agentMaxClimb = 0.4f;   // steps up to this height are walkable
+  float agentMaxSlope = 45.0f;  // steeper surfaces are not walkable
 };
 
 // The geometry a mesh is built from, world space, metres. Walkable triangles are floors (their upward faces

@@ -22,9 +22,9 @@ struct Service {
   AnalyticsConfig config;
   std::deque<std::string> queue;  // serialized events, oldest first
   bool sending = false;
-  bool draining = false;          // start-up and Flush: keep sending until the queue is empty
+  bool draining = false;  // start-up and Flush: keep sending until the queue is empty
   size_t sendingCount = 0;
-  double lastTry = -1e9;          // unscaled seconds
+  double lastTry = -1e9;  // unscaled seconds
   std::shared_ptr<int> generation = std::make_shared<int>(0);
 };
 
@@ -116,8 +116,10 @@ void TrySend(Service& s) {
     if (st.queue.empty()) st.draining = false;
     if (st.draining || st.queue.size() >= static_cast<size_t>(std::max(1, st.config.batchSize))) TrySend(st);
   };
-  if (s.config.fetch) s.config.fetch(std::move(request), std::move(done));
-  else Http::Fetch(std::move(request), std::move(done));
+  if (s.config.fetch)
+    s.config.fetch(std::move(request), std::move(done));
+  else
+    Http::Fetch(std::move(request), std::move(done));
 }
 
 void Record(nlohmann::ordered_json fields) {
@@ -144,9 +146,12 @@ void Record(nlohmann::ordered_json fields) {
 
 const char* StatusName(ProgressionStatus status) {
   switch (status) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
   }
   return "?";
 }
@@ -200,8 +205,8 @@ void NewDesignEvent(std::string_view eventId) {
 
 void NewProgressionEvent(ProgressionStatus status, std::string_view progression1, std::string_view progression2,
                          std::optional<int> score) {
-  nlohmann::ordered_json f{{"kind", "progression"}, {"status", StatusName(status)},
-                           {"progression1", std::string(progression1)}};
+  nlohmann::ordered_json f{
+      {"kind", "progression"}, {"status", StatusName(status)}, {"progression1", std::string(progression1)}};
   if (!progression2.empty()) f["progression2"] = std::string(progression2);
   if (score) f["score"] = *score;
   Record(std::move(f));

@@ -4,8 +4,9 @@
 //   - and, when the settings key "analyticsUrl" holds an http(s) address, queued in
 //     <data folder>/analytics-queue.jsonl and sent in batches: a POST of {"events":[...]} when "analyticsBatchSize"
 //     (default 20) events wait, when an event comes "analyticsSendSeconds" (default 30) real seconds after the last
-//     try, and everything queued at start-up (what an earlier run left) and on Flush. A batch leaves the queue only when the server
-//     answers 2xx, so events survive being offline and a restart. At most 10000 wait; beyond that the oldest go.
+//     try, and everything queued at start-up (what an earlier run left) and on Flush. A batch leaves the queue only
+//     when the server answers 2xx, so events survive being offline and a restart. At most 10000 wait; beyond that the
+//     oldest go.
 // Fields: design {kind:"design", eventId}; progression {kind:"progression", status:"start"|"complete"|"fail",
 // progression1[, progression2][, score]}; resource {kind:"resource", flow:"source"|"sink", currency, amount,
 // itemType, itemId}.
@@ -31,7 +32,7 @@ struct AnalyticsConfig {
   int batchSize = 20;               // events per POST, at least 1
   double sendIntervalSeconds = 30;  // real seconds between tries when fewer than batchSize wait
   size_t maxQueued = 10000;
-  HttpFetchFn fetch;                // empty: Http::Fetch
+  HttpFetchFn fetch;  // empty: Http::Fetch
 };
 
 enum class ProgressionStatus { Start, Complete, Fail };

@@ -17,19 +17,19 @@ namespace k9 {
 
 struct HttpRequest {
   std::string url;
-  std::string method = "GET";            // GET or POST
-  std::string body;                      // POST body
-  std::vector<std::string> headers;      // "Name: value"
+  std::string method = "GET";        // GET or POST
+  std::string body;                  // POST body
+  std::vector<std::string> headers;  // "Name: value"
   double connectTimeoutSeconds = 5;
   double timeoutSeconds = 20;
-  size_t maxBytes = 16 * 1024 * 1024;    // larger responses fail with an error
+  size_t maxBytes = 16 * 1024 * 1024;  // larger responses fail with an error
   int maxRedirects = 3;
 };
 
 struct HttpResponse {
-  int status = 0;          // HTTP status; 0 when no response came
-  std::string body;        // bytes as received
-  std::string error;       // empty on success (a 2xx status and a whole body)
+  int status = 0;     // HTTP status; 0 when no response came
+  std::string body;   // bytes as received
+  std::string error;  // empty on success (a 2xx status and a whole body)
   bool ok() const { return error.empty(); }
 };
 

@@ -73,7 +73,8 @@ class Client {
     auto link = std::make_shared<EngineLink>(EngineLink{++generation_});
     link_ = link;
     StartWorkerLocked();
-    hookId_ = Engine::Current().AddHook(Stage::Input, [this, link](float) { Deliver(link->generation); }, -100);
+    hookId_ = Engine::Current().AddHook(
+        Stage::Input, [this, link](float) { Deliver(link->generation); }, -100);
   }
 
   void Uninstall() {

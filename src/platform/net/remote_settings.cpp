@@ -64,8 +64,10 @@ void LoadLocal(Store& s) {
   std::string why;
   if (s.config.localFile.empty() || !ReadFile(s.config.localFile, text, &why)) {
     const std::string file = s.config.localFile.string();
-    if (why.empty()) LogInfo("remote settings: no file " + file + "; every key gives its default");
-    else LogWarning("remote settings: cannot read " + file + " (" + why + "); every key gives its default");
+    if (why.empty())
+      LogInfo("remote settings: no file " + file + "; every key gives its default");
+    else
+      LogWarning("remote settings: cannot read " + file + " (" + why + "); every key gives its default");
     s.values = nlohmann::json::object();
     s.source.clear();
     return;
@@ -138,8 +140,10 @@ void StartFetch(Store& s) {
     st.source = url;
     WriteCache(st, r.body);
   };
-  if (s.config.fetch) s.config.fetch(std::move(request), std::move(done));
-  else Http::Fetch(std::move(request), std::move(done));
+  if (s.config.fetch)
+    s.config.fetch(std::move(request), std::move(done));
+  else
+    Http::Fetch(std::move(request), std::move(done));
 }
 
 Store& Loaded() {
@@ -202,8 +206,10 @@ void Refresh() {
     Loaded();
     return;
   }
-  if (s.config.url.empty()) LoadLocal(s);
-  else StartFetch(s);
+  if (s.config.url.empty())
+    LoadLocal(s);
+  else
+    StartFetch(s);
 }
 
 std::string GetString(std::string_view key, std::string_view defaultValue) {

@@ -7,8 +7,7 @@
 #include "platform/log/log.h"
 
 namespace k9::Storage {
-namespace {
-}
+namespace {}
 
 // The root is the game's one data folder, kept by Paths, so that storage and every other writer agree on it.
 void SetRoot(const std::filesystem::path& root) { Paths::SetDataDir(root); }
@@ -17,8 +16,8 @@ const std::filesystem::path& Root() { return Paths::DataDir(); }
 bool IsValidName(std::string_view name) {
   if (name.empty() || name.size() > 255 || name.front() == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '_' || c == '-';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

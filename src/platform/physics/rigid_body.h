@@ -49,7 +49,7 @@ class RigidBody final : public Component {
   float drag = 0.0f;          // linear damping, fraction of speed lost per second, 0..1
   float angularDrag = 0.05f;  // angular damping, fraction lost per second, 0..1
   bool useGravity = true;
-  bool isKinematic = false;   // true: follows its Transform, never moved by the simulation
+  bool isKinematic = false;  // true: follows its Transform, never moved by the simulation
   BodyConstraints constraints = ConstraintsNone;
 
   // Linear velocity, m/s (world): the value after the last fixed step, or the last one set.

@@ -33,7 +33,9 @@ bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 // Exact equality of every lane, as glm's ==, without an early exit per lane: these tests run for every static
 // collider before every step and ray cast, and nearly always find everything equal.
 bool Same(const Vec3& a, const Vec3& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z); }
-[[maybe_unused]] bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w); }
+[[maybe_unused]] bool Same(const Quat& a, const Quat& b) {
+  return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w);
+}
 
 // The ten local values of a transform (position, rotation, scale: declared in a row, floats only) against those
 // remembered, lane by lane with float equality as glm's == (NaN never equal, -0 equal to 0). This runs for every
@@ -90,14 +92,20 @@ ShapeKey MakeKey(const Collider& c, Vec3 scale) {
   k.scale = scale;
   k.trigger = c.isTrigger;
   switch (k.kind) {
-    case ColliderShape::Box: k.size = static_cast<const BoxCollider&>(c).size; break;
-    case ColliderShape::Sphere: k.size = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+    case ColliderShape::Box:
+      k.size = static_cast<const BoxCollider&>(c).size;
+      break;
+    case ColliderShape::Sphere:
+      k.size = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+      break;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       k.size = {cap.radius, cap.height, static_cast<float>(cap.direction)};
       break;
     }
-    case ColliderShape::Mesh: k.meshVersion = static_cast<const MeshCollider&>(c).meshVersion(); break;
+    case ColliderShape::Mesh:
+      k.meshVersion = static_cast<const MeshCollider&>(c).meshVersion();
+      break;
   }
   return k;
 }
@@ -107,13 +115,16 @@ ShapeKey MakeKey(const Collider& c, Vec3 scale) {
 bool KeyHolds(const Collider& c, const ShapeKey& key) {
   if (!Same(c.center, key.center) || c.isTrigger != key.trigger) return false;
   switch (key.kind) {
-    case ColliderShape::Box: return Same(static_cast<const BoxCollider&>(c).size, key.size);
-    case ColliderShape::Sphere: return Same(Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0}, key.size);
+    case ColliderShape::Box:
+      return Same(static_cast<const BoxCollider&>(c).size, key.size);
+    case ColliderShape::Sphere:
+      return Same(Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0}, key.size);
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
       return Same(Vec3{cap.radius, cap.height, static_cast<float>(cap.direction)}, key.size);
     }
-    case ColliderShape::Mesh: return static_cast<const MeshCollider&>(c).meshVersion() == key.meshVersion;
+    case ColliderShape::Mesh:
+      return static_cast<const MeshCollider&>(c).meshVersion() == key.meshVersion;
   }
   return false;
 }
@@ -232,7 +243,8 @@ struct TriggerQuery final : btBroadphaseAabbCallback {
   bool Test(btCollisionObject& a, btCollisionObject& b) const {
     btCollisionObjectWrapper wa(nullptr, a.getCollisionShape(), &a, a.getWorldTransform(), -1, -1);
     btCollisionObjectWrapper wb(nullptr, b.getCollisionShape(), &b, b.getWorldTransform(), -1, -1);
-    btCollisionAlgorithm* algorithm = world->getDispatcher()->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    btCollisionAlgorithm* algorithm =
+        world->getDispatcher()->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (!algorithm) return false;
     TouchResult result(&wa, &wb);
     algorithm->processCollision(&wa, &wb, world->getDispatchInfo(), &result);
@@ -286,7 +298,8 @@ struct SolidOverlapCallback final : btCollisionWorld::ContactResultCallback {
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
     if (found || cp.getDistance() >= 0) return 0;
-    const btCollisionObject* other = a->getCollisionObject() == self_ ? b->getCollisionObject() : a->getCollisionObject();
+    const btCollisionObject* other =
+        a->getCollisionObject() == self_ ? b->getCollisionObject() : a->getCollisionObject();
     if (const auto* e = static_cast<const Entry*>(other->getUserPointer())) found = e->collider;
     return 0;
   }
@@ -566,7 +579,8 @@ void World::SyncEntry(Entry& e, bool stepping) {
       e.object->setWorldTransform(Pose(p, q));
       world_->updateSingleAabb(e.object.get());
       return;
-    case Role::Dynamic: break;
+    case Role::Dynamic:
+      break;
   }
   btRigidBody* body = e.rigid();
   bool teleport = !Near(p, e.lastPosition) || !Near(q, e.lastRotation);
@@ -789,8 +803,8 @@ void World::StaticBoxChanged(const Entry& e) {
 void World::OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out) {
   // Neither the trigger nor a static object whose broadphase box meets its query box has been built, moved,
   // widened or taken out since the trigger's last full query (StaticBoxChanged): the broadphase would offer the
-  // same static candidates, whose remembered answers hold. Only the moving bodies are tested again, those whose box in the broadphase tree meets the query box,
-  // as the broadphase's own query would find them.
+  // same static candidates, whose remembered answers hold. Only the moving bodies are tested again, those whose box in
+  // the broadphase tree meets the query box, as the broadphase's own query would find them.
   out.insert(out.end(), trigger.staticTouching.begin(), trigger.staticTouching.end());
   const btDbvtVolume bounds = btDbvtVolume::FromMM(trigger.queryMin, trigger.queryMax);
   TriggerQuery query;
@@ -816,9 +830,15 @@ void World::Notify(Entry& target, Collider& other, Kind kind) {
     Component* comp = comps[i].get();
     if (!comp->alive()) continue;
     switch (kind) {
-      case Kind::Enter: comp->OnTriggerEnter(other); break;
-      case Kind::Stay: comp->OnTriggerStay(other); break;
-      case Kind::Exit: comp->OnTriggerExit(other); break;
+      case Kind::Enter:
+        comp->OnTriggerEnter(other);
+        break;
+      case Kind::Stay:
+        comp->OnTriggerStay(other);
+        break;
+      case Kind::Exit:
+        comp->OnTriggerExit(other);
+        break;
     }
   }
 }
@@ -833,8 +853,8 @@ void World::FlushDepartures() {
 }
 
 // What a ray or a sweep met, in the module's terms; a hit with no normal faces back along the cast.
-static void FillHit(RaycastHit& hit, const btCollisionObject* object, const btVector3& point,
-                    const btVector3& normal, float distance, Vec3 dir) {
+static void FillHit(RaycastHit& hit, const btCollisionObject* object, const btVector3& point, const btVector3& normal,
+                    float distance, Vec3 dir) {
   auto* e = static_cast<const Entry*>(object->getUserPointer());
   hit.point = FromBt(point);
   hit.normal = normal.length2() > 0 ? FromBt(normal.normalized()) : -dir;

@@ -49,7 +49,8 @@ struct TouchMemo {
 };
 
 struct Entry {
-  static constexpr int kChainDepth = 8;  // deeper chains are not remembered and always recomputed (scene content nests 5-6 deep)
+  static constexpr int kChainDepth =
+      8;  // deeper chains are not remembered and always recomputed (scene content nests 5-6 deep)
   Entry() = default;
   ~Entry() { object.reset(); }  // the Bullet object goes before the shapes it was made with
   Entry(const Entry&) = delete;
@@ -59,16 +60,16 @@ struct Entry {
   // deep it spans three cache lines.
   Collider* collider = nullptr;
   Role role = Role::Static;
-  int chainDepth = 0;                  // 0: nothing remembered
-  float friction = 0, bounciness = 0;  // the surface values the Bullet object was last given
+  int chainDepth = 0;                         // 0: nothing remembered
+  float friction = 0, bounciness = 0;         // the surface values the Bullet object was last given
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Kinematic and Dynamic
   ShapeKey key;
   ChainLink chain[kChainDepth];
   std::unique_ptr<btCollisionShape> primitive;
   std::unique_ptr<btTriangleMesh> triangles;
   std::unique_ptr<btCompoundShape> compound;  // wraps the primitive when center is not zero
-  uint64_t seq = 0;  // entry order; pairs are keyed by it
-  RigidBody* body = nullptr;  // the component this entry simulates (Kinematic / Dynamic)
+  uint64_t seq = 0;                           // entry order; pairs are keyed by it
+  RigidBody* body = nullptr;                  // the component this entry simulates (Kinematic / Dynamic)
   float appliedMass = 0;
   Vec3 lastPosition{0, 0, 0};  // the Transform pose the Bullet object was last given or wrote
   Quat lastRotation{1, 0, 0, 0};
@@ -127,8 +128,8 @@ class World {
   };
 
   Entry* FindEntry(uint64_t seq) const;
-  void Build(Entry& e);        // (re)creates the Bullet objects of `e` from its collider
-  void Unlink(Entry& e);       // takes them out of the Bullet world
+  void Build(Entry& e);   // (re)creates the Bullet objects of `e` from its collider
+  void Unlink(Entry& e);  // takes them out of the Bullet world
   Role DesiredRole(const Entry& e, RigidBody** body) const;
   void SyncEntry(Entry& e, bool stepping);
   void SyncAll(bool stepping);
@@ -137,7 +138,7 @@ class World {
   void RefreshLists();  // bodies_ and triggers_ again, after entries were built, unlinked or removed
   void CollectEntries(const Transform& t, std::vector<Entry*>& out) const;  // the entries of t's subtree
   void ReportTriggers();
-  void Overlaps(Entry& trigger, std::vector<Entry*>& out);  // the entries the trigger's shape touches
+  void Overlaps(Entry& trigger, std::vector<Entry*>& out);          // the entries the trigger's shape touches
   void OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out);  // the same, from the kept query
   void StaticBoxChanged(const Entry& e);  // drops the kept queries of the triggers whose box meets e's
   void Notify(Entry& target, Collider& other, Kind kind);
@@ -163,9 +164,9 @@ class World {
   std::vector<Entry*> bodies_, triggers_, followers_;
   std::vector<Entry*> byObject_;  // every entry, by its collider's object (to find those under a transform)
   bool listsDirty_ = false;
-  uint64_t removals_ = 0;  // entries removed so far (Notify checks its target only after one)
+  uint64_t removals_ = 0;            // entries removed so far (Notify checks its target only after one)
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
-  uint64_t nextStamp_ = 1;  // transforms WriteBack wrote this step
+  uint64_t nextStamp_ = 1;           // transforms WriteBack wrote this step
 };
 
 }  // namespace physics_detail

@@ -233,10 +233,11 @@ struct PrefStore::Impl {
       return failed(rc, sqlite3_errmsg(db));
     }
     // Preparing against the table also catches a file that has a `prefs` table of some other shape.
-    const std::pair<Stmt*, const char*> statements[] = {{&impl->get, kGetSql},      {&impl->put, kPutSql},
-                                                        {&impl->erase, kDeleteSql}, {&impl->eraseAll, kDeleteAllSql},
-                                                        {&impl->begin, kBeginSql},  {&impl->commit, kCommitSql},
-                                                        {&impl->rollback, kRollbackSql}};
+    const std::pair<Stmt*, const char*> statements[] = {
+        {&impl->get, kGetSql},          {&impl->put, kPutSql},
+        {&impl->erase, kDeleteSql},     {&impl->eraseAll, kDeleteAllSql},
+        {&impl->begin, kBeginSql},      {&impl->commit, kCommitSql},
+        {&impl->rollback, kRollbackSql}};
     for (auto [slot, sql] : statements) {
       sqlite3_stmt* s = nullptr;
       rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
@@ -488,10 +489,14 @@ bool PrefStore::HasKey(std::string_view key) const { return TypeOf(key).has_valu
 std::optional<PrefType> PrefStore::TypeOf(std::string_view key) const {
   auto row = impl_->Lookup(key);
   switch (row ? row->code : 0) {
-    case kIntCode: return PrefType::Int;
-    case kFloatCode: return PrefType::Float;
-    case kStringCode: return PrefType::String;
-    default: return std::nullopt;
+    case kIntCode:
+      return PrefType::Int;
+    case kFloatCode:
+      return PrefType::Float;
+    case kStringCode:
+      return PrefType::String;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -602,9 +607,7 @@ bool Save() {
   return true;
 }
 
-void SetSaveFailedHandler(std::function<void(const std::string& error)> handler) {
-  SaveFailed() = std::move(handler);
-}
+void SetSaveFailedHandler(std::function<void(const std::string& error)> handler) { SaveFailed() = std::move(handler); }
 
 }  // namespace Prefs
 

@@ -24,8 +24,8 @@ class Camera : public Component {
   int depth = 0;                   // drawing order among screen cameras: higher draws later, on top
   bool drawSky = true;             // false: clear to clearColor
   Vec4 clearColor{0.2f, 0.25f, 0.3f, 1};
-  bool shadows = true;             // false: this camera skips the sun's shadow pass (minimap)
-  uint32_t cullingMask = ~0u & ~(1u << 1);  // every layer except minimap-only shapes
+  bool shadows = true;                           // false: this camera skips the sun's shadow pass (minimap)
+  uint32_t cullingMask = ~0u & ~(1u << 1);       // every layer except minimap-only shapes
   std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
 
   // World → view matrix of the object's current pose.

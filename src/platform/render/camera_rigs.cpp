@@ -18,11 +18,11 @@ CameraLookFn& LookSlot() {
   static CameraLookFn look;
   return look;
 }
-constexpr float kSkin = 0.05f;        // metres left between the camera's sphere and what stopped it
-constexpr float kMovingSpeed = 0.5f;  // m/s over the ground: slower, the target stands and the camera stays put
-constexpr float kSpeedRate = 8.0f;    // 1/s: how fast the target's measured speed follows its steps
-constexpr float kEaseSeconds = 0.5f;  // a recentring swing eases in over this long
-constexpr float kRiseStep = 0.1745329f;     // radians (10°) between the heights tried over a close wall
+constexpr float kSkin = 0.05f;               // metres left between the camera's sphere and what stopped it
+constexpr float kMovingSpeed = 0.5f;         // m/s over the ground: slower, the target stands and the camera stays put
+constexpr float kSpeedRate = 8.0f;           // 1/s: how fast the target's measured speed follows its steps
+constexpr float kEaseSeconds = 0.5f;         // a recentring swing eases in over this long
+constexpr float kRiseStep = 0.1745329f;      // radians (10°) between the heights tried over a close wall
 constexpr float kMaxElevation = 1.3962634f;  // radians (80°): the steepest the camera looks down on its target
 // Frame-rate independent smoothing: the fraction of the gap closed in `dt` at `rate` per second.
 float Approach(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }

@@ -32,11 +32,11 @@ const CameraLookFn& CameraLook();
 class FollowCamera : public Component {
  public:
   struct Settings {
-    float distance = 6.0f;       // metres behind the target
-    float height = 3.0f;         // metres above the target's origin
-    float lookHeight = 0.9f;     // the point looked at, metres above the target's origin
-    float positionLag = 6.0f;    // 1/s: how fast the camera closes on its wanted position
-    float turnLag = 2.5f;        // 1/s: how fast it swings round behind the target once that runs straight
+    float distance = 6.0f;           // metres behind the target
+    float height = 3.0f;             // metres above the target's origin
+    float lookHeight = 0.9f;         // the point looked at, metres above the target's origin
+    float positionLag = 6.0f;        // 1/s: how fast the camera closes on its wanted position
+    float turnLag = 2.5f;            // 1/s: how fast it swings round behind the target once that runs straight
     float straightTurnRate = 25.0f;  // degrees/s: the target turning slower than this for straightSeconds...
     float straightSeconds = 0.3f;    // ...while moving counts as running straight, and the camera recentres
     float lookHoldSeconds = 1.5f;    // game seconds after the player's last look input before it recentres
@@ -45,7 +45,7 @@ class FollowCamera : public Component {
     float pitchMin = -10.0f;
     float pitchMax = 50.0f;
     float collisionRadius = 0.3f;  // metres kept clear of every solid round the camera
-    float minDistance = 1.2f;    // metres: closer than this along the arm, the camera rises over the target instead
+    float minDistance = 1.2f;      // metres: closer than this along the arm, the camera rises over the target instead
     // Metres above the target's origin the camera stays under, coming in closer instead (a ceiling that is a
     // look only, which the wall check cannot see).
     float maxHeight = 1e9f;
@@ -79,13 +79,13 @@ class FollowCamera : public Component {
 
  private:
   Vec3 Pivot() const;
-  Vec3 Wanted(bool* pulledIn) const;  // where the camera goes; *pulledIn: an obstacle brought it closer
+  Vec3 Wanted(bool* pulledIn) const;           // where the camera goes; *pulledIn: an obstacle brought it closer
   float Clear(Vec3 pivot, Vec3 offset) const;  // metres the camera may go along `offset` from the pivot
   Vec3 KeepClear(Vec3 pivot, Vec3 p) const;    // `p` pulled in toward the pivot until its sphere is clear
   void TrackTarget(float dt);                  // updates how long the target has run straight
   void TrackHeading(float lookTurn);           // adds this frame's turn that was not look input to autoTurn_
-  float yaw_ = 0;    // radians
-  float pitch_ = 0;  // radians above the default height angle
+  float yaw_ = 0;                              // radians
+  float pitch_ = 0;                            // radians above the default height angle
   bool placed_ = false;
   float autoTurn_ = 0;
   float heading_ = 0;  // the view's heading at the last TrackHeading
@@ -100,10 +100,10 @@ class FollowCamera : public Component {
 
 class PathCamera : public Component {
  public:
-  std::vector<Vec3> points;      // world positions, flown through with a smooth (Catmull-Rom) curve
-  Ref<GameObject> lookAt;        // looked at while flying; none: look along the path
+  std::vector<Vec3> points;  // world positions, flown through with a smooth (Catmull-Rom) curve
+  Ref<GameObject> lookAt;    // looked at while flying; none: look along the path
   Vec3 lookOffset{0, 0.8f, 0};
-  float duration = 3.0f;         // seconds from the first point to the last
+  float duration = 3.0f;  // seconds from the first point to the last
   bool loop = false;
 
   void OnEnable() override { elapsed_ = 0; }
@@ -122,9 +122,9 @@ class MenuCameraRig : public Component {
     Vec3 lookAt{0, 1, 0};
     float fieldOfView = 50.0f;
   };
-  View mainView;               // the menu's wide shot
-  View dogView;                // close on the dog in the garage
-  float blendTime = 0.8f;      // seconds to move between views
+  View mainView;           // the menu's wide shot
+  View dogView;            // close on the dog in the garage
+  float blendTime = 0.8f;  // seconds to move between views
   // The "DogCamera" flag: read from the rig's Animator (its pose's cameraAmount) when it has one; otherwise
   // set by hand and eased over blendTime seconds of real time.
   bool dogCamera = false;

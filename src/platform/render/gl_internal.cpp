@@ -11,12 +11,18 @@ unsigned gNextGeneration = 1;
 
 const char* ErrorName(GLenum e) {
   switch (e) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "unknown GL error";
+    case GL_INVALID_ENUM:
+      return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+      return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+      return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+      return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY:
+      return "GL_OUT_OF_MEMORY";
+    default:
+      return "unknown GL error";
   }
 }
 
@@ -29,8 +35,8 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    LogError(std::string("render: the ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader of " +
-             name + " does not compile: " + log);
+    LogError(std::string("render: the ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader of " + name +
+             " does not compile: " + log);
     glDeleteShader(s);
     return 0;
   }

@@ -20,14 +20,14 @@ enum class Pattern {
 };
 
 struct Material {
-  Vec4 color{1, 1, 1, 1};         // multiplies the vertex colour; alpha < 1 with `transparent` for glass
+  Vec4 color{1, 1, 1, 1};  // multiplies the vertex colour; alpha < 1 with `transparent` for glass
   Vec4 color2{0.5f, 0.5f, 0.5f, 1};
   Pattern pattern = Pattern::None;
-  float patternScale = 1.0f;      // metres
-  float smoothness = 0.2f;        // 0 matte .. 1 glossy (specular highlight of the sun)
-  float emission = 0.0f;          // 0..1: how much of the colour ignores lighting (screens, signs)
-  bool unlit = false;             // colour only: sky cards, markers
-  bool transparent = false;       // blended after the opaque pass; casts no shadow
+  float patternScale = 1.0f;  // metres
+  float smoothness = 0.2f;    // 0 matte .. 1 glossy (specular highlight of the sun)
+  float emission = 0.0f;      // 0..1: how much of the colour ignores lighting (screens, signs)
+  bool unlit = false;         // colour only: sky cards, markers
+  bool transparent = false;   // blended after the opaque pass; casts no shadow
   bool doubleSided = false;
   std::shared_ptr<Texture> texture;  // sampled with the mesh uv; nullptr: none
 

@@ -110,8 +110,8 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
   std::shared_ptr<const Mesh> coarser;
   float coarserError = 0;
   for (size_t i = versions.size(); i-- > 0;) {
-    coarser = Mesh::Create(std::move(versions[i].data), name + " (far " + std::to_string(i + 1) + ")", coarser,
-                           coarserError);
+    coarser =
+        Mesh::Create(std::move(versions[i].data), name + " (far " + std::to_string(i + 1) + ")", coarser, coarserError);
     coarserError = versions[i].error;
   }
   return Mesh::Create(Take(), std::move(name), std::move(coarser), coarserError);
@@ -144,8 +144,8 @@ MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, Vec4 color) {
 void MeshBuilder::BoxInto(Vec3 c, Vec3 s, Vec4 color) {
   Vec3 h = s * 0.5f;
   Vec3 p[8] = {c + Vec3(-h.x, -h.y, -h.z), c + Vec3(h.x, -h.y, -h.z), c + Vec3(h.x, h.y, -h.z),
-               c + Vec3(-h.x, h.y, -h.z), c + Vec3(-h.x, -h.y, h.z), c + Vec3(h.x, -h.y, h.z),
-               c + Vec3(h.x, h.y, h.z),   c + Vec3(-h.x, h.y, h.z)};
+               c + Vec3(-h.x, h.y, -h.z),  c + Vec3(-h.x, -h.y, h.z), c + Vec3(h.x, -h.y, h.z),
+               c + Vec3(h.x, h.y, h.z),    c + Vec3(-h.x, h.y, h.z)};
   QuadInto(p[4], p[5], p[6], p[7], color);  // +z
   QuadInto(p[1], p[0], p[3], p[2], color);  // -z
   QuadInto(p[5], p[1], p[2], p[6], color);  // +x
@@ -175,7 +175,10 @@ void MeshBuilder::BeveledBoxInto(Vec3 c, Vec3 s, float bevel, Vec4 color) {
   // Each quad is turned to face away from the box's centre.
   auto Out = [&](Vec3 a, Vec3 b, Vec3 e, Vec3 d) {
     Vec3 n = glm::cross(b - a, e - a);
-    if (glm::dot(n, (a + e) * 0.5f - c) < 0) QuadInto(a, d, e, b, color); else QuadInto(a, b, e, d, color);
+    if (glm::dot(n, (a + e) * 0.5f - c) < 0)
+      QuadInto(a, d, e, b, color);
+    else
+      QuadInto(a, b, e, d, color);
   };
   // Faces.
   Out(P(-i.x, -i.y, h.z), P(i.x, -i.y, h.z), P(i.x, i.y, h.z), P(-i.x, i.y, h.z));
@@ -213,7 +216,10 @@ void MeshBuilder::BeveledBoxInto(Vec3 c, Vec3 s, float bevel, Vec4 color) {
              d = P(sx * i.x, sy * i.y, sz * h.z);
         Vec3 n = glm::normalize(Vec3(sx, sy, sz));
         uint32_t ia = Add(a, n, color), ib = Add(b, n, color), id = Add(d, n, color);
-        if (glm::dot(glm::cross(b - a, d - a), n) > 0) Tri(ia, ib, id); else Tri(ia, id, ib);
+        if (glm::dot(glm::cross(b - a, d - a), n) > 0)
+          Tri(ia, ib, id);
+        else
+          Tri(ia, id, ib);
       }
 }
 
@@ -241,7 +247,8 @@ float ChordError(float radius, int segments) {
 }  // namespace
 
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, Vec4 color, int seg) {
-  return Ellipsoid(c, r, [color](Vec3, Vec3) { return color; }, seg);
+  return Ellipsoid(
+      c, r, [color](Vec3, Vec3) { return color; }, seg);
 }
 
 MeshBuilder& MeshBuilder::Ellipsoid(Vec3 c, Vec3 r, const ColorFn& color, int seg) {
@@ -325,7 +332,8 @@ void MeshBuilder::CapsuleInto(Vec3 a, Vec3 b, float radius, Vec4 color, int seg,
 }
 
 MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 color, int seg, bool caps) {
-  return Cylinder(a, b, ra, rb, [color](Vec3, Vec3) { return color; }, seg, caps);
+  return Cylinder(
+      a, b, ra, rb, [color](Vec3, Vec3) { return color; }, seg, caps);
 }
 
 MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int seg, bool caps) {
@@ -376,7 +384,10 @@ void MeshBuilder::CylinderInto(Vec3 a, Vec3 b, float ra, float rb, const ColorFn
       }
       for (int x = 0; x < seg; ++x) {
         uint32_t i0 = first + static_cast<uint32_t>(x);
-        if (end == 0) Tri(ic, i0, i0 + 1); else Tri(ic, i0 + 1, i0);
+        if (end == 0)
+          Tri(ic, i0, i0 + 1);
+        else
+          Tri(ic, i0 + 1, i0);
       }
     }
 }
@@ -415,8 +426,7 @@ MeshBuilder& MeshBuilder::Extrude(const std::vector<Vec2>& given, float depth, V
       Tri(front, front + static_cast<uint32_t>(i), front + static_cast<uint32_t>(i + 1));
     auto back = static_cast<uint32_t>(out_->vertices.size());
     for (Vec2 p : outline) Add(P(p, z0), {0, 0, -1}, color);
-    for (size_t i = 1; i + 1 < n; ++i)
-      Tri(back, back + static_cast<uint32_t>(i + 1), back + static_cast<uint32_t>(i));
+    for (size_t i = 1; i + 1 < n; ++i) Tri(back, back + static_cast<uint32_t>(i + 1), back + static_cast<uint32_t>(i));
     for (size_t i = 0; i < n; ++i) {
       Vec2 a = outline[i], b = outline[(i + 1) % n];
       QuadInto(P(a, z1), P(a, z0), P(b, z0), P(b, z1), color);

@@ -35,8 +35,7 @@ class MeshBuilder {
   MeshBuilder& Capsule(Vec3 a, Vec3 b, float radius, Vec4 color, int segments = 12);
   // A cone frustum from `a` (radius ra) to `b` (radius rb), with caps; smooth sides.
   MeshBuilder& Cylinder(Vec3 a, Vec3 b, float ra, float rb, Vec4 color, int segments = 16, bool caps = true);
-  MeshBuilder& Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int segments = 16,
-                        bool caps = true);
+  MeshBuilder& Cylinder(Vec3 a, Vec3 b, float ra, float rb, const ColorFn& color, int segments = 16, bool caps = true);
   // A flat rectangle facing +Y, centred at `center`, `size` along x and z; uv 0..1 scaled by `uvScale`.
   MeshBuilder& Plane(Vec3 center, Vec2 size, Vec4 color, Vec2 uvScale = {1, 1});
   // A flat quad from four corners (counter-clockwise seen from the front), flat shaded.

@@ -124,9 +124,12 @@ void OcclusionBuffer::FillConvex(const Corner* p, int n) {
       const float k = b * (b > 0 ? static_cast<float>(r) : static_cast<float>(r + 1)) + ec[i];
       // A small margin toward outside-is-empty keeps rounding from marking a pixel the face only grazes.
       const float margin = 1e-4f * (std::abs(a) + std::abs(b));
-      if (a > 0) xlo = std::max(xlo, std::ceil((-k + margin) / a));
-      else if (a < 0) xhi = std::min(xhi, std::floor((-k + margin) / a - 1.0f));
-      else empty = k < margin;
+      if (a > 0)
+        xlo = std::max(xlo, std::ceil((-k + margin) / a));
+      else if (a < 0)
+        xhi = std::min(xhi, std::floor((-k + margin) / a - 1.0f));
+      else
+        empty = k < margin;
     }
     if (empty || xlo > xhi) continue;
     const int x0 = static_cast<int>(xlo), x1 = static_cast<int>(xhi);

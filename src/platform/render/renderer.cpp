@@ -60,7 +60,7 @@ struct DrawItem {
   bool shadowed;  // this pass: lit with the shadow lookup (false when the whole item lies outside the map)
   int drawOrder;  // MeshRenderer::drawOrder (opaque passes)
   float sortDistance;
-  bool glow;       // MeshRenderer::glowThroughWalls
+  bool glow;  // MeshRenderer::glowThroughWalls
   Vec4 glowColor;
 };
 
@@ -406,13 +406,17 @@ void Renderer::Impl::MakeTargets() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenRenderbuffers(1, &color);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    if (samples > 0)
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    else
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glGenRenderbuffers(1, &depthRb);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    if (samples > 0)
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    else
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       LogError(std::string("render: the ") + what + " framebuffer is incomplete");
@@ -489,8 +493,8 @@ void Renderer::Impl::Gather() {
     d.tint = r->tint;
     Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     float lr = glm::length(mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
-    float sc = std::max(glm::length(Vec3(d.world[0])), std::max(glm::length(Vec3(d.world[1])),
-                                                                glm::length(Vec3(d.world[2]))));
+    float sc =
+        std::max(glm::length(Vec3(d.world[0])), std::max(glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2]))));
     d.center = Vec3(d.world * Vec4(lc, 1));
     d.radius = lr * sc;
     d.scale = sc;
@@ -597,8 +601,8 @@ LitProgram* Renderer::Impl::UseLit(const Material& m, ShadowLookup shadows) {
 
 void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
   const ShadowLookup lookup = !cameraUniforms.shadows || !shadowed ? ShadowLookup::kNone
-                              : quality.softShadows                 ? ShadowLookup::kSoft
-                                                                    : ShadowLookup::kHard;
+                              : quality.softShadows                ? ShadowLookup::kSoft
+                                                                   : ShadowLookup::kHard;
   LitProgram* v = UseLit(m, lookup);
   if (!v) return;
   glUniform4fv(v->u.color, 1, &m.color.x);
@@ -610,8 +614,10 @@ void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.texture->Id());
   }
-  if (m.doubleSided) glDisable(GL_CULL_FACE);
-  else glEnable(GL_CULL_FACE);
+  if (m.doubleSided)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly) {
@@ -674,7 +680,8 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly, std::string_v
               (!depthOnly && (a.materialKey != b.materialKey || a.shadowed != b.shadowed));
     }
     if (split) {
-      runs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i), items[visible[start]].drawOrder, nearest});
+      runs.push_back(
+          {static_cast<uint32_t>(start), static_cast<uint32_t>(i), items[visible[start]].drawOrder, nearest});
       start = i;
       if (i < visible.size()) nearest = items[visible[i]].sortDistance;
     } else {
@@ -724,9 +731,9 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
     const Vec3 lc = c.anchor;
     c.centre = lc;
     c.radius = radius;
-    c.lightViewProj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange,
-                                 -lc.z + depthRange) *
-                      mapView;
+    c.lightViewProj =
+        glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - depthRange, -lc.z + depthRange) *
+        mapView;
     c.still.clear();
     c.moving.clear();
   }
@@ -745,8 +752,10 @@ void Renderer::Impl::ShadowPass(const Camera& cam, Vec3 sunDir, float farPlane) 
       Cascade& c = cascades[k];
       if (std::abs(p.x - c.centre.x) > c.radius + d.radius || std::abs(p.y - c.centre.y) > c.radius + d.radius)
         continue;
-      if (d.still) c.still.push_back(i);
-      else if (k != kFarCascade || !withinNear) c.moving.push_back(i);
+      if (d.still)
+        c.still.push_back(i);
+      else if (k != kFarCascade || !withinNear)
+        c.moving.push_back(i);
     }
   }
   glEnable(GL_DEPTH_TEST);
@@ -1104,8 +1113,7 @@ void Renderer::Impl::Frame() {
   bool clearedScreen = false;
   for (Camera* cam : cameras) {
     if (cam->targetTexture) {
-      RenderCamera(*cam, cam->targetTexture->Framebuffer(), cam->targetTexture->width(),
-                   cam->targetTexture->height());
+      RenderCamera(*cam, cam->targetTexture->Framebuffer(), cam->targetTexture->width(), cam->targetTexture->height());
       continue;
     }
     RenderCamera(*cam, worldTarget, worldW, worldH);
@@ -1231,8 +1239,7 @@ int Renderer::AddOverlay(std::function<void(UiPainter&)> draw, int order) {
 
 void Renderer::RemoveOverlay(int id) {
   auto& list = impl_->overlays;
-  list.erase(std::remove_if(list.begin(), list.end(), [id](const Impl::Overlay& o) { return o.id == id; }),
-             list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [id](const Impl::Overlay& o) { return o.id == id; }), list.end());
 }
 
 void Renderer::RenderCameraToTexture(Camera& camera) {
@@ -1257,8 +1264,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   rgba.resize(impl_->readback.size());
   // GL rows start at the bottom; images start at the top.
   for (int y = 0; y < height; ++y)
-    std::memcpy(&rgba[static_cast<size_t>(y) * row], &impl_->readback[static_cast<size_t>(height - 1 - y) * row],
-                row);
+    std::memcpy(&rgba[static_cast<size_t>(y) * row], &impl_->readback[static_cast<size_t>(height - 1 - y) * row], row);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;
 }

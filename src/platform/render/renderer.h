@@ -23,19 +23,19 @@ class Camera;
 class MeshRenderer;
 
 struct RenderStats {
-  int drawCalls = 0;     // instanced calls of the last frame, all passes
-  int objects = 0;       // mesh renderers drawn in the main pass
-  int culled = 0;        // mesh renderers skipped (outside the view or the draw distance)
-  int occluded = 0;      // mesh renderers in view but wholly behind walls in the main pass, not drawn
-  int occluders = 0;     // solid boxes drawn into the occlusion buffer
+  int drawCalls = 0;  // instanced calls of the last frame, all passes
+  int objects = 0;    // mesh renderers drawn in the main pass
+  int culled = 0;     // mesh renderers skipped (outside the view or the draw distance)
+  int occluded = 0;   // mesh renderers in view but wholly behind walls in the main pass, not drawn
+  int occluders = 0;  // solid boxes drawn into the occlusion buffer
   int triangles = 0;
   // Wall milliseconds of each pass of the last frame, filled only while SetPassTiming is on (each pass then
   // ends with glFinish, which slows the frame: for benchmarks, not for play).
   enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
   float passMs[kPassCount] = {};
-  float passCpuMs[kPassCount] = {};  // of those, processor time of the calling thread (setting up the drawing)
+  float passCpuMs[kPassCount] = {};       // of those, processor time of the calling thread (setting up the drawing)
   float passOtherCpuMs[kPassCount] = {};  // and of the process's other threads (the software rasteriser's)
-  int passTriangles[kPassCount] = {};  // triangles drawn in each pass of the last frame
+  int passTriangles[kPassCount] = {};     // triangles drawn in each pass of the last frame
 };
 
 class Renderer {

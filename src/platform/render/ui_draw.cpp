@@ -24,16 +24,16 @@ struct Named {
   Icon icon;
 };
 constexpr Named kIcons[] = {
-    {"icon_bark", Icon::Bark},       {"icon_attack", Icon::Attack}, {"icon_pickbag", Icon::PickBag},
-    {"icon_pause", Icon::Pause},     {"icon_play", Icon::Play},     {"icon_home", Icon::Home},
-    {"icon_restart", Icon::Restart}, {"icon_next", Icon::Next},     {"icon_back", Icon::Back},
+    {"icon_bark", Icon::Bark},       {"icon_attack", Icon::Attack},     {"icon_pickbag", Icon::PickBag},
+    {"icon_pause", Icon::Pause},     {"icon_play", Icon::Play},         {"icon_home", Icon::Home},
+    {"icon_restart", Icon::Restart}, {"icon_next", Icon::Next},         {"icon_back", Icon::Back},
     {"icon_close", Icon::Close},     {"icon_settings", Icon::Settings}, {"icon_sound", Icon::Sound},
-    {"icon_music", Icon::Music},     {"icon_lock", Icon::Lock},     {"icon_coin", Icon::Coin},
-    {"icon_star", Icon::Star},       {"icon_check", Icon::Check},   {"icon_timer", Icon::Timer},
-    {"icon_shop", Icon::Shop},       {"icon_video", Icon::Video},   {"icon_paw", Icon::Paw},
-    {"icon_dog", Icon::Dog},         {"icon_person", Icon::Person}, {"icon_bag", Icon::Bag},
-    {"icon_flag", Icon::Flag},       {"icon_arrow", Icon::Arrow},   {"icon_info", Icon::Info},
-    {"minimap_player", Icon::Arrow}, {"minimap_target", Icon::Star}, {"star_filled", Icon::Star},
+    {"icon_music", Icon::Music},     {"icon_lock", Icon::Lock},         {"icon_coin", Icon::Coin},
+    {"icon_star", Icon::Star},       {"icon_check", Icon::Check},       {"icon_timer", Icon::Timer},
+    {"icon_shop", Icon::Shop},       {"icon_video", Icon::Video},       {"icon_paw", Icon::Paw},
+    {"icon_dog", Icon::Dog},         {"icon_person", Icon::Person},     {"icon_bag", Icon::Bag},
+    {"icon_flag", Icon::Flag},       {"icon_arrow", Icon::Arrow},       {"icon_info", Icon::Info},
+    {"minimap_player", Icon::Arrow}, {"minimap_target", Icon::Star},    {"star_filled", Icon::Star},
     {"star_empty", Icon::Star}};
 
 // An empty rating star is the star icon in a dim outline colour, whatever the image's tint.
@@ -50,7 +50,8 @@ const Icon* IconFor(const std::string& sprite) {
 const Texture& SpriteTexture(const std::string& name) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   auto it = cache.find(name);
-  if (it == cache.end()) it = cache.emplace(name, Texture::Load(Content::Dir() / "ui" / "sprites" / (name + ".png"))).first;
+  if (it == cache.end())
+    it = cache.emplace(name, Texture::Load(Content::Dir() / "ui" / "sprites" / (name + ".png"))).first;
   return *it->second;
 }
 
@@ -69,16 +70,30 @@ struct Mapper {
 
 HAlign H(TextAlign a) {
   switch (a) {
-    case TextAlign::UpperLeft: case TextAlign::MiddleLeft: case TextAlign::LowerLeft: return HAlign::Left;
-    case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight: return HAlign::Right;
-    default: return HAlign::Center;
+    case TextAlign::UpperLeft:
+    case TextAlign::MiddleLeft:
+    case TextAlign::LowerLeft:
+      return HAlign::Left;
+    case TextAlign::UpperRight:
+    case TextAlign::MiddleRight:
+    case TextAlign::LowerRight:
+      return HAlign::Right;
+    default:
+      return HAlign::Center;
   }
 }
 VAlign Vt(TextAlign a) {
   switch (a) {
-    case TextAlign::UpperLeft: case TextAlign::UpperCenter: case TextAlign::UpperRight: return VAlign::Top;
-    case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight: return VAlign::Bottom;
-    default: return VAlign::Middle;
+    case TextAlign::UpperLeft:
+    case TextAlign::UpperCenter:
+    case TextAlign::UpperRight:
+      return VAlign::Top;
+    case TextAlign::LowerLeft:
+    case TextAlign::LowerCenter:
+    case TextAlign::LowerRight:
+      return VAlign::Bottom;
+    default:
+      return VAlign::Middle;
   }
 }
 
@@ -94,8 +109,7 @@ const Texture* RuntimeTexture(const std::shared_ptr<const RgbaImage>& image) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
     return nullptr;
-  for (auto it = cache.begin(); it != cache.end();)
-    it = it->second.image.expired() ? cache.erase(it) : std::next(it);
+  for (auto it = cache.begin(); it != cache.end();) it = it->second.image.expired() ? cache.erase(it) : std::next(it);
   Entry& e = cache[image.get()];
   if (!e.texture || e.image.lock() != image) {
     e.image = image;
@@ -115,15 +129,19 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
   if (const Icon* icon = IconFor(img.sprite)) {
     // An icon, also when it is a button itself (the rating stars): pressed darkens it, disabled fades it.
     Vec4 c = img.sprite == "star_empty" ? kEmptyStar : color;
-    if (button && !button->interactable) c.w *= 0.4f;
-    else if (button && button->pressed()) c = {c.x * 0.75f, c.y * 0.75f, c.z * 0.75f, c.w};
+    if (button && !button->interactable)
+      c.w *= 0.4f;
+    else if (button && button->pressed())
+      c = {c.x * 0.75f, c.y * 0.75f, c.z * 0.75f, c.w};
     p.DrawIcon(*icon, r, c);
     return;
   }
   if (button || img.sprite == "button") {
     st::State s = st::State::Normal;
-    if (button && !button->interactable) s = st::State::Disabled;
-    else if (button && button->pressed()) s = st::State::Pressed;
+    if (button && !button->interactable)
+      s = st::State::Disabled;
+    else if (button && button->pressed())
+      s = st::State::Pressed;
     if (img.sprite == "round") {
       // A round action button; its icon is a child Image drawn over it.
       st::RoundButton(p, r.center(), std::min(r.w, r.h) * 0.5f, Icon::Paw, s, V(img.color), false);
@@ -133,8 +151,9 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
     return;
   }
   const bool fill = img.fillMethod != FillMethod::None && img.fillAmount < 0.999f;
-  const FillShape shape = img.fillMethod == FillMethod::Vertical ? FillShape::Vertical
-                          : img.fillMethod == FillMethod::Radial360 ? FillShape::Radial : FillShape::Horizontal;
+  const FillShape shape = img.fillMethod == FillMethod::Vertical    ? FillShape::Vertical
+                          : img.fillMethod == FillMethod::Radial360 ? FillShape::Radial
+                                                                    : FillShape::Horizontal;
   if (!img.texture && (img.sprite.empty() || img.sprite == "panel" || img.sprite == "round" || img.sprite == "ring")) {
     const Vec2 canvas = p.canvas().size;
     const bool fullScreen = r.w >= canvas.x - 1 && r.h >= canvas.y - 1;
@@ -156,11 +175,15 @@ void DrawImage(UiPainter& p, const UI::DrawItem& item, UiRect r, const Mapper& m
   UiRect dst = r;
   if (img.preserveAspect && tex.width() > 0 && tex.height() > 0) {
     float aspect = static_cast<float>(tex.width()) / static_cast<float>(tex.height());
-    if (r.w / r.h > aspect) dst = {r.x + (r.w - r.h * aspect) * 0.5f, r.y, r.h * aspect, r.h};
-    else dst = {r.x, r.y + (r.h - r.w / aspect) * 0.5f, r.w, r.w / aspect};
+    if (r.w / r.h > aspect)
+      dst = {r.x + (r.w - r.h * aspect) * 0.5f, r.y, r.h * aspect, r.h};
+    else
+      dst = {r.x, r.y + (r.h - r.w / aspect) * 0.5f, r.w, r.w / aspect};
   }
-  if (fill) p.FilledImage(&tex, dst, color, img.fillAmount, shape, 0);
-  else p.Image(tex, dst, color);
+  if (fill)
+    p.FilledImage(&tex, dst, color, img.fillAmount, shape, 0);
+  else
+    p.Image(tex, dst, color);
   (void)map;
 }
 
@@ -248,8 +271,8 @@ void DrawUserInterface(UiPainter& p) {
       DrawImage(p, item, r, map);
     } else if (item.text) {
       const Text& label = *item.text;
-      const FontStyle style = label.bold || label.font.find("Bold") != std::string::npos ? FontStyle::Bold
-                                                                                           : FontStyle::Regular;
+      const FontStyle style =
+          label.bold || label.font.find("Bold") != std::string::npos ? FontStyle::Bold : FontStyle::Regular;
       p.Text(label.text.str(), r, static_cast<float>(label.fontSize) * item.scale.y, V(label.color), H(label.alignment),
              Vt(label.alignment), style, true);
     }

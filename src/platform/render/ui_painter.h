@@ -41,8 +41,33 @@ enum class FillShape { Horizontal, Vertical, Radial };
 
 // Icons drawn in code, one visual weight, fitted into a square.
 enum class Icon {
-  Bark, Attack, PickBag, Pause, Play, Home, Restart, Next, Back, Close, Settings, Sound, Music, Lock, Coin,
-  Star, Check, Timer, Shop, Video, Paw, Dog, Person, Bag, Flag, Arrow, Info
+  Bark,
+  Attack,
+  PickBag,
+  Pause,
+  Play,
+  Home,
+  Restart,
+  Next,
+  Back,
+  Close,
+  Settings,
+  Sound,
+  Music,
+  Lock,
+  Coin,
+  Star,
+  Check,
+  Timer,
+  Shop,
+  Video,
+  Paw,
+  Dog,
+  Person,
+  Bag,
+  Flag,
+  Arrow,
+  Info
 };
 
 class UiPainter {
@@ -53,8 +78,8 @@ class UiPainter {
   // A filled rounded rectangle; `radius` in canvas units (clamped to half the shorter side).
   virtual void Rect(UiRect r, Vec4 color, float radius = 0) = 0;
   // A panel: drop shadow of `shadow` units (0: none), fill with a vertical gradient top→bottom, and a border.
-  virtual void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border = {0, 0, 0, 0},
-                     float borderWidth = 0, float shadow = 0) = 0;
+  virtual void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border = {0, 0, 0, 0}, float borderWidth = 0,
+                     float shadow = 0) = 0;
   // A disc (ring > 0: a ring of that width), centre and radius in canvas units.
   virtual void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) = 0;
   // A line with round caps, `width` canvas units.
@@ -67,8 +92,7 @@ class UiPainter {
                            float radius = 0) = 0;
   // Text laid out in `box` (one line unless `wrap`), `size` = font height in canvas units. UTF-8.
   virtual void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align = HAlign::Left,
-                    VAlign valign = VAlign::Middle, FontStyle style = FontStyle::Regular,
-                    bool wrap = false) = 0;
+                    VAlign valign = VAlign::Middle, FontStyle style = FontStyle::Regular, bool wrap = false) = 0;
   // Width and height in canvas units of `text` on one line.
   virtual Vec2 MeasureText(std::string_view text, float size, FontStyle style = FontStyle::Regular) = 0;
   virtual void DrawIcon(Icon icon, UiRect r, Vec4 color) = 0;

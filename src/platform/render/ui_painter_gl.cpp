@@ -145,7 +145,8 @@ GlPainter::GlPainter() {
   vertices_.reserve(16384);
   clips_.reserve(16);
   ttfReady_ = TTF_WasInit() || TTF_Init() == 0;
-  if (!ttfReady_) LogWarning(std::string("render: SDL2_ttf does not start (") + TTF_GetError() + "); using the built-in font");
+  if (!ttfReady_)
+    LogWarning(std::string("render: SDL2_ttf does not start (") + TTF_GetError() + "); using the built-in font");
   SetFonts("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
 }
 
@@ -214,8 +215,8 @@ void GlPainter::Flush() {
   vertices_.clear();
 }
 
-void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
-                      float soft, float fill, unsigned texture, Vec4 uv) {
+void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring, float soft,
+                      float fill, unsigned texture, Vec4 uv) {
   SetBatch(texture, fill < 1.0f ? Kind::Radial : (texture ? Kind::ShapeTextured : Kind::Shape));
   // The quad reaches one pixel (or the softness) past the shape so that the antialiased edge is not cut.
   float pad = std::max(1.5f, soft * 1.5f);
@@ -274,8 +275,7 @@ void GlPainter::Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border
     Shape(c, half, {1, 0}, {0, 1}, border, border, S(radius), 0, 0, 1, 0, {0, 0, 1, 1});
     ib = S(bw);
   }
-  Shape(c, half - Vec2(ib), {1, 0}, {0, 1}, top, bottom, std::max(S(radius) - ib, 0.0f), 0, 0, 1, 0,
-        {0, 0, 1, 1});
+  Shape(c, half - Vec2(ib), {1, 0}, {0, 1}, top, bottom, std::max(S(radius) - ib, 0.0f), 0, 0, 1, 0, {0, 0, 1, 1});
 }
 
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
@@ -299,8 +299,8 @@ void GlPainter::CircleBand(Vec2 c, float r, float ring, Vec4 color) {
   const float outer = (r + pad) / std::cos(step * 0.5f);
   const float inner = ring > 0 ? std::max(r - ring - pad, 0.0f) : 0.0f;
   auto V = [&](Vec2 local) {
-    return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, color.r, color.g, color.b, color.a, local.x, local.y,
-               r, r, r, ring, 0, 1};
+    return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, color.r, color.g, color.b, color.a,
+               local.x,       local.y,       r,    r,    r,       ring,    0,       1};
   };
   for (int i = 0; i < n; ++i) {
     const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
@@ -347,12 +347,10 @@ void GlPainter::Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
 
 void GlPainter::Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) {
   if (r.w <= 0 || r.h <= 0) return;
-  Shape(P(r.center()), Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(radius), 0, 0, 1, texture.Id(),
-        uv);
+  Shape(P(r.center()), Vec2(S(r.w), S(r.h)) * 0.5f, {1, 0}, {0, 1}, tint, tint, S(radius), 0, 0, 1, texture.Id(), uv);
 }
 
-void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
-                            float radius) {
+void GlPainter::FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method, float radius) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount <= 0 || r.w <= 0 || r.h <= 0) return;
   unsigned id = texture ? texture->Id() : 0;
@@ -483,11 +481,12 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
       g.v1 = (places[i].y + g.h) / static_cast<float>(sheetH);
       SDL_FreeSurface(s);
     }
-    if (baked[i].code < 256) atlas->latin[baked[i].code] = g;
-    else atlas->extra.emplace_back(baked[i].code, g);
+    if (baked[i].code < 256)
+      atlas->latin[baked[i].code] = g;
+    else
+      atlas->extra.emplace_back(baked[i].code, g);
   }
-  atlas->texture = Texture::FromPixels(sheetW, sheetH, px,
-                                       "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
+  atlas->texture = Texture::FromPixels(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
   atlases_.push_back(std::move(atlas));
   return atlases_.back().get();
 }
@@ -555,8 +554,22 @@ void GlPainter::DrawLinePx(std::string_view text, Vec2 topLeft, Atlas* atlas, fl
       SetBatch(id, Kind::Plain);
       Vec2 c(x + half.x, topLeft.y + half.y);
       auto V = [&](float sx, float sy, float u, float v) {
-        return Vtx{c.x + sx * half.x, c.y + sy * half.y, u, v, color.r, color.g, color.b, color.a,
-                   0, 0, 1e5f, 1e5f, 0, 0, 0, 1};
+        return Vtx{c.x + sx * half.x,
+                   c.y + sy * half.y,
+                   u,
+                   v,
+                   color.r,
+                   color.g,
+                   color.b,
+                   color.a,
+                   0,
+                   0,
+                   1e5f,
+                   1e5f,
+                   0,
+                   0,
+                   0,
+                   1};
       };
       Vtx a = V(-1, -1, g->u0, g->v0), b = V(1, -1, g->u1, g->v0), d = V(1, 1, g->u1, g->v1),
           f = V(-1, 1, g->u0, g->v1);
@@ -578,8 +591,8 @@ Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) 
   return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
 }
 
-void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align,
-                     VAlign valign, FontStyle style, bool wrap) {
+void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
+                     FontStyle style, bool wrap) {
   if (text.empty() || color.a <= 0 || size <= 0) return;
   float px = S(size), qs = 1;
   Atlas* atlas = AtlasFor(px, style, qs);
@@ -614,13 +627,17 @@ void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, 
   }
   float totalH = lineH * static_cast<float>(count);
   float y = origin.y;
-  if (valign == VAlign::Middle) y += (boxH - totalH) * 0.5f;
-  else if (valign == VAlign::Bottom) y += boxH - totalH;
+  if (valign == VAlign::Middle)
+    y += (boxH - totalH) * 0.5f;
+  else if (valign == VAlign::Bottom)
+    y += boxH - totalH;
   for (int i = 0; i < count; ++i) {
     float w = LineWidthPx(lines[i], atlas, qs, px);
     float x = origin.x;
-    if (align == HAlign::Center) x += (boxW - w) * 0.5f;
-    else if (align == HAlign::Right) x += boxW - w;
+    if (align == HAlign::Center)
+      x += (boxW - w) * 0.5f;
+    else if (align == HAlign::Right)
+      x += boxW - w;
     DrawLinePx(lines[i], {std::round(x), std::round(y)}, atlas, qs, px, color);
     y += lineH;
   }

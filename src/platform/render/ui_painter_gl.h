@@ -9,7 +9,6 @@
 #include "platform/render/texture.h"
 #include "platform/render/ui_painter.h"
 
-
 namespace k9 {
 
 class GlPainter final : public UiPainter {
@@ -31,10 +30,9 @@ class GlPainter final : public UiPainter {
   void Line(Vec2 a, Vec2 b, float width, Vec4 color) override;
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) override;
   void Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) override;
-  void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
-                   float radius) override;
-  void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
-            FontStyle style, bool wrap) override;
+  void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method, float radius) override;
+  void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign, FontStyle style,
+            bool wrap) override;
   Vec2 MeasureText(std::string_view text, float size, FontStyle style) override;
   void DrawIcon(Icon icon, UiRect r, Vec4 color) override;
   void PushClip(UiRect r) override;
@@ -57,14 +55,14 @@ class GlPainter final : public UiPainter {
     FontStyle style = FontStyle::Regular;
     float lineHeight = 0, ascent = 0;
     std::shared_ptr<Texture> texture;
-    std::array<Glyph, 256> latin{};          // code points 0..255
+    std::array<Glyph, 256> latin{};                 // code points 0..255
     std::vector<std::pair<uint32_t, Glyph>> extra;  // a few typographic signs beyond Latin-1
     const Glyph* Find(uint32_t cp) const;
   };
 
   // A quad in pixels with its signed-distance frame: `center`, half size `half` in pixels, axes `ax`, `ay`.
-  void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring,
-             float soft, float fill, unsigned texture, Vec4 uv);
+  void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring, float soft,
+             float fill, unsigned texture, Vec4 uv);
   // A circle of `radius` pixels at `center` (pixels), a ring `ring` pixels wide when that is above 0, as a fan
   // or a band of triangles round it.
   void CircleBand(Vec2 center, float radius, float ring, Vec4 color);

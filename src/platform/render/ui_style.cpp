@@ -110,8 +110,10 @@ void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec
   const float radius = r.w * 0.5f;
   const Vec2 c = r.center();
   p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
-  if (map) p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
-  else p.Rect(r, {0.36f, 0.42f, 0.38f, 1}, radius);
+  if (map)
+    p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
+  else
+    p.Rect(r, {0.36f, 0.42f, 0.38f, 1}, radius);
   // The route: a bright line on a dark casing, so that it reads over floors and walls alike.
   for (int layer = 0; layer < 2; ++layer) {
     const float width = layer == 0 ? 7.0f : 3.5f;

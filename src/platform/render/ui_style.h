@@ -10,21 +10,21 @@
 namespace k9::ui_style {
 
 struct Palette {
-  Vec4 primary{0.18f, 0.44f, 0.78f, 1};      // the brand blue: main buttons, slider fill
+  Vec4 primary{0.18f, 0.44f, 0.78f, 1};  // the brand blue: main buttons, slider fill
   Vec4 primaryLight{0.36f, 0.62f, 0.93f, 1};
-  Vec4 accent{0.98f, 0.74f, 0.16f, 1};       // gold: cash, rewards, highlights
+  Vec4 accent{0.98f, 0.74f, 0.16f, 1};  // gold: cash, rewards, highlights
   Vec4 success{0.24f, 0.68f, 0.42f, 1};
   Vec4 danger{0.90f, 0.30f, 0.25f, 1};
   Vec4 panelTop{0.99f, 0.99f, 1.0f, 0.97f};
   Vec4 panelBottom{0.91f, 0.94f, 0.98f, 0.97f};
   Vec4 panelBorder{1, 1, 1, 1};
-  Vec4 ink{0.11f, 0.16f, 0.25f, 1};          // text on light panels
+  Vec4 ink{0.11f, 0.16f, 0.25f, 1};  // text on light panels
   Vec4 inkSoft{0.38f, 0.44f, 0.54f, 1};
-  Vec4 onPrimary{1, 1, 1, 1};                // text on coloured buttons
-  Vec4 track{0.80f, 0.85f, 0.91f, 1};        // slider and bar tracks
+  Vec4 onPrimary{1, 1, 1, 1};          // text on coloured buttons
+  Vec4 track{0.80f, 0.85f, 0.91f, 1};  // slider and bar tracks
   Vec4 disabled{0.70f, 0.73f, 0.78f, 1};
-  Vec4 scrim{0.04f, 0.07f, 0.13f, 0.55f};    // behind pop-ups
-  Vec4 hudDark{0.08f, 0.12f, 0.2f, 0.72f};   // translucent HUD plates over the world
+  Vec4 scrim{0.04f, 0.07f, 0.13f, 0.55f};   // behind pop-ups
+  Vec4 hudDark{0.08f, 0.12f, 0.2f, 0.72f};  // translucent HUD plates over the world
 };
 const Palette& Colors();
 

@@ -79,8 +79,8 @@ std::string StripComment(const std::string& line) {
 }
 
 // The virtual gamepad's names (SDL game-controller names), so that a misspelt one stops the script before it runs.
-constexpr const char* kPadButtons[] = {"a",      "b",      "x",      "y",       "back",         "start",
-                                       "dpup",   "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
+constexpr const char* kPadButtons[] = {"a",    "b",      "x",      "y",       "back",         "start",
+                                       "dpup", "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
 constexpr const char* kPadAxes[] = {"leftx", "lefty", "rightx", "righty", "triggerleft", "triggerright"};
 
 template <size_t N>
@@ -90,9 +90,7 @@ bool OneOf(const std::string& word, const char* const (&names)[N]) {
   return false;
 }
 
-std::optional<std::string> NotYet(const std::string& what) {
-  return what + " is not available in this build";
-}
+std::optional<std::string> NotYet(const std::string& what) { return what + " is not available in this build"; }
 
 }  // namespace
 
@@ -182,8 +180,9 @@ std::optional<Script> Script::Parse(const std::string& source, const std::filesy
     } else if (op == "pad") {
       c.op = ScriptCommand::Op::Pad;
       if (w.size() != 2 || !OneOf(w[1], kPadButtons))
-        return bad("usage: pad BUTTON (a, b, x, y, back, start, dpup, dpdown, dpleft, dpright, leftshoulder, "
-                   "rightshoulder)");
+        return bad(
+            "usage: pad BUTTON (a, b, x, y, back, start, dpup, dpdown, dpleft, dpright, leftshoulder, "
+            "rightshoulder)");
       c.args.push_back(w[1]);
     } else if (op == "pad-axis") {
       c.op = ScriptCommand::Op::PadAxis;
@@ -367,7 +366,8 @@ bool ScriptRunner::StartCommand(const ScriptCommand& c) {
     case ScriptCommand::Op::ExpectText: {
       std::string err;
       auto text = host_.TextOf(c.args[0], &err);
-      if (!text) Fail("error", where() + err);
+      if (!text)
+        Fail("error", where() + err);
       else if (*text != c.args[1])
         Fail("expect-failed", where() + "text " + c.args[0] + " is \"" + *text + "\", expected \"" + c.args[1] + "\"");
       return true;
@@ -375,7 +375,8 @@ bool ScriptRunner::StartCommand(const ScriptCommand& c) {
     case ScriptCommand::Op::ExpectActive: {
       auto active = host_.ActiveOf(c.args[0]);
       bool want = c.args[1] == "true";
-      if (!active) Fail("expect-failed", where() + "no object named " + c.args[0]);
+      if (!active)
+        Fail("expect-failed", where() + "no object named " + c.args[0]);
       else if (*active != want)
         Fail("expect-failed", where() + c.args[0] + " is " + (*active ? "active" : "inactive"));
       return true;

@@ -15,16 +15,29 @@ namespace k9 {
 
 struct ScriptCommand {
   enum class Op {
-    Wait, Until, Press, Tap, Drag, Key, Axis, Pad, PadAxis, Focus, ExpectText, ExpectActive, ExpectPref, Screenshot,
+    Wait,
+    Until,
+    Press,
+    Tap,
+    Drag,
+    Key,
+    Axis,
+    Pad,
+    PadAxis,
+    Focus,
+    ExpectText,
+    ExpectActive,
+    ExpectPref,
+    Screenshot,
     Quit
   };
   Op op = Op::Wait;
   int line = 0;
-  std::string text;                        // the line as written, for messages
-  std::vector<std::string> args;           // positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained
+  std::string text;               // the line as written, for messages
+  std::vector<std::string> args;  // positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained
   std::vector<std::pair<std::string, std::string>> fields;  // until: KEY=VALUE pairs
-  double seconds = 0;                      // wait; until's timeout; drag's duration
-  std::vector<double> numbers;             // tap, drag, axis, pad-axis (the value)
+  double seconds = 0;                                       // wait; until's timeout; drag's duration
+  std::vector<double> numbers;                              // tap, drag, axis, pad-axis (the value)
 };
 
 struct Script {

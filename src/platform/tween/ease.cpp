@@ -36,10 +36,14 @@ float OutBounce(float t) {
 // The "In" half of each family; Out and InOut are built from it. `inOut` picks the in-out variant's constants.
 float In(Family family, float t, bool inOut) {
   switch (family) {
-    case Family::Linear: return t;
-    case Family::Sine: return 1.0f - std::cos(t * kPi / 2.0f);
-    case Family::Quad: return t * t;
-    case Family::Cubic: return t * t * t;
+    case Family::Linear:
+      return t;
+    case Family::Sine:
+      return 1.0f - std::cos(t * kPi / 2.0f);
+    case Family::Quad:
+      return t * t;
+    case Family::Cubic:
+      return t * t * t;
     case Family::Back: {
       float s = inOut ? kBackOvershootInOut : kBackOvershoot;
       return (s + 1.0f) * t * t * t - s * t * t;
@@ -50,7 +54,8 @@ float In(Family family, float t, bool inOut) {
       float u = t - 1.0f;
       return -std::exp2(10.0f * u) * std::sin((u - p / 4.0f) * 2.0f * kPi / p);
     }
-    case Family::Bounce: return 1.0f - OutBounce(1.0f - t);
+    case Family::Bounce:
+      return 1.0f - OutBounce(1.0f - t);
   }
   return t;
 }
@@ -62,37 +67,52 @@ struct Curve {
 
 Curve CurveOf(EaseType type) {
   switch (type) {
-    case EaseType::Linear: return {Family::Linear, Shape::In};
-    case EaseType::InSine: return {Family::Sine, Shape::In};
-    case EaseType::OutSine: return {Family::Sine, Shape::Out};
-    case EaseType::InOutSine: return {Family::Sine, Shape::InOut};
-    case EaseType::InQuad: return {Family::Quad, Shape::In};
-    case EaseType::OutQuad: return {Family::Quad, Shape::Out};
-    case EaseType::InOutQuad: return {Family::Quad, Shape::InOut};
-    case EaseType::InCubic: return {Family::Cubic, Shape::In};
-    case EaseType::OutCubic: return {Family::Cubic, Shape::Out};
-    case EaseType::InOutCubic: return {Family::Cubic, Shape::InOut};
-    case EaseType::InBack: return {Family::Back, Shape::In};
-    case EaseType::OutBack: return {Family::Back, Shape::Out};
-    case EaseType::InOutBack: return {Family::Back, Shape::InOut};
-    case EaseType::InElastic: return {Family::Elastic, Shape::In};
-    case EaseType::OutElastic: return {Family::Elastic, Shape::Out};
-    case EaseType::InOutElastic: return {Family::Elastic, Shape::InOut};
-    case EaseType::InBounce: return {Family::Bounce, Shape::In};
-    case EaseType::OutBounce: return {Family::Bounce, Shape::Out};
-    case EaseType::InOutBounce: return {Family::Bounce, Shape::InOut};
+    case EaseType::Linear:
+      return {Family::Linear, Shape::In};
+    case EaseType::InSine:
+      return {Family::Sine, Shape::In};
+    case EaseType::OutSine:
+      return {Family::Sine, Shape::Out};
+    case EaseType::InOutSine:
+      return {Family::Sine, Shape::InOut};
+    case EaseType::InQuad:
+      return {Family::Quad, Shape::In};
+    case EaseType::OutQuad:
+      return {Family::Quad, Shape::Out};
+    case EaseType::InOutQuad:
+      return {Family::Quad, Shape::InOut};
+    case EaseType::InCubic:
+      return {Family::Cubic, Shape::In};
+    case EaseType::OutCubic:
+      return {Family::Cubic, Shape::Out};
+    case EaseType::InOutCubic:
+      return {Family::Cubic, Shape::InOut};
+    case EaseType::InBack:
+      return {Family::Back, Shape::In};
+    case EaseType::OutBack:
+      return {Family::Back, Shape::Out};
+    case EaseType::InOutBack:
+      return {Family::Back, Shape::InOut};
+    case EaseType::InElastic:
+      return {Family::Elastic, Shape::In};
+    case EaseType::OutElastic:
+      return {Family::Elastic, Shape::Out};
+    case EaseType::InOutElastic:
+      return {Family::Elastic, Shape::InOut};
+    case EaseType::InBounce:
+      return {Family::Bounce, Shape::In};
+    case EaseType::OutBounce:
+      return {Family::Bounce, Shape::Out};
+    case EaseType::InOutBounce:
+      return {Family::Bounce, Shape::InOut};
   }
   return {Family::Linear, Shape::In};
 }
 
 constexpr std::array<std::string_view, kAllEaseTypes.size()> kNames{
-    "Linear",
-    "InSine",    "OutSine",    "InOutSine",
-    "InQuad",    "OutQuad",    "InOutQuad",
-    "InCubic",   "OutCubic",   "InOutCubic",
-    "InBack",    "OutBack",    "InOutBack",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce",  "OutBounce",  "InOutBounce",
+    "Linear",     "InSine",       "OutSine",    "InOutSine", "InQuad",      "OutQuad",   "InOutQuad",
+    "InCubic",    "OutCubic",     "InOutCubic", "InBack",    "OutBack",     "InOutBack", "InElastic",
+    "OutElastic", "InOutElastic", "InBounce",   "OutBounce", "InOutBounce",
 };
 
 // kNames and CurveOf are indexed by the enum's value, so the list of all curves must follow its order.
@@ -111,8 +131,10 @@ float Ease(EaseType type, float t) {
   if (t >= 1.0f) return 1.0f;
   Curve c = CurveOf(type);
   switch (c.shape) {
-    case Shape::In: return In(c.family, t, false);
-    case Shape::Out: return 1.0f - In(c.family, 1.0f - t, false);
+    case Shape::In:
+      return In(c.family, t, false);
+    case Shape::Out:
+      return 1.0f - In(c.family, 1.0f - t, false);
     case Shape::InOut:
       return t < 0.5f ? In(c.family, 2.0f * t, true) / 2.0f : 1.0f - In(c.family, 2.0f - 2.0f * t, true) / 2.0f;
   }

@@ -13,23 +13,32 @@ namespace k9 {
 
 enum class EaseType {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InBack, OutBack, InOutBack,
-  InElastic, OutElastic, InOutElastic,
-  InBounce, OutBounce, InOutBounce,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBounce,
+  OutBounce,
+  InOutBounce,
 };
 
 // Every curve, in declaration order (for content validation and tests that walk them all).
 inline constexpr std::array kAllEaseTypes{
-    EaseType::Linear,
-    EaseType::InSine,    EaseType::OutSine,    EaseType::InOutSine,
-    EaseType::InQuad,    EaseType::OutQuad,    EaseType::InOutQuad,
-    EaseType::InCubic,   EaseType::OutCubic,   EaseType::InOutCubic,
-    EaseType::InBack,    EaseType::OutBack,    EaseType::InOutBack,
-    EaseType::InElastic, EaseType::OutElastic, EaseType::InOutElastic,
-    EaseType::InBounce,  EaseType::OutBounce,  EaseType::InOutBounce,
+    EaseType::Linear,       EaseType::InSine,    EaseType::OutSine,   EaseType::InOutSine,   EaseType::InQuad,
+    EaseType::OutQuad,      EaseType::InOutQuad, EaseType::InCubic,   EaseType::OutCubic,    EaseType::InOutCubic,
+    EaseType::InBack,       EaseType::OutBack,   EaseType::InOutBack, EaseType::InElastic,   EaseType::OutElastic,
+    EaseType::InOutElastic, EaseType::InBounce,  EaseType::OutBounce, EaseType::InOutBounce,
 };
 
 // The eased progress for linear progress `t`; t is clamped to [0, 1], and 0 and 1 map exactly to 0 and 1.

@@ -43,7 +43,7 @@ enum class TweenChannel : uint8_t { Scale, LocalPosition, LocalAxis, Value, Shak
 // engine's seeded generator, so a run with the same seed and frame rate shakes the same way.
 struct TweenShake {
   Vec3 strength{0};
-  int segments = 2;  // per loop
+  int segments = 2;       // per loop
   float randomness = 90;  // degrees
   bool fadeOut = true;
   int loop = -1;  // the loop the waypoints below belong to
@@ -360,10 +360,17 @@ void TweenSystem::Begin(TweenRecord& tw) {
   if (!t) return;
   switch (tw.channel) {
     case TweenChannel::Scale:
-    case TweenChannel::ShakeScale: tw.from = t->localScale; break;
-    case TweenChannel::LocalPosition: tw.from = t->localPosition; break;
-    case TweenChannel::LocalAxis: tw.from[tw.axis] = t->localPosition[tw.axis]; break;
-    case TweenChannel::Value: break;
+    case TweenChannel::ShakeScale:
+      tw.from = t->localScale;
+      break;
+    case TweenChannel::LocalPosition:
+      tw.from = t->localPosition;
+      break;
+    case TweenChannel::LocalAxis:
+      tw.from[tw.axis] = t->localPosition[tw.axis];
+      break;
+    case TweenChannel::Value:
+      break;
   }
 }
 
@@ -375,9 +382,15 @@ bool TweenSystem::Apply(TweenRecord& tw, Vec3 value) {
   if (tw.snapping) value = glm::round(value);
   switch (tw.channel) {
     case TweenChannel::Scale:
-    case TweenChannel::ShakeScale: TransformOf(tw)->localScale = value; break;
-    case TweenChannel::LocalPosition: TransformOf(tw)->localPosition = value; break;
-    case TweenChannel::LocalAxis: TransformOf(tw)->localPosition[tw.axis] = value[tw.axis]; break;
+    case TweenChannel::ShakeScale:
+      TransformOf(tw)->localScale = value;
+      break;
+    case TweenChannel::LocalPosition:
+      TransformOf(tw)->localPosition = value;
+      break;
+    case TweenChannel::LocalAxis:
+      TransformOf(tw)->localPosition[tw.axis] = value[tw.axis];
+      break;
     case TweenChannel::Value:
       if (tw.setter) tw.setter(value.x);
       break;

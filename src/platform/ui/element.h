@@ -35,7 +35,9 @@ struct Rect {
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Inclusive of the lower edges, exclusive of the upper ones; an empty rectangle contains nothing.
-  bool Contains(Vec2 p) const { return width > 0 && height > 0 && p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+  bool Contains(Vec2 p) const {
+    return width > 0 && height > 0 && p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -48,9 +50,9 @@ class UIElement : public Component {
   Vec2 size{100, 100};
   Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent's rectangle
   Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};      // 0..1 of this rectangle: the point that sits at the anchored position
-  bool raycastTarget = true;   // takes part in hit-testing (and so blocks what lies under it)
-  int sortOrder = 0;           // among siblings: higher is drawn later (on top); ties keep hierarchy order
+  Vec2 pivot{0.5f, 0.5f};     // 0..1 of this rectangle: the point that sits at the anchored position
+  bool raycastTarget = true;  // takes part in hit-testing (and so blocks what lies under it)
+  int sortOrder = 0;          // among siblings: higher is drawn later (on top); ties keep hierarchy order
 
   // The element's rectangle in canvas units, after the whole chain of scales (negative scales flip but the
   // rectangle stays positive; a zero scale anywhere gives an empty rectangle).

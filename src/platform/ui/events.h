@@ -46,10 +46,10 @@ class Callbacks {
 // number, or a text such as a scene name), and optionally the object whose controller owns the handler (when two
 // live controllers register the same name).
 struct HandlerBinding {
-  std::string handler;      // empty: not bound
-  std::optional<int> arg;   // the fixed whole-number argument, when the handler takes one
-  std::string text;         // the fixed text argument, for handlers registered with a text parameter
-  Ref<GameObject> target;   // empty: the most recently registered live handler of that name
+  std::string handler;     // empty: not bound
+  std::optional<int> arg;  // the fixed whole-number argument, when the handler takes one
+  std::string text;        // the fixed text argument, for handlers registered with a text parameter
+  Ref<GameObject> target;  // empty: the most recently registered live handler of that name
   bool bound() const { return !handler.empty(); }
 };
 

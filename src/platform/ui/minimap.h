@@ -16,9 +16,9 @@ class Transform;
 
 class Minimap : public Component {
  public:
-  float worldRadius = 40;         // metres from the player to the map's edge
-  bool rotateWithPlayer = true;   // true: the player's facing points up on the map
-  std::string background;         // sprite of the map disc
+  float worldRadius = 40;        // metres from the player to the map's edge
+  bool rotateWithPlayer = true;  // true: the player's facing points up on the map
+  std::string background;        // sprite of the map disc
   std::string playerIcon = "minimap_player";
 
   // The last minimap created and not destroyed; nullptr when none.

@@ -98,8 +98,10 @@ void VisitNode(const Transform& t, bool clipped, Rect clip, bool isCanvas, F& f)
     int next = hi + 1;
     for (const Transform* c : kids) {
       int o = SortOrderOf(*c);
-      if (o == order) VisitNode(*c, clipped, clip, false, f);
-      else if (o > order && o < next) next = o;
+      if (o == order)
+        VisitNode(*c, clipped, clip, false, f);
+      else if (o > order && o < next)
+        next = o;
     }
     if (order >= hi || next > hi) break;
     order = next;
@@ -281,9 +283,7 @@ bool IsPointerCaptured(int id) {
   return p && p->overUI;
 }
 
-Vec2 TakeFreePointerTravel() {
-  return std::exchange(State().freeTravel, Vec2{0, 0});
-}
+Vec2 TakeFreePointerTravel() { return std::exchange(State().freeTravel, Vec2{0, 0}); }
 
 std::optional<std::string> Press(std::string_view handler, std::optional<int> arg) {
   std::string what = "handler \"" + std::string(handler) + "\"" + (arg ? " with argument " + std::to_string(*arg) : "");
@@ -411,7 +411,8 @@ const std::vector<DrawItem>& BuildDrawList() {
 UISystem::UISystem(Engine& engine) : engine_(engine) {
   UI::detail::Reset();
   RegisterUIContent();
-  hook_ = engine_.AddHook(Stage::Input, [](float realDt) { UI::AdvanceScriptedDrag(realDt); }, 10);
+  hook_ = engine_.AddHook(
+      Stage::Input, [](float realDt) { UI::AdvanceScriptedDrag(realDt); }, 10);
 }
 
 UISystem::~UISystem() {

@@ -51,9 +51,12 @@ UIElement& Element(GameObject& go, const Json& f) {
 void ReadBinding(HandlerBinding& b, const Json& f, ContentContext& ctx, const char* handlerKey = "handler") {
   b.handler = f.value(handlerKey, b.handler);
   if (f.contains("arg")) {
-    if (f["arg"].is_number_integer()) b.arg = f["arg"].get<int>();
-    else if (f["arg"].is_string()) b.text = f["arg"].get<std::string>();
-    else ctx.Warn("\"arg\" of handler \"" + b.handler + "\" must be a whole number or a text");
+    if (f["arg"].is_number_integer())
+      b.arg = f["arg"].get<int>();
+    else if (f["arg"].is_string())
+      b.text = f["arg"].get<std::string>();
+    else
+      ctx.Warn("\"arg\" of handler \"" + b.handler + "\" must be a whole number or a text");
   }
   if (f.contains("target") && f["target"].is_string())
     ctx.Resolve(f["target"].get<std::string>(), [&b](GameObject* go) { b.target = Ref<GameObject>(go); });
@@ -67,8 +70,8 @@ FillMethod ReadFill(const std::string& name) {
 }
 
 TextAlign ReadAlign(const std::string& name) {
-  static const char* names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+  static const char* names[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
   for (int i = 0; i < 9; ++i)
     if (name == names[i]) return static_cast<TextAlign>(i);
   return TextAlign::MiddleCenter;

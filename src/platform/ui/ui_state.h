@@ -14,7 +14,7 @@ namespace k9::UI::detail {
 struct HandlerEntry {
   Ref<Component> owner;
   std::string name;
-  std::function<void(int)> fn;              // set for a whole-number handler
+  std::function<void(int)> fn;                     // set for a whole-number handler
   std::function<void(const std::string&)> textFn;  // set for a text handler
 };
 
@@ -41,7 +41,7 @@ struct UIState {
   ScriptedDrag drag;
   std::vector<Canvas*> canvases;  // enabled canvases, in enabling order
   std::vector<DrawItem> drawList;
-  unsigned clicks = 0;  // buttons clicked so far (lets Press tell that its click landed)
+  unsigned clicks = 0;    // buttons clicked so far (lets Press tell that its click landed)
   Vec2 freeTravel{0, 0};  // moves of pointers that went down on no element, since TakeFreePointerTravel
 };
 

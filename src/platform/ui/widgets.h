@@ -44,20 +44,29 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // A runtime picture (`texture`: a downloaded PNG, a video's frames) takes the place of the sprite while set.
 class Image : public Component {
  public:
-  std::string sprite;                 // the sprite's name (content/ui/sprites); empty: a plain rectangle
+  std::string sprite;  // the sprite's name (content/ui/sprites); empty: a plain rectangle
   // A picture made at run time, drawn instead of `sprite` while non-null. Shared with its producer (a video
   // player keeps writing frames into it and bumps RgbaImage::version); the renderer uploads it again whenever
   // the pointer or the version differs from what it uploaded last. Never read by the UI module itself.
   std::shared_ptr<const RgbaImage> texture;
-  Color color = Color::White();       // multiplies the sprite
+  Color color = Color::White();  // multiplies the sprite
   FillMethod fillMethod = FillMethod::None;
-  float fillAmount = 1;               // 0..1 of the rectangle drawn (left to right, bottom to top, clockwise from top)
+  float fillAmount = 1;  // 0..1 of the rectangle drawn (left to right, bottom to top, clockwise from top)
   bool preserveAspect = false;
   // Component::enabled() false hides the graphic (the element still takes pointer input if raycastTarget).
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                       LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text;
 
@@ -103,7 +112,7 @@ class Text : public Component {
 class Button : public Component, public PointerHandler {
  public:
   bool interactable = true;
-  HandlerBinding binding;    // the scene's handler binding: name and optional int argument
+  HandlerBinding binding;  // the scene's handler binding: name and optional int argument
   Callbacks<> onClick;
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
@@ -139,10 +148,10 @@ class Slider : public Component, public PointerHandler {
   float maxValue = 1;
   bool wholeNumbers = false;
   bool interactable = true;
-  HandlerBinding binding;              // the value-changed handler (its argument is the binding's int)
-  Callbacks<float> onValueChanged;     // receives the new value
-  Ref<Image> fillImage;                // when set: its fillAmount follows normalizedValue()
-  Ref<UIElement> handle;               // when set: its anchors' x follow normalizedValue()
+  HandlerBinding binding;           // the value-changed handler (its argument is the binding's int)
+  Callbacks<float> onValueChanged;  // receives the new value
+  Ref<Image> fillImage;             // when set: its fillAmount follows normalizedValue()
+  Ref<UIElement> handle;            // when set: its anchors' x follow normalizedValue()
 
   float value() const { return value_; }
   // Clamps to [minValue, maxValue] (rounds with wholeNumbers); notifies when the value changes.
@@ -167,7 +176,7 @@ class ScrollRect : public Component, public PointerHandler {
   Ref<UIElement> content;
   bool horizontal = false;
   bool vertical = true;
-  HandlerBinding pointerDownBinding;   // called when a press lands anywhere on the list (hint hands etc.)
+  HandlerBinding pointerDownBinding;  // called when a press lands anywhere on the list (hint hands etc.)
   Callbacks<> onPointerDown;
 
   // 0..1 scroll position on each axis (0: start — left / top; 1: end).
