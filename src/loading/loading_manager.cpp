@@ -100,7 +100,7 @@ Routine LoadingManager1::LoadAsynchronously(std::string name) {
   while (!op->isDone) {
     float v = LoadFraction(op->progress);
     if (loadingBar) loadingBar->SetValue(v);
-    // Round half to even (the default rounding mode), as the percentage is specified.
+    // Round half to even (the default rounding mode), so that 12.5 % shows as 12 and 13.5 % as 14.
     if (loadingText) loadingText->text = std::to_string(static_cast<int>(std::nearbyint(v * 100.0f))) + " %";
     if (op->progress >= 0.9f) {
       ShowButton(LoadButton);

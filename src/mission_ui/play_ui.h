@@ -85,7 +85,7 @@ class PlayUI : public Component {
   // The controller of the current mission scene; nullptr when none.
   static PlayUI* Instance() { return instance_.get(); }
 
-  // 3.1 — 6 s of game time after scene start: story out, controls in, tutorial (mission 1) or countdown.
+  // 6 s of game time after scene start: story out, controls in, tutorial (mission 1) or countdown.
   void DisableDescriptionPanel();
   void OnSkipClick();
   void OnPickBagButtonClick();

@@ -1,5 +1,5 @@
-// Our stand-in for the AdMob SDK: the calls and events the AdMob adapter needs, backed by test ads (test_ads.h,
-// settings prefix "admob"). A real port swaps this file for the vendor's SDK behind the same adapter code.
+// The AdMob network as this game sees it: the calls and events the AdMob adapter needs, backed by test ads
+// (test_ads.h, settings prefix "admob"). A phone build puts the network's own library behind these calls.
 // Ad objects are owned by whoever creates them (the adapter) and must not outlive the engine. Every event comes
 // on the main thread in frame step 1, never from inside the call that caused it.
 #pragma once
@@ -108,7 +108,7 @@ class BannerView {
   std::string adUnitId_;
   AdSize size_;
   AdPosition position_;
-  bool shown_ = true;  // a new banner view shows itself once loaded, as the vendor's does
+  bool shown_ = true;  // a new banner view shows itself once loaded
   std::unique_ptr<TestAdUnit> unit_;
 };
 

@@ -1,11 +1,11 @@
-// Our stand-in for the AppLovin plug-in: a static facade over one session, backed by test ads (test_ads.h,
-// settings prefix "applovin"). Like the vendor's plug-in it reports everything as event strings sent to a named
-// receiver object: one text, fields separated by "|". Events sent (ours; a real port gets the vendor's):
+// The AppLovin network as this game sees it: a static facade over one session, backed by test ads (test_ads.h,
+// settings prefix "applovin"). It reports everything as event strings sent to a named receiver object: one text,
+// fields separated by "|", so that the receiving side is the same code whatever delivers the events. Events sent:
 //   "INTER_LOADED", "INTER_LOAD_FAILED", "INTER_SHOWN", "INTER_HIDDEN",
 //   "REWARDED_LOADED", "REWARDED_LOAD_FAILED", "REWARDED_SHOWN", "REWARDAPPROVEDINFO|<amount>|<currency>",
 //   "REWARDED_HIDDEN", "BANNER_LOADED", "BANNER_LOAD_FAILED".
 // State: the session is begun by InitializeSdk and ended by Shutdown (its owner, the adapter, calls it when it
-// goes); calls that need a session throw AppLovinError without one, as the vendor's plug-in raises errors.
+// goes); calls that need a session throw AppLovinError without one, which the adapter catches.
 // Events come on the main thread in frame step 1.
 #pragma once
 #include <stdexcept>
@@ -13,7 +13,7 @@
 
 namespace k9::applovin {
 
-// Implemented by the component that receives the plug-in's event strings (found by its object's name).
+// Implemented by the component that receives the network's event strings (found by its object's name).
 class AppLovinEventReceiver {
  public:
   virtual ~AppLovinEventReceiver() = default;

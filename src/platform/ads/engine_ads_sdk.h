@@ -1,4 +1,4 @@
-// Our stand-in for the engine vendor's video-ad network: a static facade over one session, backed by test ads
+// The engine-side video-ad network as this game sees it: a static facade over one session, backed by test ads
 // (test_ads.h, settings prefix "engineAds"). After Initialize the network loads its placements by itself and
 // loads each again after it is shown; callers only ask IsReady and Show. Results come to the listener as
 // notifications: ready, error, started and finished (placement and result).
