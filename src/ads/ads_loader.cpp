@@ -272,33 +272,27 @@ void AdsLoader::RequestAdSequence(const AdGroup& adsequence, std::string_view ty
                                 {"format", p->video ? kFormatVideo : kFormatInterstitial},
                                 {"counter", counter}});
   placement_ = p->name;
-  if (p->video)
-    RunVideoAdSequence(adsequence, counter);
-  else
-    RunIntertitialSequence(adsequence, counter);
+  RunSequence(adsequence, counter, p->video);
   placement_ = {};
   counter = counter < 3 ? counter + 1 : 0;
 }
 
-void AdsLoader::RunIntertitialSequence(const AdGroup& adsequence, int counter) {
+// One run: up to three slots of the group, from the counter's row of the format's slot table, until one shows.
+void AdsLoader::RunSequence(const AdGroup& adsequence, int counter, bool video) {
   if (counter < 0 || counter > 3) return;
-  videoRun_ = false;
-  for (int slot : kInterstitialSlots[counter])
-    if (RequestInterstitialAd(adsequence[static_cast<size_t>(slot)])) return;
+  videoRun_ = video;
+  for (int slot : (video ? kVideoSlots : kInterstitialSlots)[counter])
+    if (AskNetwork(adsequence[static_cast<size_t>(slot)], video, placement_)) return;
   LogInfo("No Ad");
-  TraceAd("none", placement_, "", kFormatInterstitial);
+  TraceAd("none", placement_, "", video ? kFormatVideo : kFormatInterstitial);
+  // The player pressed a button for a video: say there is none rather than nothing happening.
+  if (video) Notice::Show("No video available");
 }
 
-void AdsLoader::RunVideoAdSequence(const AdGroup& adsequence, int counter) {
-  if (counter < 0 || counter > 3) return;
-  videoRun_ = true;
-  for (int slot : kVideoSlots[counter])
-    if (RequestVideoAd(adsequence[static_cast<size_t>(slot)])) return;
-  LogInfo("No Ad");
-  TraceAd("none", placement_, "", kFormatVideo);
-  // The player pressed a button for a video: say there is none rather than nothing happening.
-  Notice::Show("No video available");
+void AdsLoader::RunIntertitialSequence(const AdGroup& adsequence, int counter) {
+  RunSequence(adsequence, counter, false);
 }
+void AdsLoader::RunVideoAdSequence(const AdGroup& adsequence, int counter) { RunSequence(adsequence, counter, true); }
 
 bool AdsLoader::AskNetwork(int adid, bool video, std::string_view placement) {
   const Network* n = FindNetwork(adid);

@@ -122,6 +122,7 @@ class AdsLoader : public Component {
  private:
   template <class Fn>
   void Guarded(std::string_view what, Fn&& fn);
+  void RunSequence(const AdGroup& adsequence, int counter, bool video);
   // A placement entry `what` running the table's `placement`, guarded.
   void Place(std::string_view what, std::string_view placement);
   // Asks network `adid` for one ad of the format; traces it shown under `placement`.

@@ -18,22 +18,17 @@ void SettingsControls::LoadVolumes(const SettingsWidgets& w) {
   if (w.sound) w.sound->onValueChanged.AddListener([this](float v) { SoundMoved(v); });
 }
 
+void SettingsControls::Moved(float sliderValue, void (SoundManager::*live)(float),
+                             void (SoundManager::*store)(float)) const {
+  if (SoundManager* sm = SoundManager::Instance()) (sm->*(scale_.liveMixer ? live : store))(SliderToDb(sliderValue));
+}
+
 void SettingsControls::MusicMoved(float sliderValue) const {
-  SoundManager* sm = SoundManager::Instance();
-  if (!sm) return;
-  if (scale_.liveMixer)
-    sm->ChangeMusicVolume(SliderToDb(sliderValue));
-  else
-    sm->SetBackgroundMusicVolume(SliderToDb(sliderValue));
+  Moved(sliderValue, &SoundManager::ChangeMusicVolume, &SoundManager::SetBackgroundMusicVolume);
 }
 
 void SettingsControls::SoundMoved(float sliderValue) const {
-  SoundManager* sm = SoundManager::Instance();
-  if (!sm) return;
-  if (scale_.liveMixer)
-    sm->ChangeSoundVolume(SliderToDb(sliderValue));
-  else
-    sm->SetSoundVolume(SliderToDb(sliderValue));
+  Moved(sliderValue, &SoundManager::ChangeSoundVolume, &SoundManager::SetSoundVolume);
 }
 
 void SettingsControls::SaveVolumes(const SettingsWidgets& w) const {

@@ -17,14 +17,15 @@ namespace k9 {
 
 class GameObject;
 class Slider;
+class SoundManager;
 class Text;
 
 // A screen's widgets; any of them may be missing (nullptr) and is then skipped.
 struct SettingsWidgets {
   Slider* music = nullptr;
   Slider* sound = nullptr;
-  Text* qualityLabel = nullptr;                     // "Low" / "Medium" / "High": the pending choice
-  std::array<GameObject*, 3> qualityHover{};        // highlights of the low, medium and high buttons
+  Text* qualityLabel = nullptr;               // "Low" / "Medium" / "High": the pending choice
+  std::array<GameObject*, 3> qualityHover{};  // highlights of the low, medium and high buttons
 };
 
 // How one screen's sliders relate to the stored volumes.
@@ -75,6 +76,8 @@ class SettingsControls {
   int pendingQuality() const { return pendingQuality_; }
 
  private:
+  // On the mixer (`live`) or into the store (`store`), as this screen's scale says.
+  void Moved(float sliderValue, void (SoundManager::*live)(float), void (SoundManager::*store)(float)) const;
   static void ShowLabel(const SettingsWidgets& w, const QualityChoice& choice);
   static void ShowHover(const SettingsWidgets& w, const QualityChoice& choice);
   VolumeScale scale_;
