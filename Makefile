@@ -4,7 +4,7 @@
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
-#   make package build the Debian package of the game (build/release/airport-k9_*.deb)
+#   make package build the Debian package of the game (build/package/airport-k9_*.deb)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
@@ -45,12 +45,17 @@ bench: deps
 fuzz: deps
 	@fuzz/run $(SECONDS) $(JOBS)
 
-# The Debian package (build/release/airport-k9_<version>_amd64.deb): the game and what an installed tree holds.
+# The Debian package (build/package/airport-k9_<version>_amd64.deb): the game and what an installed tree holds,
+# in a build folder of its own. Debian keeps games in /usr/games; the game's own files stay in
+# /usr/share/airport-k9, the same place relative to it as to /usr/bin. Compiled with Debian's hardening flags.
+PKG_FLAGS = $(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null)
 package: deps
-	@cmake --preset release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target airport-k9 k9_clips promo_media k9_icons k9_packaging_docs
-	@cd build/release && cpack -G DEB
-	@ls build/release/airport-k9_*.deb
+	@CFLAGS="$$(dpkg-buildflags --get CFLAGS) $(PKG_FLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $(PKG_FLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
+	  cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_BINDIR=games >/dev/null
+	@cmake --build build/package -j $(JOBS) --target k9_game k9_icons k9_packaging_docs
+	@cd build/package && cpack -G DEB
+	@ls build/package/airport-k9_*.deb
 
 clean:
 	rm -rf build

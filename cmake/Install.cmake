@@ -51,9 +51,11 @@ set(CPACK_PACKAGE_VENDOR "The Airport K9 developers")
 set(CPACK_PACKAGE_CONTACT "The Airport K9 developers <developers@airport-k9.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "police sniffer dog mission game at a busy airport")
 set(CPACK_PACKAGE_DESCRIPTION
-    "You are a police sniffer dog at a busy airport: catch fleeing criminals, arrest the man planting a
-suspicious bag, bring a found bag back to the officer and stop a hijacker, each against a countdown, across
-fifteen missions. Missions pay cash; cash buys three more dogs. Played with keyboard and mouse or a gamepad.")
+    "You are a police sniffer dog at a busy airport: catch fleeing criminals,
+arrest the man planting a suspicious bag, bring a found bag back to the
+officer and stop a hijacker, each against a countdown, across fifteen
+missions. Missions pay cash; cash buys three more dogs. Played with keyboard
+and mouse or a gamepad.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
