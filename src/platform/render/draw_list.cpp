@@ -107,7 +107,8 @@ void Renderer::Impl::Gather() {
   // Forget renderers that are gone (their address may come back as another one).
   auto& motion = draw.motion;
   if (motion.size() > draw.items.size() * 2 + 64)
-    for (auto it = motion.begin(); it != motion.end();) it = it->second.seen == frame ? std::next(it) : motion.erase(it);
+    for (auto it = motion.begin(); it != motion.end();)
+      it = it->second.seen == frame ? std::next(it) : motion.erase(it);
 }
 
 void Renderer::Impl::UploadInstances() {

@@ -145,15 +145,12 @@ void Renderer::Impl::MarkMovingCasters(int k) {
   c.casterRects.clear();
   c.copyRects.clear();
   const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
-  auto Clamp = [this](float v, float pad) {
-    return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadow.size);
-  };
+  auto Clamp = [this](float v, float pad) { return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadow.size); };
   for (uint32_t i : c.moving) {
     const DrawItem& d = draw.items[i];
     const Vec3 p = Vec3(shadow.mapView * Vec4(d.center, 1));
     const float x0 = (p.x - d.radius - mapLeft) * texelsPerMetre, x1 = (p.x + d.radius - mapLeft) * texelsPerMetre;
-    const float y0 = (p.y - d.radius - mapBottom) * texelsPerMetre,
-                y1 = (p.y + d.radius - mapBottom) * texelsPerMetre;
+    const float y0 = (p.y - d.radius - mapBottom) * texelsPerMetre, y1 = (p.y + d.radius - mapBottom) * texelsPerMetre;
     c.casterRects.push_back({Clamp(x0, -2), Clamp(y0, -2), Clamp(x1, 3), Clamp(y1, 3)});
   }
   render::MergeRects(c.casterRects);

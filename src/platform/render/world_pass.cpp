@@ -119,11 +119,9 @@ void Renderer::Impl::SetCameraUniforms(const CameraView& view) {
   // in the map's depth units: the near square's texels are smaller, and so is its bias.
   const float size = static_cast<float>(shadow.size);
   cu.shadowTexel = shadows ? Vec2(0.5f, 1.0f) / size : Vec2(0);
-  cu.shadowBias = shadows ? Vec2(cascades[ShadowPass::kNearCascade].radius /
-                                     std::max(cascades[ShadowPass::kFarCascade].radius, 1e-3f),
-                                 1.0f) /
-                                size
-                          : Vec2(0);
+  const float nearOverFar =
+      cascades[ShadowPass::kNearCascade].radius / std::max(cascades[ShadowPass::kFarCascade].radius, 1e-3f);
+  cu.shadowBias = shadows ? Vec2(nearOverFar, 1.0f) / size : Vec2(0);
 }
 
 // The solid boxes in view that hide a fair part of it, into the occlusion buffer.
@@ -187,8 +185,8 @@ void Renderer::Impl::SelectVisible(const CameraView& view, bool transparent) {
     if (view.shadows && !transparent) {
       const Vec3 p = Vec3(shadow.mapView * Vec4(d.center, 1));
       const ShadowPass::Cascade& far = shadow.cascades[ShadowPass::kFarCascade];
-      d.shadowed = std::abs(p.x - far.centre.x) < far.radius + d.radius &&
-                   std::abs(p.y - far.centre.y) < far.radius + d.radius;
+      d.shadowed =
+          std::abs(p.x - far.centre.x) < far.radius + d.radius && std::abs(p.y - far.centre.y) < far.radius + d.radius;
     }
     visible.push_back(i);
   }
