@@ -225,8 +225,9 @@ struct Opened {
   std::unique_ptr<Window> window;
 };
 
-// The set-up, in this order: the script checked, the data folder, the settings, the trace, the window, the log
-// and the preference store. kExitOk, or the exit code of the first step that failed (its message written).
+// The set-up, in this order: the script checked, the content folder, the data folder, the settings, the trace,
+// the window, the log and the preference store. kExitOk, or the exit code of the first step that failed (its
+// message written).
 int SetUp(const AppOptions& o, Opened& opened) {
   // The script is checked first: a bad line stops the run before anything is written.
   std::optional<Script>& script = opened.script;
