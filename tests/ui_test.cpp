@@ -354,6 +354,28 @@ TEST_F(UITest, NamedObjectsAndLabelsWriteActiveAndTextEvents) {
                                            "text TimeText \"02:30\"", "text TimeText \"02:30!\""}));
 }
 
+// A listener that names its events hears only those, and nothing else is built for it: Wants says whether an
+// event would go anywhere, which a traced label asks before it builds its event.
+TEST(TraceListeners, ThatNameTheirEventsHearOnlyThose) {
+  ASSERT_FALSE(Trace::Wants("text")) << "no trace open and no listener before the test";
+  std::vector<std::string> heard;
+  const int some = Trace::AddListener([&](const nlohmann::ordered_json& e) { heard.push_back(e.value("ev", "")); },
+                                      {"scene", "mission"});
+  EXPECT_TRUE(Trace::Wants("mission"));
+  EXPECT_FALSE(Trace::Wants("text"));
+  for (const char* ev : {"text", "scene", "log", "mission"}) Trace::Emit(ev);
+  EXPECT_EQ(heard, (std::vector<std::string>{"scene", "mission"}));
+  std::vector<std::string> all;
+  const int every = Trace::AddListener([&](const nlohmann::ordered_json& e) { all.push_back(e.value("ev", "")); });
+  EXPECT_TRUE(Trace::Wants("text"));
+  Trace::Emit("text");
+  EXPECT_EQ(all, std::vector<std::string>{"text"});
+  EXPECT_EQ(heard.size(), 2u);
+  Trace::RemoveListener(every);
+  Trace::RemoveListener(some);
+  EXPECT_FALSE(Trace::Wants("mission"));
+}
+
 TEST_F(UITest, AHandlerWhoseOwnerIsGoneIsNotCalledAndATargetPicksTheOwner) {
   Button* b = MakeButton("Play", {0, 0}, "OnPlay");
   Screen* second = GameObject::Create("Second")->AddComponent<Screen>();
