@@ -443,6 +443,37 @@ TEST_F(UITest, TheMinimapProjectsAroundThePlayerAndMarkersSwitch) {
   EXPECT_EQ(map->player(), nullptr);
 }
 
+// The map draws the markers on its own list, so drawing never searches the scene: a marker is on the list while it
+// is enabled on an active object, in the order it joined, whether switched on or not, and off it once disabled,
+// deactivated or destroyed, or when its engine goes.
+TEST(MinimapMarkers, JoinAndLeaveTheMapsListWithTheirLifecycle) {
+  auto listed = [] { return std::vector<MinimapMarker*>(Minimap::Markers().begin(), Minimap::Markers().end()); };
+  {
+    Engine engine;
+    auto* bag = GameObject::Create("Bag")->AddComponent<MinimapMarker>();
+    auto* officer = GameObject::Create("Officer")->AddComponent<MinimapMarker>();
+    GameObject* laterObject = GameObject::Create("Later");
+    laterObject->SetActive(false);
+    auto* later = laterObject->AddComponent<MinimapMarker>();
+    EXPECT_EQ(listed(), (std::vector{bag, officer})) << "an inactive object's marker waits";
+    bag->SetEnabled(false);
+    EXPECT_EQ(listed(), (std::vector{officer}));
+    laterObject->SetActive(true);
+    bag->SetEnabled(true);
+    bag->SetOn(true);
+    EXPECT_EQ(listed(), (std::vector{officer, later, bag}));
+    officer->gameObject()->SetActive(false);
+    Destroy(laterObject);
+    EXPECT_EQ(listed(), (std::vector{bag})) << "deactivated and destroyed ones leave at once";
+    Destroy(bag);  // the component alone
+    EXPECT_TRUE(listed().empty());
+    officer->gameObject()->SetActive(true);
+    GameObject::Create("Spare")->AddComponent<MinimapMarker>();
+    EXPECT_EQ(listed().size(), 2u);
+  }
+  EXPECT_TRUE(listed().empty()) << "the engine's teardown takes its markers with it";
+}
+
 TEST(Fonts, AMissingFontIsLoggedAndFallsBackToDejaVuSans) {
   std::vector<std::string> logs;
   int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
