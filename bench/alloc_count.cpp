@@ -13,7 +13,17 @@
 #include <cstring>
 #include <new>
 
-#if defined(__GLIBC__)
+// Under the address sanitizer malloc is the sanitizer's: only operator new is counted there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define K9_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define K9_SANITIZED 1
+#endif
+
+#if defined(__GLIBC__) && !defined(K9_SANITIZED)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
