@@ -4,8 +4,8 @@
 # is "file not found" and the build stops. The umbrella target k9 links every library, for tests/, bench/ and tools/.
 #
 # k9_library(<folder> MAY_USE <folder>...)
-#   <folder> is a path under src/ (game, platform/render); the target is k9_<folder> with '/' as '_'
-#   (k9_game, k9_platform_render). Its sources are the folder's .cpp files, new ones picked up at build time.
+#   <folder> is a path under src/ (game, platform/render); the target is k9_src_<folder> with '/' as '_'
+#   (k9_src_game, k9_src_platform_render). Its sources are the folder's .cpp files, new ones picked up at build time.
 #   MAY_USE is the README's list: the folders whose headers the library includes, its own headers' includes among
 #   them (whoever includes a header must be able to compile what that header includes), and the libraries it links.
 #
@@ -13,10 +13,11 @@
 
 set(K9_SRC ${CMAKE_SOURCE_DIR}/src)
 set(K9_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)
+file(REMOVE_RECURSE ${K9_INCLUDE_ROOTS})  # made afresh each configure, so a folder taken off a list goes
 set(K9_FOLDERS)
 
 function(k9_target_name folder out)
-  string(REPLACE "/" "_" name "k9_${folder}")
+  string(REPLACE "/" "_" name "k9_src_${folder}")
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
@@ -46,7 +47,6 @@ function(k9_library folder)
 
   # The include root: the folder itself and the folders it may use, nothing else.
   set(root ${K9_INCLUDE_ROOTS}/${target})
-  file(REMOVE_RECURSE ${root})
   foreach(seen IN LISTS folder ARG_MAY_USE)
     if(NOT IS_DIRECTORY ${K9_SRC}/${seen})
       message(FATAL_ERROR "k9_library(${folder}): may use src/${seen}, which is not a folder")
@@ -91,10 +91,10 @@ k9_library(loading MAY_USE promo platform/core platform/log platform/media platf
 k9_library(mission MAY_USE art audio game platform/anim platform/audio platform/character platform/core
            platform/input platform/log platform/nav platform/physics platform/prefs platform/render platform/trace
            platform/tween platform/ui)
-k9_library(mission_ui MAY_USE ads audio game loading mission platform/anim platform/audio platform/core
+k9_library(menu MAY_USE ads audio game loading platform/anim platform/audio platform/character platform/core
            platform/device platform/input platform/log platform/nav platform/prefs platform/trace platform/tween
            platform/ui)
-k9_library(menu MAY_USE ads audio game loading platform/anim platform/audio platform/character platform/core
+k9_library(mission_ui MAY_USE ads audio game loading menu mission platform/anim platform/audio platform/core
            platform/device platform/input platform/log platform/nav platform/prefs platform/trace platform/tween
            platform/ui)
 # The application knows every subsystem (main.cpp is the executable's, outside the library).
@@ -126,6 +126,3 @@ foreach(folder IN LISTS K9_FOLDERS)
   target_link_libraries(k9 INTERFACE ${target})
 endforeach()
 target_include_directories(k9 INTERFACE ${K9_SRC})
-
-# The content folder is read by the content loader (platform/core) and named by the tests.
-target_compile_definitions(k9_platform_core PUBLIC K9_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")

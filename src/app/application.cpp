@@ -32,6 +32,10 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 
+#ifndef K9_VERSION
+#define K9_VERSION "unknown"
+#endif
+
 namespace k9 {
 namespace {
 
@@ -59,6 +63,33 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
     error = "the data folder " + dir.string() +
             " cannot be written (is the disk full?): free some space or choose "
             "another folder with --data-dir";
+    return false;
+  }
+  return true;
+}
+
+// The content folder must be there and readable before anything starts: without it no scene can be built. The
+// error names every folder that was tried.
+bool CheckContentDir(std::string& error) {
+  std::filesystem::path dir = Content::Dir();
+  std::error_code ec;
+  if (dir.empty()) {
+    error = "the game's content was not found; tried:";
+    for (const auto& candidate : Paths::GameDirCandidates()) error += " " + (candidate / "content").string();
+    error += ". Reinstall the game, or give the content folder with --content-dir DIR";
+    return false;
+  }
+  if (!std::filesystem::exists(dir, ec)) {
+    error = "the content folder " + dir.string() + " does not exist";
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "the content folder " + dir.string() + " is not a folder" + (ec ? " (" + ec.message() + ")" : "");
+    return false;
+  }
+  std::filesystem::directory_iterator probe(dir, ec);
+  if (ec) {
+    error = "the content folder " + dir.string() + " cannot be read: " + ec.message();
     return false;
   }
   return true;
@@ -110,15 +141,25 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "airport-k9-data";
 }
 
+std::filesystem::path DefaultSettingsFile() {
+  std::filesystem::path dir = Paths::ConfigDir();
+  return dir.empty() ? std::filesystem::path() : dir / "settings.json";
+}
+
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
   AppOptions o;
-  std::string dataDir, settings, script, trace;
+  std::string dataDir, contentDir, settings, script, trace;
   CLI::App app{"Airport K9: a police sniffer dog at an airport"};
   app.name("airport-k9");
+  app.set_version_flag("--version", std::string("airport-k9 ") + K9_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
   app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
   app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)");
-  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")
+  app.add_option("--content-dir", contentDir,
+                 "The game's content folder, e.g. an edited copy (default: found beside the executable)");
+  app.add_option("--settings", settings,
+                 "Settings file (JSON): ad ids, addresses, platform kind; read instead of "
+                 "$XDG_CONFIG_HOME/airport-k9/settings.json")
       ->check(CLI::ExistingFile);
   app.add_option("--script", script, "Script to run (one command a line)");
   app.add_option("--trace", trace, "Write the trace (JSON lines) to this file");
@@ -164,7 +205,13 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
     return std::nullopt;
   }
   o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  o.contentDir = contentDir;
   o.settingsFile = settings;
+  if (o.settingsFile.empty()) {
+    std::error_code ec;
+    std::filesystem::path own = DefaultSettingsFile();
+    if (!own.empty() && std::filesystem::exists(own, ec)) o.settingsFile = own;
+  }
   o.scriptFile = script;
   o.traceFile = trace;
   return o;
@@ -182,6 +229,11 @@ int Run(const AppOptions& o) {
     }
   }
   std::string error;
+  if (!o.contentDir.empty()) Content::SetDir(o.contentDir);
+  if (!CheckContentDir(error)) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
   if (!PrepareDataDir(o.dataDir, error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "menu/settings_controls.h"
 #include "mission/mission_hud.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -76,7 +77,7 @@ class PlayUI : public MissionHud {
   // --- Settings controls of the pause panel.
   Slider* BgMusicVolume = nullptr;  // decibels, passed unchanged to the mixer's "musicVolume"
   Slider* SoundVolume = nullptr;    // decibels, passed unchanged to the mixer's "gameSound"
-  Text* GraphicsText = nullptr;     // "Low", "Medium" or "High": the pending quality choice
+  Text* GraphicsText = nullptr;     // "Low", "Medium" or "High": shows the pending quality choice
   GameObject* lowHover = nullptr;
   GameObject* mediumHover = nullptr;
   GameObject* highHover = nullptr;
@@ -143,7 +144,9 @@ class PlayUI : public MissionHud {
   int32_t TimeTaken() const;
   double playStartedAt_ = -1;  // game time the controls came in
   bool countdownStarted_ = false;
-  void ShowOnlyHover(GameObject* hover);
+  SettingsWidgets SettingsParts() const;
+  void OnQualityButtonClick(int level);
+  SettingsControls settings_{kPopUpVolumes};  // the pause panel's sliders and quality buttons
   void TraceNamedObjects();
   // Whether the pause stopped a running countdown (resume starts one only then).
   bool countdownPaused_ = false;
