@@ -4,9 +4,9 @@
 #include "game/game_manager.h"
 #include "mission/arrow_follow_target.h"
 #include "mission/levels_data.h"
+#include "mission/mission_hud.h"
 #include "mission/patrol.h"
 #include "mission/policeman_movement.h"
-#include "mission_ui/play_ui.h"
 #include "platform/anim/animator.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
@@ -109,7 +109,7 @@ void LevelManager::SetArrowTarget() {
   bool airplane = level && level->IsAirplaneLevel;
   if (ArrowFollowTarget* arrow = ArrowFollowTarget::Instance())
     arrow->PositionToFollow = At(airplane ? DogsCamerasForAirplaneLevels : Dogs, CurrentDog);
-  if (PlayUI* ui = PlayUI::Instance()) ui->DisableDescriptionPanel();
+  if (MissionHud* hud = MissionHud::Instance()) hud->DisableDescriptionPanel();
   if (!level) return;
   if (level->ArrowTarget)
     if (auto* marker = level->ArrowTarget->GetComponent<MinimapMarker>()) marker->SetOn(true);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
-#include "mission_ui/play_ui.h"
+#include "mission/mission_hud.h"
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
 #include "platform/log/log.h"
@@ -61,7 +61,7 @@ void Patrol::OnTriggerEnter(Collider& other) {
     LogInfo("Metal");
   }
   if (go->CompareTag("HiddenPoint")) {
-    if (PlayUI* ui = PlayUI::Instance()) ui->MissionFailed();
+    if (MissionHud* hud = MissionHud::Instance()) hud->MissionFailed();
     gameObject()->SetActive(false);
   }
 }

@@ -7,8 +7,8 @@
 #include "game/game_manager.h"
 #include "mission/arrow_follow_target.h"
 #include "mission/levels_data.h"
+#include "mission/mission_hud.h"
 #include "mission/patrol.h"
-#include "mission_ui/play_ui.h"
 #include "platform/anim/animator.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -54,7 +54,7 @@ void Player::Start() {
     else if (level->IsBagPickLevel)
       Target = level->ArrowTarget;
   }
-  if (PlayUI* ui = PlayUI::Instance()) DistanceText = ui->DistanceText;
+  if (MissionHud* hud = MissionHud::Instance()) DistanceText = hud->DistanceLabel();
 }
 
 void Player::OnDestroy() {
@@ -167,7 +167,7 @@ void Player::OnTriggerEnter(Collider& other) {
     return;
   }
   if (go->CompareTag("PoliceMan")) {
-    if (PlayUI* ui = PlayUI::Instance()) ui->MissionComplete();
+    if (MissionHud* hud = MissionHud::Instance()) hud->MissionComplete();
   }
 }
 
@@ -220,7 +220,7 @@ void Player::BagPickWait() {
 }
 
 void Player::MissionComplete() {
-  if (PlayUI* ui = PlayUI::Instance()) ui->MissionComplete();
+  if (MissionHud* hud = MissionHud::Instance()) hud->MissionComplete();
 }
 
 }  // namespace k9

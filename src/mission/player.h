@@ -30,7 +30,7 @@ class Player : public Component {
   Button* PickBagButton = nullptr;   // shown in a bag's trigger; locked while a pick runs
   GameObject* Bag = nullptr;         // the bag the dog carries; inactive until picked up
   GameObject* Target = nullptr;      // what the distance read-out measures to; none: no read-out
-  Text* DistanceText = nullptr;      // the HUD's distance label (taken from PlayUI at start)
+  Text* DistanceText = nullptr;      // the HUD's distance label (taken from the MissionHud at start)
   int32_t DistanceFromTarget = 0;    // whole metres to Target, rounded down
   bool IsAttacking = false;
   bool IsPickingBag = false;
@@ -51,7 +51,7 @@ class Player : public Component {
   void DisablePickBagAnimation();
   // The pick-up completes: bag off the floor and onto the dog, officer shown, arrow and read-out re-aimed.
   void BagPickWait();
-  // Reports the completion to PlayUI (scheduled 2 s after an arrest).
+  // Reports the completion to the MissionHud (scheduled 2 s after an arrest).
   void MissionComplete();
 
   void Awake() override;

@@ -13,12 +13,14 @@
 // pop-in and pop-out writes a `popup` event (name, op "in"/"out") when it starts.
 //
 // Fields are scene data (content/ui/play_ui.json) and belong to the scene; the controller never assigns them.
-// Instance() is the controller of the current mission scene (the last created and still alive).
+// Instance() is the controller of the current mission scene (the last created and still alive). The mission's own
+// components reach it through its MissionHud side (mission/mission_hud.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "menu/settings_controls.h"
+#include "mission/mission_hud.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
@@ -32,7 +34,7 @@ class Image;
 class Slider;
 class Text;
 
-class PlayUI : public Component {
+class PlayUI : public MissionHud {
  public:
   // --- Story, controls, tutorial, countdown.
   GameObject* DescriptionPanel = nullptr;  // the story panel, at full scale while the scene opens
@@ -84,10 +86,10 @@ class PlayUI : public Component {
   int32_t MissionTime = 0;
 
   // The controller of the current mission scene; nullptr when none.
-  static PlayUI* Instance() { return instance_.get(); }
+  static PlayUI* Instance() { return dynamic_cast<PlayUI*>(MissionHud::Instance()); }
 
   // 6 s of game time after scene start: story out, controls in, tutorial (mission 1) or countdown.
-  void DisableDescriptionPanel();
+  void DisableDescriptionPanel() override;
   void OnSkipClick();
   void OnPickBagButtonClick();
   void OnAttackButtonClick();
@@ -102,8 +104,9 @@ class PlayUI : public Component {
   Routine TimeLeft();
 
   // Outcome — each ending happens once; the first one wins.
-  void MissionComplete();
-  void MissionFailed();
+  void MissionComplete() override;
+  void MissionFailed() override;
+  Text* DistanceLabel() const override { return DistanceText; }
   void SetLevelComplete();
   void SetLevelFail();
   void SaveGameStatus();
@@ -148,7 +151,6 @@ class PlayUI : public Component {
   // Whether the pause stopped a running countdown (resume starts one only then).
   bool countdownPaused_ = false;
   int32_t shownCurrency_ = -1;
-  static inline Ref<PlayUI> instance_;
 };
 
 // Registers the content types "PlayUI" and "RateUs".
