@@ -17,29 +17,10 @@ void SetParam(AudioMixerGroup* group, const char* param, float value) {
 
 }  // namespace
 
-SoundManager* SoundManager::Instance() {
-  if (SoundManager* s = _instance.get()) return s;
-  if (!Engine::HasCurrent()) return nullptr;
-  SoundManager* found = FindObjectOfType<SoundManager>();
-  if (found) {
-    _instance = found;
-    DontDestroyOnLoad(found->gameObject());
-  }
-  return found;
-}
+SoundManager* SoundManager::Instance() { return _instance.GetOrFind(/*keepAcrossScenes=*/true); }
 
 void SoundManager::Awake() {
-  SoundManager* recorded = _instance.get();
-  if (!recorded) {
-    _instance = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (recorded != this) {
-    Destroy(gameObject());
-  }
-}
-
-void SoundManager::OnDestroy() {
-  if (_instance.get() == this) _instance = nullptr;
+  if (_instance.Claim(this, SingletonRule::KeepFirstDestroyLater)) DontDestroyOnLoad(gameObject());
 }
 
 void SoundManager::SetDefaults() {

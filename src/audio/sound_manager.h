@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -62,12 +63,11 @@ class SoundManager : public Component {
 
   void Awake() override;
   void Start() override { SetDefaults(); }
-  void OnDestroy() override;
 
  private:
   void PlayOneShot(const ClipRef& clip);
   static void SetActive(AudioSource* source, bool on);
-  static inline Ref<SoundManager> _instance;
+  static inline SingletonSlot<SoundManager> _instance;
 };
 
 // Registers the content type "SoundManager" (sources by object path, clips by name, groups by "Mixer/Group").

@@ -47,7 +47,7 @@ float LoadFraction(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.
 // --- LoadingManager -------------------------------------------------------------------------------------------
 
 void LoadingManager::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
 }
 
@@ -78,7 +78,7 @@ void LoadingManager::SwitchScene() {
 // --- LoadingManager1 ------------------------------------------------------------------------------------------
 
 void LoadingManager1::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
   // A button may start the load itself, its binding naming the scene ("arg": "MainMenu").
   UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });
@@ -123,7 +123,7 @@ Routine LoadingManager1::Loading() { return ShowDots(loadingImages); }
 
 // --- LoadingSimple --------------------------------------------------------------------------------------------
 
-void LoadingSimple::Awake() { instance_ = this; }
+void LoadingSimple::Awake() { instance_.Claim(this, SingletonRule::TakeLast); }
 
 void LoadingSimple::Start() {
   InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); });

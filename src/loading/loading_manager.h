@@ -17,6 +17,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -51,7 +52,7 @@ class LoadingManager : public Component {
 
  private:
   std::shared_ptr<AsyncOperation> operation;
-  static inline Ref<LoadingManager> instance_;
+  static inline SingletonSlot<LoadingManager> instance_;
 };
 
 class LoadingManager1 : public Component {
@@ -79,7 +80,7 @@ class LoadingManager1 : public Component {
 
  private:
   std::shared_ptr<AsyncOperation> operation;
-  static inline Ref<LoadingManager1> instance_;
+  static inline SingletonSlot<LoadingManager1> instance_;
 };
 
 class LoadingSimple : public Component {
@@ -105,7 +106,7 @@ class LoadingSimple : public Component {
 
  private:
   std::shared_ptr<AsyncOperation> operation;
-  static inline Ref<LoadingSimple> instance_;
+  static inline SingletonSlot<LoadingSimple> instance_;
 };
 
 }  // namespace k9

@@ -16,6 +16,7 @@
 #include "menu/menu_tween.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -197,7 +198,7 @@ class MainView : public Component {
   int MaxLevelUnlockedIndex = 0;
   bool slidersBound_ = false;
   MenuTweener* tweener_ = nullptr;
-  static inline Ref<MainView> instance_;
+  static inline SingletonSlot<MainView> instance_;
 };
 
 // Registers the content type "MainView" (fields by object path; see content/scenes/mainmenu.json).

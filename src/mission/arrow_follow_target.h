@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
@@ -19,12 +20,12 @@ class ArrowFollowTarget : public Component {
   // The arrow registered last and still alive; nullptr when none.
   static ArrowFollowTarget* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void Update() override;
 
  private:
-  static inline Ref<ArrowFollowTarget> instance_;
+  static inline SingletonSlot<ArrowFollowTarget> instance_;
 };
 
 }  // namespace k9

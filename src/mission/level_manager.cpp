@@ -32,7 +32,7 @@ void SetActive(GameObject* go, bool on) {
 }  // namespace
 
 void LevelManager::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   if (GameManager* gm = GameManager::Instance()) {
     gm->IsGameEnded = false;
     gm->IsBusted = false;

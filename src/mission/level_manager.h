@@ -17,6 +17,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -56,7 +57,7 @@ class LevelManager : public Component {
   void Awake() override;
 
  private:
-  static inline Ref<LevelManager> instance_;
+  static inline SingletonSlot<LevelManager> instance_;
 };
 
 }  // namespace k9

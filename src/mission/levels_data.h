@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -28,10 +29,10 @@ class LevelsData : public Component {
   // The holder registered last and still alive; nullptr when none.
   static LevelsData* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
 
  private:
-  static inline Ref<LevelsData> instance_;
+  static inline SingletonSlot<LevelsData> instance_;
 };
 
 }  // namespace k9

@@ -11,6 +11,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
@@ -33,7 +34,7 @@ class Patrol : public Component {
   // Heads for points[destPoint] and advances destPoint (modulo the count); nothing when there are no points.
   void GotoNextPoint();
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void Update() override;
   void OnDisable() override;  // the figure stands (speed input 0), e.g. after an arrest
@@ -44,7 +45,7 @@ class Patrol : public Component {
 
  private:
   Animator* animator_ = nullptr;  // the figure's own, found on first update; fed the agent's ground speed
-  static inline Ref<Patrol> instance_;
+  static inline SingletonSlot<Patrol> instance_;
 };
 
 }  // namespace k9

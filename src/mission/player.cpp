@@ -43,7 +43,7 @@ void SetFlag(Animator* animator, const char* flag, bool value) {
 
 }  // namespace
 
-void Player::Awake() { instance_ = this; }
+void Player::Awake() { instance_.Claim(this, SingletonRule::TakeLast); }
 
 void Player::Start() {
   Target = nullptr;
@@ -54,10 +54,6 @@ void Player::Start() {
       Target = level->ArrowTarget;
   }
   if (PlayUI* ui = PlayUI::Instance()) DistanceText = ui->DistanceText;
-}
-
-void Player::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
 }
 
 void Player::FixedUpdate() {

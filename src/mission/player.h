@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -60,13 +61,12 @@ class Player : public Component {
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
-  void OnDestroy() override;
 
  private:
   void TryArrest();
   void HideLeftBagButton();
   Ref<GameObject> leftBag_;  // the bag whose trigger the dog left while still beside it (its button stays)
-  static inline Ref<Player> instance_;
+  static inline SingletonSlot<Player> instance_;
 };
 
 }  // namespace k9

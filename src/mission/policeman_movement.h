@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -23,12 +24,12 @@ class PolicemanMovement : public Component {
   // The follower created last and still alive; nullptr when none.
   static PolicemanMovement* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void LateUpdate() override;
 
  private:
-  static inline Ref<PolicemanMovement> instance_;
+  static inline SingletonSlot<PolicemanMovement> instance_;
 };
 
 }  // namespace k9

@@ -96,7 +96,7 @@ std::string Clock(int32_t seconds) {
 void PlayUI::Awake() {
   TraceNamedObjects();
   Time::timeScale = 1.0f;
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   if (const LevelItem* level = Selected()) {
     story = level->Description;
     MissionTime = level->TimeSeconds;

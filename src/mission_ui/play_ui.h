@@ -22,6 +22,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 #include "platform/tween/ease.h"
 
 namespace k9 {
@@ -145,7 +146,7 @@ class PlayUI : public Component {
   // Whether the pause stopped a running countdown (resume starts one only then).
   bool countdownPaused_ = false;
   int32_t shownCurrency_ = -1;
-  static inline Ref<PlayUI> instance_;
+  static inline SingletonSlot<PlayUI> instance_;
 };
 
 // Registers the content types "PlayUI" and "RateUs".

@@ -10,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -39,7 +40,7 @@ class RateUs : public Component {
 
  private:
   void SetStarSprites(int filled);
-  static inline Ref<RateUs> instance_;
+  static inline SingletonSlot<RateUs> instance_;
 };
 
 }  // namespace k9

@@ -26,8 +26,6 @@ void OpenPromoted(const std::string& url) {
 }
 }  // namespace
 
-CrossPromotion* CrossPromotion::instance = nullptr;
-
 namespace {
 
 constexpr const char* kNoMedia = "-";
@@ -61,13 +59,7 @@ std::string CrossPromotion::StoreAddressFor(const std::string& id) {
   return Settings::Current().GetString("storeAppDetailsUrl", kDefaultStoreAddress) + UrlEncode(id);
 }
 
-void CrossPromotion::Awake() {
-  if (!instance) instance = this;
-}
-
-void CrossPromotion::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void CrossPromotion::Awake() { instance.Claim(this, SingletonRule::KeepFirst); }
 
 void CrossPromotion::AttachPlayer(Ref<VideoPlayer>& slot, VideoPlayer& player) {
   slot = &player;

@@ -3,22 +3,17 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
 namespace {
-Ref<Minimap>& Current() {
-  static Ref<Minimap> current;
-  return current;
-}
+SingletonSlot<Minimap> gInstance;
 }  // namespace
 
-Minimap* Minimap::Instance() { return Current().get(); }
+Minimap* Minimap::Instance() { return gInstance.get(); }
 
-void Minimap::Awake() { Current() = Ref<Minimap>(this); }
-void Minimap::OnDestroy() {
-  if (Current().get() == this) Current() = nullptr;
-}
+void Minimap::Awake() { gInstance.Claim(this, SingletonRule::TakeLast); }
 
 void Minimap::SetPlayer(Transform* t) { player_ = Ref<GameObject>(t ? t->gameObject() : nullptr); }
 Transform* Minimap::player() const {
