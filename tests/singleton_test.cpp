@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <ostream>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -29,8 +28,8 @@ Holder* Make(const char* name) { return GameObject::Create(name)->AddComponent<H
 struct RuleCase {
   const char* name;
   SingletonRule rule;
-  bool secondHolds;       // B, created while A holds the slot, takes it
-  bool secondDestroyed;   // B destroys its own object
+  bool secondHolds;      // B, created while A holds the slot, takes it
+  bool secondDestroyed;  // B destroys its own object
 };
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -73,12 +72,12 @@ TEST_P(SingletonSlotTest, FirstLaterEmptiedAndRefilled) {
   EXPECT_TRUE(next->gameObject()->alive());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SingletonSlotTest,
-    ::testing::Values(RuleCase{"TakeLast", SingletonRule::TakeLast, true, false},
-                      RuleCase{"KeepFirst", SingletonRule::KeepFirst, false, false},
-                      RuleCase{"KeepFirstDestroyLater", SingletonRule::KeepFirstDestroyLater, false, true}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, SingletonSlotTest,
+                         ::testing::Values(RuleCase{"TakeLast", SingletonRule::TakeLast, true, false},
+                                           RuleCase{"KeepFirst", SingletonRule::KeepFirst, false, false},
+                                           RuleCase{"KeepFirstDestroyLater", SingletonRule::KeepFirstDestroyLater,
+                                                    false, true}),
+                         [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 // An accessor called before any holder claimed (its Awake has not run, or it never claims) finds the live one.
 TEST(SingletonSlotFind, AnEmptySlotIsFilledByTheFirstLiveOneAndKeptAcrossScenesWhenAsked) {

@@ -46,8 +46,14 @@ class Ref {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
+  // A call site passes the handle where a T* is taken, read at that moment: nullptr once the object is gone. Keep
+  // the raw pointer no longer than the call.
+  operator T*() const { return get(); }
   bool operator==(const Ref& other) const { return get() == other.get(); }
+  // Pointer comparisons (a T* and a const T* each get their own, so neither competes with the built-in one).
+  bool operator==(T* other) const { return get() == other; }
   bool operator==(const T* other) const { return get() == other; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
  private:
   template <class U>

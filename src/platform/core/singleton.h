@@ -47,7 +47,8 @@ class SingletonSlot {
   // its scene is replaced, as the holder would have kept itself in its Awake.
   T* GetOrFind(bool keepAcrossScenes) {
     if (T* t = held_.get()) return t;
-    Component* found = singleton_detail::FindFirst([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    Component* found =
+        singleton_detail::FindFirst([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
     if (!found) return nullptr;
     T* t = dynamic_cast<T*>(found);
     held_ = t;
