@@ -12,8 +12,8 @@ namespace k9 {
 
 class ArrowFollowTarget : public Component {
  public:
-  Transform* Target = nullptr;             // what the arrow points at
-  GameObject* PositionToFollow = nullptr;  // what the arrow hovers over
+  Ref<Transform> Target;             // what the arrow points at
+  Ref<GameObject> PositionToFollow;  // what the arrow hovers over
 
   static constexpr float kHoverHeight = 1.3f;  // units above PositionToFollow
 

@@ -22,9 +22,9 @@ class NavAgent;
 
 class Patrol : public Component {
  public:
-  std::vector<Transform*> points;  // visited in order, then from the first again
-  int32_t destPoint = 0;           // index of the point to head for next
-  NavAgent* agent = nullptr;       // the figure's own agent (found on the object at start when not set)
+  std::vector<Ref<Transform>> points;  // visited in order, then from the first again
+  int32_t destPoint = 0;               // index of the point to head for next
+  Ref<NavAgent> agent;                 // the figure's own agent (found on the object at start when not set)
 
   // The walker created last and still alive; nullptr when none.
   static Patrol* Instance() { return instance_.get(); }
@@ -44,7 +44,7 @@ class Patrol : public Component {
   static constexpr float kArriveDistance = 0.5f;  // metres left at which the next point is taken
 
  private:
-  Animator* animator_ = nullptr;  // the figure's own, found on first update; fed the agent's ground speed
+  Ref<Animator> animator_;  // the figure's own, found on first update; fed the agent's ground speed
   static inline SingletonSlot<Patrol> instance_;
 };
 

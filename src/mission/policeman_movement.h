@@ -16,10 +16,10 @@ class Animator;
 
 class PolicemanMovement : public Component {
  public:
-  GameObject* Target = nullptr;        // the point to walk to; none: he stands
-  float speed = 6.0f;                  // units per second
-  Animator* PoliceAnimator = nullptr;  // flags "Run" and "Aim"
-  int32_t DistanceFromTarget = 0;      // whole units to Target, rounded down
+  Ref<GameObject> Target;          // the point to walk to; none: he stands
+  float speed = 6.0f;              // units per second
+  Ref<Animator> PoliceAnimator;    // flags "Run" and "Aim"
+  int32_t DistanceFromTarget = 0;  // whole units to Target, rounded down
 
   // The follower created last and still alive; nullptr when none.
   static PolicemanMovement* Instance() { return instance_.get(); }
