@@ -62,10 +62,10 @@ void SoundManager::SetBackgroundMusicPitch(float value) {
 void RegisterSoundContent() {
   Content::RegisterComponent("SoundManager", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* s = go.AddComponent<SoundManager>();
-    auto source = [&](const char* key, AudioSource* SoundManager::*field) {
+    auto source = [&](const char* key, Ref<AudioSource> SoundManager::*field) {
       if (!f.contains(key)) return;
       ctx.Resolve(f.value(key, ""), [s, field, key, &ctx](GameObject* o) {
-        s->*field = o ? o->GetComponent<AudioSource>() : nullptr;
+        s->*field = o ? o->GetComponent<AudioSource>() : static_cast<AudioSource*>(nullptr);
         if (o && !(s->*field)) ctx.Warn(std::string("SoundManager.") + key + ": " + o->name + " has no AudioSource");
       });
     };

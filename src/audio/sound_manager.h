@@ -17,10 +17,10 @@ namespace k9 {
 
 class SoundManager : public Component {
  public:
-  AudioSource* MainBackgroundLoop = nullptr;  // main-menu music, plays when its object is activated
-  AudioSource* GamePlayLoop = nullptr;        // mission music, plays when its object is activated
-  AudioSource* FireSound = nullptr;           // the success sound, plays when its object is activated
-  AudioSource* SoundEffects = nullptr;        // player of every one-shot
+  Ref<AudioSource> MainBackgroundLoop;  // main-menu music, plays when its object is activated
+  Ref<AudioSource> GamePlayLoop;        // mission music, plays when its object is activated
+  Ref<AudioSource> FireSound;           // the success sound, plays when its object is activated
+  Ref<AudioSource> SoundEffects;        // player of every one-shot
   ClipRef ButtonClick;
   ClipRef DogBark;
   ClipRef MetalBeep;

@@ -19,13 +19,13 @@ void ShowButton(Button* button) {
 }
 
 // Hides every dot of a loading-dots row.
-void HideDots(const std::vector<GameObject*>& dots) {
+void HideDots(const std::vector<Ref<GameObject>>& dots) {
   for (GameObject* dot : dots)
     if (dot) dot->SetActive(false);
 }
 
-// The dots appear one by one, 0.5 s of game time apart.
-Routine ShowDots(std::vector<GameObject*> dots) {
+// The dots appear one by one, 0.5 s of game time apart (a dot destroyed meanwhile is skipped).
+Routine ShowDots(std::vector<Ref<GameObject>> dots) {
   for (GameObject* dot : dots) {
     co_await WaitSeconds{0.5f};
     if (dot) dot->SetActive(true);

@@ -31,9 +31,9 @@ float LoadFraction(float progress);
 
 class LoadingManager : public Component {
  public:
-  Image* loadingBar = nullptr;          // progress bar (fill amount)
-  Button* LoadButton = nullptr;         // continue button, hidden until the scene is prepared; bound to SwitchScene
-  GameObject* LoadingWindow = nullptr;  // the loading screen, shown by LoadLevel
+  Ref<Image> loadingBar;          // progress bar (fill amount)
+  Ref<Button> LoadButton;         // continue button, hidden until the scene is prepared; bound to SwitchScene
+  Ref<GameObject> LoadingWindow;  // the loading screen, shown by LoadLevel
 
   // The manager of the current scene (the latest created and still alive); nullptr when none.
   static LoadingManager* instance() { return instance_.get(); }
@@ -57,11 +57,11 @@ class LoadingManager : public Component {
 
 class LoadingManager1 : public Component {
  public:
-  std::vector<GameObject*> loadingImages;  // the loading dots, shown one by one every 2 s
-  Slider* loadingBar = nullptr;            // progress bar, 0..1
-  Text* loadingText = nullptr;             // progress in percent: "50 %"
-  Button* LoadButton = nullptr;            // continue button, bound to SwitchScene
-  GameObject* loadObject = nullptr;        // busy indicator, hidden once the scene is prepared
+  std::vector<Ref<GameObject>> loadingImages;  // the loading dots, shown one by one every 2 s
+  Ref<Slider> loadingBar;                      // progress bar, 0..1
+  Ref<Text> loadingText;                       // progress in percent: "50 %"
+  Ref<Button> LoadButton;                      // continue button, bound to SwitchScene
+  Ref<GameObject> loadObject;                  // busy indicator, hidden once the scene is prepared
 
   static LoadingManager1* instance() { return instance_.get(); }
 
@@ -85,8 +85,8 @@ class LoadingManager1 : public Component {
 
 class LoadingSimple : public Component {
  public:
-  std::vector<GameObject*> loadingImages;  // the loading dots
-  Image* loadingBar = nullptr;             // progress bar (fill amount)
+  std::vector<Ref<GameObject>> loadingImages;  // the loading dots
+  Ref<Image> loadingBar;                       // progress bar (fill amount)
 
   static LoadingSimple* instance() { return instance_.get(); }
 
