@@ -4,13 +4,14 @@
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
+#   make package build the Debian package of the game (build/release/airport-k9_*.deb)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BIN    := $(BUILD)/airport-k9
 SECONDS ?= 60
 
-.PHONY: deps configure build play test demo bench fuzz clean
+.PHONY: deps configure build play test demo bench fuzz package clean
 
 deps:
 	@tools/install-deps deps/debian.txt
@@ -18,8 +19,9 @@ deps:
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
 
+# The game alone (the tests and benchmarks are built by their own targets).
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target k9_game
 
 play: build
 	@tools/play $(BIN)
@@ -42,6 +44,13 @@ bench: deps
 
 fuzz: deps
 	@fuzz/run $(SECONDS) $(JOBS)
+
+# The Debian package (build/release/airport-k9_<version>_amd64.deb): the game and what an installed tree holds.
+package: deps
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target airport-k9 k9_clips promo_media k9_icons k9_packaging_docs
+	@cd build/release && cpack -G DEB
+	@ls build/release/airport-k9_*.deb
 
 clean:
 	rm -rf build

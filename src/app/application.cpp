@@ -32,6 +32,10 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 
+#ifndef K9_VERSION
+#define K9_VERSION "unknown"
+#endif
+
 namespace k9 {
 namespace {
 
@@ -59,6 +63,33 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
     error = "the data folder " + dir.string() +
             " cannot be written (is the disk full?): free some space or choose "
             "another folder with --data-dir";
+    return false;
+  }
+  return true;
+}
+
+// The content folder must be there and readable before anything starts: without it no scene can be built. The
+// error names every folder that was tried.
+bool CheckContentDir(std::string& error) {
+  std::filesystem::path dir = Content::Dir();
+  std::error_code ec;
+  if (dir.empty()) {
+    error = "the game's content was not found; tried:";
+    for (const auto& candidate : Paths::GameDirCandidates()) error += " " + (candidate / "content").string();
+    error += ". Reinstall the game, or give the content folder with --content-dir DIR";
+    return false;
+  }
+  if (!std::filesystem::exists(dir, ec)) {
+    error = "the content folder " + dir.string() + " does not exist";
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "the content folder " + dir.string() + " is not a folder" + (ec ? " (" + ec.message() + ")" : "");
+    return false;
+  }
+  std::filesystem::directory_iterator probe(dir, ec);
+  if (ec) {
+    error = "the content folder " + dir.string() + " cannot be read: " + ec.message();
     return false;
   }
   return true;
@@ -110,34 +141,66 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "airport-k9-data";
 }
 
+// --help names each option's arguments as the README does; "--screenshot-at SECONDS FILE" takes two of different
+// kinds, which the default layout would print as "x 2".
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_expected_min() == 2) return " " + opt->get_type_name();
+    return CLI::Formatter::make_option_opts(opt);
+  }
+};
+
+std::filesystem::path DefaultSettingsFile() {
+  std::filesystem::path dir = Paths::ConfigDir();
+  return dir.empty() ? std::filesystem::path() : dir / "settings.json";
+}
+
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
   AppOptions o;
-  std::string dataDir, settings, script, trace;
+  std::string dataDir, contentDir, settings, script, trace;
   CLI::App app{"Airport K9: a police sniffer dog at an airport"};
   app.name("airport-k9");
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("--version", std::string("airport-k9 ") + K9_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
   app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
-  app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)");
-  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")
-      ->check(CLI::ExistingFile);
-  app.add_option("--script", script, "Script to run (one command a line)");
-  app.add_option("--trace", trace, "Write the trace (JSON lines) to this file");
-  app.add_option("--fps", o.fps, "Frames per second of the simulated clock")->check(CLI::Range(1.0, 1000.0));
-  app.add_option("--seed", o.seed, "Seed of the random generator");
-  app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")->check(CLI::Range(1, 15));
-  app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")->check(CLI::Range(1, 4));
+  app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)")
+      ->type_name("DIR");
+  app.add_option("--content-dir", contentDir,
+                 "The game's content folder, e.g. an edited copy (default: found beside the executable)")
+      ->type_name("DIR");
+  app.add_option("--settings", settings,
+                 "Settings file (JSON): ad ids, addresses, platform kind; read instead of "
+                 "$XDG_CONFIG_HOME/airport-k9/settings.json")
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
+  app.add_option("--script", script, "Script to run (one command a line)")->type_name("FILE");
+  app.add_option("--trace", trace, "Write the trace (JSON lines) to this file")->type_name("FILE");
+  app.add_option("--fps", o.fps, "Frames per second of the simulated clock")
+      ->check(CLI::Range(1.0, 1000.0).description(""))
+      ->type_name("N");
+  app.add_option("--seed", o.seed, "Seed of the random generator")->type_name("N");
+  app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")
+      ->check(CLI::Range(1, 15).description(""))
+      ->type_name("N");
+  app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")
+      ->check(CLI::Range(1, 4).description(""))
+      ->type_name("D");
   app.add_flag("--autoplay", o.autoplay, "A bot plays the mission; with --mission the run ends at its outcome");
   app.add_flag("--autoplay-guided", o.autoplayGuided,
                "As --autoplay, but the bot sees only what a person sees: it follows the scent trail on screen");
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
-  app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)");
+  app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)")
+      ->type_name("NAME");
   std::vector<std::string> shot;
   app.add_option("--screenshot-at", shot, "SECONDS FILE: write a PNG of the frame at that real time")
       ->expected(2)
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->type_name("SECONDS FILE");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     exitCode = app.exit(e);
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
@@ -164,7 +227,13 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
     return std::nullopt;
   }
   o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  o.contentDir = contentDir;
   o.settingsFile = settings;
+  if (o.settingsFile.empty()) {
+    std::error_code ec;
+    std::filesystem::path own = DefaultSettingsFile();
+    if (!own.empty() && std::filesystem::exists(own, ec)) o.settingsFile = own;
+  }
   o.scriptFile = script;
   o.traceFile = trace;
   return o;
@@ -182,6 +251,11 @@ int Run(const AppOptions& o) {
     }
   }
   std::string error;
+  if (!o.contentDir.empty()) Content::SetDir(o.contentDir);
+  if (!CheckContentDir(error)) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
   if (!PrepareDataDir(o.dataDir, error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;

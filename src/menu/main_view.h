@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "menu/menu_tween.h"
+#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/singleton.h"
@@ -186,8 +187,9 @@ class MainView : public Component {
   void BackKeyStep();
   void CloseSettingsByBackKey();
   void RefreshCashLabels();
-  void ShowOnlyQuality(GameObject* hover);
+  SettingsWidgets SettingsParts() const;
   void ApplyStoredQuality();
+  void OnQualityButtonClick(int level);
   // Runs PressBackWait: the press-again message for 3 s of game time.
   Routine PressBackWait();
   WalkToTarget* WalkerOf(int index) const;
@@ -196,7 +198,7 @@ class MainView : public Component {
   int SelectedIndex = 0;
   int DisableDogIndex = 0;
   int MaxLevelUnlockedIndex = 0;
-  bool slidersBound_ = false;
+  SettingsControls settings_{kPopUpVolumes};
   Ref<MenuTweener> tweener_;
   static inline SingletonSlot<MainView> instance_;
 };

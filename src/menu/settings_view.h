@@ -10,6 +10,7 @@
 #pragma once
 #include <string_view>
 
+#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -54,7 +55,7 @@ class SettingsView : public Component {
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
-  bool slidersBound_ = false;
+  SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons
 };
 
 // Hands the stored control scheme to the input system: the first of "_steeringControl", "_arrowControl",
