@@ -122,7 +122,7 @@ TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
         Vec3 e = exit->position() - Vec3{0, exit->position().y, 0};
         EXPECT_TRUE(OnMesh(e)) << "the hiding point";
         bool onRoute = false;
-        for (auto* p : walker->points) onRoute |= Distance(p->position(), e) < 2.5f;
+        for (Transform* p : walker->points) onRoute |= Distance(p->position(), e) < 2.5f;
         EXPECT_TRUE(onRoute) << "the hiding point lies on the suspect's route";
       }
     } else {

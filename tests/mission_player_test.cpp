@@ -233,6 +233,26 @@ TEST(MissionPlayerTest, APickUpBegunInTheTriggerCompletesAfterTheDogHasLeft) {
   EXPECT_TRUE(f.world.gm().IsGameEnded);
 }
 
+// The pick-up remembers the bag it met in the trigger and takes it 1.5 s later. A bag destroyed in between (its
+// memory gone at the end of that frame) is seen as gone: no crash, nothing done to it, the rest of the pick-up
+// (carried bag, officer) still runs, and every other holder of it (the arrow, the read-out's target) lets go.
+TEST(MissionPlayerTest, ABagDestroyedDuringThePickUpIsSeenAsGone) {
+  BagFixture f;
+  f.PlaceDog(f.Beside(0.2f), f.bag->transform().position());
+  ASSERT_FALSE(UI::Press("OnPickBagButtonClick", std::nullopt).has_value());
+  f.world.engine().RunFor(0.3);
+  ASSERT_EQ(f.dog->DisableObject, f.bag) << "the bag in the trigger is remembered";
+  Destroy(f.bag);
+  f.world.engine().RunFrames(2);  // freed at the end of the frame
+  EXPECT_FALSE(f.dog->DisableObject) << "the remembered bag reads as empty once destroyed";
+  EXPECT_FALSE(f.dog->Target);
+  EXPECT_FALSE(LevelsData::Instance()->ArrowTarget);
+  f.world.engine().RunFor(1.5);  // past the pick-up's delay
+  EXPECT_TRUE(f.f_bag()->activeSelf()) << "the dog still carries its own bag";
+  EXPECT_TRUE(f.officer->activeSelf());
+  EXPECT_EQ(f.dog->Target, f.officer) << "the read-out measures to the officer";
+}
+
 // A dog that stands at the bag, or noses about next to it (slipping out of its trigger and back, as a dog run
 // at the bag does), sees a steady Pick bag button: it shows once and stays until the dog is clear of the bag.
 TEST(MissionPlayerTest, ThePickBagButtonHoldsSteadyWhileTheDogStaysAtTheBag) {

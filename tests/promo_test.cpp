@@ -167,7 +167,7 @@ class PromoTest : public ::testing::Test {
     promo->UseBundledAccountMedia();
     promo->downloadTimeoutSeconds = 0.5;
     if (setUp) setUp(*promo);
-    EXPECT_EQ(CrossPromotion::instance, promo);
+    EXPECT_EQ(CrossPromotion::instance.get(), promo);
     engine.Frame();  // Start
     EXPECT_TRUE(test::PumpUntil(engine, [&] {
       return Http::pendingCount() == 0 && promo->RoutineCount("DownloadJsonDescriptor") == 0 &&

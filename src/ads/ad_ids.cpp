@@ -6,11 +6,7 @@
 namespace k9 {
 
 void AdIds::Awake() {
-  if (instance_ && instance_.get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) return;
   const Settings& s = Settings::Current();
   auto fill = [&s](std::string& field, const char* key) {
     if (field.empty()) field = s.GetString(key, "");

@@ -7,6 +7,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -22,7 +23,7 @@ class AdIds : public Component {
   void Awake() override;
 
  private:
-  static inline Ref<AdIds> instance_;
+  static inline SingletonSlot<AdIds> instance_;
 };
 
 }  // namespace k9

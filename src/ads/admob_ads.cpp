@@ -27,11 +27,7 @@ const AdIds* Ids() {
 }  // namespace
 
 void AdMobAds::Start() {
-  if (instance_ && instance_.get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) return;
   admob::MobileAds::Initialize([] {});
   request_reward = admob::AdRequest::Builder().Build();
   request_Inter = admob::AdRequest::Builder().Build();

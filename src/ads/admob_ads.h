@@ -9,6 +9,7 @@
 #include "platform/ads/admob.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -45,7 +46,7 @@ class AdMobAds : public Component {
  private:
   void MoveBanner(admob::AdPosition position);
   std::unique_ptr<admob::InterstitialAd> closing_;  // shown, then replaced; kept until the player closes it
-  static inline Ref<AdMobAds> instance_;
+  static inline SingletonSlot<AdMobAds> instance_;
 };
 
 }  // namespace k9

@@ -139,12 +139,7 @@ bool ParseInt(std::string_view text, int& out) {
 }  // namespace
 
 void AdsLoader::Awake() {
-  if (!instance_) {
-    instance_ = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (instance_.get() != this) {
-    Destroy(gameObject());
-  }
+  if (instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) DontDestroyOnLoad(gameObject());
 }
 
 void AdsLoader::Start() {

@@ -15,6 +15,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -133,7 +134,7 @@ class AdsLoader : public Component {
   bool OnPhone() const;
   void Banner(std::string_view op, void (AdMobAds::*call)());
 
-  static inline Ref<AdsLoader> instance_;
+  static inline SingletonSlot<AdsLoader> instance_;
   std::string_view placement_;  // the placement being run, for the trace
   bool videoRun_ = false;
 };

@@ -53,11 +53,7 @@ bool TalkToPlugin(std::string_view what, Fn&& fn) {
 }  // namespace
 
 void ApplovinController::Start() {
-  if (instance_ && instance_.get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) return;
   namespace AL = applovin::AppLovin;
   AL::SetSdkKey(Settings::Current().GetString("applovinSdkKey", ""));
   AL::InitializeSdk();

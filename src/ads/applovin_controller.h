@@ -9,6 +9,7 @@
 #include "platform/ads/applovin.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -26,7 +27,7 @@ class ApplovinController : public Component, public applovin::AppLovinEventRecei
   void OnDestroy() override;
 
  private:
-  static inline Ref<ApplovinController> instance_;
+  static inline SingletonSlot<ApplovinController> instance_;
   bool ownsSession_ = false;
 };
 

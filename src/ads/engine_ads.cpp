@@ -9,9 +9,7 @@ namespace k9 {
 
 using engineads::EngineAdsSdk::IsReady;
 
-void EngineAds::Awake() {
-  if (!instance_) instance_ = this;
-}
+void EngineAds::Awake() { instance_.Claim(this, SingletonRule::KeepFirst); }
 
 void EngineAds::Start() {
   if (instance_.get() != this) return;

@@ -9,6 +9,7 @@
 #include "platform/ads/engine_ads_sdk.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -36,7 +37,7 @@ class EngineAds : public Component, public engineads::EngineAdsListener {
   void OnDestroy() override;
 
  private:
-  static inline Ref<EngineAds> instance_;
+  static inline SingletonSlot<EngineAds> instance_;
   bool ownsSession_ = false;
 };
 

@@ -9,11 +9,7 @@
 namespace k9 {
 
 void OnRewardedComplete::Awake() {
-  if (instance_ && instance_.get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) return;
 }
 
 void OnRewardedComplete::GiveReward() {

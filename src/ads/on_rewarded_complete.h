@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -19,7 +20,7 @@ class OnRewardedComplete : public Component {
   void Awake() override;
 
  private:
-  static inline Ref<OnRewardedComplete> instance_;
+  static inline SingletonSlot<OnRewardedComplete> instance_;
 };
 
 // Calls GiveReward on the registered granter; logs when there is none.

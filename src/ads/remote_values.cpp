@@ -29,9 +29,7 @@ std::string DecimalText(float value) {
 
 }  // namespace
 
-void RemoteValues::Awake() {
-  if (!instance_) instance_ = this;
-}
+void RemoteValues::Awake() { instance_.Claim(this, SingletonRule::KeepFirst); }
 
 void RemoteValues::Start() {
   Analytics::Initialize();

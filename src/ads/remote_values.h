@@ -10,6 +10,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -67,7 +68,7 @@ class RemoteValues : public Component {
   AdsLoader* Manager() const;
   template <class Fn>
   void Forward(Fn&& fn) const;
-  static inline Ref<RemoteValues> instance_;
+  static inline SingletonSlot<RemoteValues> instance_;
 };
 
 }  // namespace k9

@@ -74,11 +74,7 @@ class TestAdScreen::Presenter final : public TestAdPresenter {
 };
 
 void TestAdScreen::Awake() {
-  if (instance_ && instance_.get() != this) {
-    Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) return;
   if (!gameObject()->transform().parent()) DontDestroyOnLoad(gameObject());
   Build();
   presenter_ = std::make_shared<Presenter>(this);

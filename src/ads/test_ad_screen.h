@@ -19,6 +19,7 @@
 #include "platform/ads/test_ads.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/ui/element.h"
 #include "platform/ui/widgets.h"
 
@@ -62,7 +63,7 @@ class TestAdScreen : public Component {
   void Build();
   void CloseNotice();
 
-  static inline Ref<TestAdScreen> instance_;
+  static inline SingletonSlot<TestAdScreen> instance_;
   std::shared_ptr<Presenter> presenter_;
   Ref<GameObject> panel_;
   Ref<Text> network_;

@@ -10,6 +10,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/object.h"
 
 namespace k9::art {
 
@@ -37,7 +38,7 @@ class DogRig : public Component {
   void Apply(float dt, const Pose* pose);
   Transform *body_ = nullptr, *neck_ = nullptr, *head_ = nullptr, *jaw_ = nullptr, *tail_ = nullptr;
   Transform* legs_[4] = {};
-  Transform* model_ = nullptr;
+  Ref<Transform> model_;
   Vec3 lastPos_{0};
   bool hasLast_ = false;
   float phase_ = 0, barkT_ = 0, attackT_ = 0, pickT_ = 0, smoothSpeed_ = 0, time_ = 0;

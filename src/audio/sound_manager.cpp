@@ -17,29 +17,10 @@ void SetParam(AudioMixerGroup* group, const char* param, float value) {
 
 }  // namespace
 
-SoundManager* SoundManager::Instance() {
-  if (SoundManager* s = _instance.get()) return s;
-  if (!Engine::HasCurrent()) return nullptr;
-  SoundManager* found = FindObjectOfType<SoundManager>();
-  if (found) {
-    _instance = found;
-    DontDestroyOnLoad(found->gameObject());
-  }
-  return found;
-}
+SoundManager* SoundManager::Instance() { return _instance.GetOrFind(/*keepAcrossScenes=*/true); }
 
 void SoundManager::Awake() {
-  SoundManager* recorded = _instance.get();
-  if (!recorded) {
-    _instance = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (recorded != this) {
-    Destroy(gameObject());
-  }
-}
-
-void SoundManager::OnDestroy() {
-  if (_instance.get() == this) _instance = nullptr;
+  if (_instance.Claim(this, SingletonRule::KeepFirstDestroyLater)) DontDestroyOnLoad(gameObject());
 }
 
 void SoundManager::SetDefaults() {
@@ -81,10 +62,10 @@ void SoundManager::SetBackgroundMusicPitch(float value) {
 void RegisterSoundContent() {
   Content::RegisterComponent("SoundManager", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* s = go.AddComponent<SoundManager>();
-    auto source = [&](const char* key, AudioSource* SoundManager::*field) {
+    auto source = [&](const char* key, Ref<AudioSource> SoundManager::*field) {
       if (!f.contains(key)) return;
       ctx.Resolve(f.value(key, ""), [s, field, key, &ctx](GameObject* o) {
-        s->*field = o ? o->GetComponent<AudioSource>() : nullptr;
+        s->*field = o ? o->GetComponent<AudioSource>() : static_cast<AudioSource*>(nullptr);
         if (o && !(s->*field)) ctx.Warn(std::string("SoundManager.") + key + ": " + o->name + " has no AudioSource");
       });
     };

@@ -11,15 +11,16 @@
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
 class SoundManager : public Component {
  public:
-  AudioSource* MainBackgroundLoop = nullptr;  // main-menu music, plays when its object is activated
-  AudioSource* GamePlayLoop = nullptr;        // mission music, plays when its object is activated
-  AudioSource* FireSound = nullptr;           // the success sound, plays when its object is activated
-  AudioSource* SoundEffects = nullptr;        // player of every one-shot
+  Ref<AudioSource> MainBackgroundLoop;  // main-menu music, plays when its object is activated
+  Ref<AudioSource> GamePlayLoop;        // mission music, plays when its object is activated
+  Ref<AudioSource> FireSound;           // the success sound, plays when its object is activated
+  Ref<AudioSource> SoundEffects;        // player of every one-shot
   ClipRef ButtonClick;
   ClipRef DogBark;
   ClipRef MetalBeep;
@@ -62,12 +63,11 @@ class SoundManager : public Component {
 
   void Awake() override;
   void Start() override { SetDefaults(); }
-  void OnDestroy() override;
 
  private:
   void PlayOneShot(const ClipRef& clip);
   static void SetActive(AudioSource* source, bool on);
-  static inline Ref<SoundManager> _instance;
+  static inline SingletonSlot<SoundManager> _instance;
 };
 
 // Registers the content type "SoundManager" (sources by object path, clips by name, groups by "Mixer/Group").

@@ -13,26 +13,12 @@
 
 namespace k9 {
 
-GameManager* GameManager::Instance() {
-  if (instance_) return instance_;
-  if (!Engine::HasCurrent()) return nullptr;
-  GameManager* found = FindObjectOfType<GameManager>();
-  if (found) {
-    instance_ = found;
-    DontDestroyOnLoad(found->gameObject());
-  }
-  return instance_;
-}
+GameManager* GameManager::Instance() { return instance_.GetOrFind(/*keepAcrossScenes=*/true); }
 
 void GameManager::Awake() {
   LogDebug("created");
-  if (!instance_) {
-    instance_ = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (instance_ != this) {
-    // A scene that carries its own copy, loaded again later, keeps the first manager.
-    Destroy(gameObject());
-  }
+  // A scene that carries its own copy, loaded again later, keeps the first manager.
+  if (instance_.Claim(this, SingletonRule::KeepFirstDestroyLater)) DontDestroyOnLoad(gameObject());
 }
 
 void GameManager::OnEnable() { LogDebug("enabled"); }
@@ -61,7 +47,6 @@ void GameManager::OnApplicationQuit() {
 void GameManager::OnDestroy() {
   LogDebug("application quitting");
   ApplicationIsQuitting = true;
-  if (instance_ == this) instance_ = nullptr;
 }
 
 void GameManager::UpdateCurrencyStatus(int value) {

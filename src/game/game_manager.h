@@ -9,6 +9,7 @@
 #include "game/dog_item.h"
 #include "game/level_item.h"
 #include "platform/core/component.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -52,7 +53,7 @@ class GameManager : public Component {
   void OnApplicationQuit() override;
 
  private:
-  static inline GameManager* instance_ = nullptr;
+  static inline SingletonSlot<GameManager> instance_;
 };
 
 // Hands the stored look speed and inversion ("_lookSensitivity", "_invertLook") to the input module; at the

@@ -63,7 +63,7 @@ void LoadingScreen::SwitchScene() {
 }
 
 void LoadingScreen::RestartDots() {
-  if (const std::vector<GameObject*>* dots = Dots())
+  if (const std::vector<Ref<GameObject>>* dots = Dots())
     for (GameObject* dot : *dots)
       if (dot) dot->SetActive(false);
   StartRoutine("Loading", ShowDots());
@@ -71,8 +71,8 @@ void LoadingScreen::RestartDots() {
 
 // The dots appear one by one, 0.5 s of game time apart.
 Routine LoadingScreen::ShowDots() {
-  std::vector<GameObject*> dots;
-  if (const std::vector<GameObject*>* all = Dots()) dots = *all;
+  std::vector<Ref<GameObject>> dots;  // held across the waits: a dot destroyed meanwhile reads as empty
+  if (const std::vector<Ref<GameObject>>* all = Dots()) dots = *all;
   for (GameObject* dot : dots) {
     co_await WaitSeconds{0.5f};
     if (dot) dot->SetActive(true);
@@ -82,7 +82,7 @@ Routine LoadingScreen::ShowDots() {
 // --- LoadingManager -------------------------------------------------------------------------------------------
 
 void LoadingManager::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
 }
 
@@ -96,7 +96,7 @@ void LoadingManager::LoadLevel(const std::string& LoadSceneName) {
 // --- LoadingManager1 ------------------------------------------------------------------------------------------
 
 void LoadingManager1::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
   // A button may start the load itself, its binding naming the scene ("arg": "MainMenu").
   UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });
@@ -108,7 +108,7 @@ void LoadingManager1::LoadLevel(const std::string& name) {
 
 // --- LoadingSimple --------------------------------------------------------------------------------------------
 
-void LoadingSimple::Awake() { instance_ = this; }
+void LoadingSimple::Awake() { instance_.Claim(this, SingletonRule::TakeLast); }
 
 void LoadingSimple::LoadLevel(const std::string& name) { StartRoutine("LoadAsynchronously", LoadAsynchronously(name)); }
 

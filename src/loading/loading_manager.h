@@ -17,6 +17,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -57,7 +58,7 @@ class LoadingScreen : public Component {
   };
   virtual Parts LoadParts() const = 0;
   // The loading dots, or nullptr on a screen without them.
-  virtual const std::vector<GameObject*>* Dots() const { return nullptr; }
+  virtual const std::vector<Ref<GameObject>>* Dots() const { return nullptr; }
   // Hides every dot and starts the "Loading" routine that shows them again, one each 0.5 s of game time.
   void RestartDots();
   Routine ShowDots();
@@ -67,9 +68,9 @@ class LoadingScreen : public Component {
 
 class LoadingManager : public LoadingScreen {
  public:
-  Image* loadingBar = nullptr;          // progress bar (fill amount)
-  Button* LoadButton = nullptr;         // continue button, hidden until the scene is prepared; bound to SwitchScene
-  GameObject* LoadingWindow = nullptr;  // the loading screen, shown by LoadLevel
+  Ref<Image> loadingBar;          // progress bar (fill amount)
+  Ref<Button> LoadButton;         // continue button, hidden until the scene is prepared; bound to SwitchScene
+  Ref<GameObject> LoadingWindow;  // the loading screen, shown by LoadLevel
 
   // The manager of the current scene (the latest created and still alive); nullptr when none.
   static LoadingManager* instance() { return instance_.get(); }
@@ -81,16 +82,16 @@ class LoadingManager : public LoadingScreen {
 
  private:
   Parts LoadParts() const override { return {.fill = loadingBar, .continueButton = LoadButton}; }
-  static inline Ref<LoadingManager> instance_;
+  static inline SingletonSlot<LoadingManager> instance_;
 };
 
 class LoadingManager1 : public LoadingScreen {
  public:
-  std::vector<GameObject*> loadingImages;  // the loading dots, shown one by one every 2 s
-  Slider* loadingBar = nullptr;            // progress bar, 0..1
-  Text* loadingText = nullptr;             // progress in percent: "50 %"
-  Button* LoadButton = nullptr;            // continue button, bound to SwitchScene
-  GameObject* loadObject = nullptr;        // busy indicator, hidden once the scene is prepared
+  std::vector<Ref<GameObject>> loadingImages;  // the loading dots, shown one by one every 2 s
+  Ref<Slider> loadingBar;                      // progress bar, 0..1
+  Ref<Text> loadingText;                       // progress in percent: "50 %"
+  Ref<Button> LoadButton;                      // continue button, bound to SwitchScene
+  Ref<GameObject> loadObject;                  // busy indicator, hidden once the scene is prepared
 
   static LoadingManager1* instance() { return instance_.get(); }
 
@@ -106,14 +107,14 @@ class LoadingManager1 : public LoadingScreen {
   Parts LoadParts() const override {
     return {.slider = loadingBar, .percent = loadingText, .continueButton = LoadButton, .busy = loadObject};
   }
-  const std::vector<GameObject*>* Dots() const override { return &loadingImages; }
-  static inline Ref<LoadingManager1> instance_;
+  const std::vector<Ref<GameObject>>* Dots() const override { return &loadingImages; }
+  static inline SingletonSlot<LoadingManager1> instance_;
 };
 
 class LoadingSimple : public LoadingScreen {
  public:
-  std::vector<GameObject*> loadingImages;  // the loading dots
-  Image* loadingBar = nullptr;             // progress bar (fill amount)
+  std::vector<Ref<GameObject>> loadingImages;  // the loading dots
+  Ref<Image> loadingBar;                       // progress bar (fill amount)
 
   static LoadingSimple* instance() { return instance_.get(); }
 
@@ -129,8 +130,8 @@ class LoadingSimple : public LoadingScreen {
 
  private:
   Parts LoadParts() const override { return {.fill = loadingBar, .takesOver = true}; }
-  const std::vector<GameObject*>* Dots() const override { return &loadingImages; }
-  static inline Ref<LoadingSimple> instance_;
+  const std::vector<Ref<GameObject>>* Dots() const override { return &loadingImages; }
+  static inline SingletonSlot<LoadingSimple> instance_;
 };
 
 }  // namespace k9

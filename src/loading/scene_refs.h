@@ -18,9 +18,10 @@ namespace k9::SceneRefs {
 // Logs a reference whose object lacks the component kind the field needs.
 void WarnWrongKind(const std::string& file, const std::string& key, const std::string& path);
 
-// Binds `*field` to the object at the path under `key` (T = GameObject) or to its component T.
-template <class T>
-void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Component> owner, T** field) {
+// Binds `*field` (a Ref<T> or a T*) to the object at the path under `key` (T = GameObject) or to its component T.
+template <class F>
+void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Component> owner, F* field) {
+  using T = HeldBy_t<F>;
   if (!f.contains(key)) return;
   if (!f[key].is_string()) {
     ctx.Warn(std::string("\"") + key + "\" must be an object path");
@@ -40,9 +41,10 @@ void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Com
 }
 
 // Binds a list from an array of object paths, in order (T = GameObject) or their components T.
-template <class T>
+template <class F>
 void BindList(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Component> owner,
-              std::vector<T*>* field) {
+              std::vector<F>* field) {
+  using T = HeldBy_t<F>;
   if (!f.contains(key)) return;
   if (!f[key].is_array()) {
     ctx.Warn(std::string("\"") + key + "\" must be an array of object paths");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 
 namespace k9 {
 
@@ -18,9 +19,9 @@ class Button;
 
 class LevelSelection : public Component {
  public:
-  Text* CurrencyText = nullptr;
-  std::vector<Button*> Levels;
-  std::vector<GameObject*> LevelButtonGlow;
+  Ref<Text> CurrencyText;
+  std::vector<Ref<Button>> Levels;
+  std::vector<Ref<GameObject>> LevelButtonGlow;
 
   // Prepares the list; the content loader calls it once the fields are set (the component's creation).
   void Prepare();

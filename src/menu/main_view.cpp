@@ -51,16 +51,13 @@ void TracePopUp(const GameObject* panel, const char* op) {
 }  // namespace
 
 void MainView::Awake() {
-  instance_ = Ref<MainView>(this);
+  instance_.Claim(this, SingletonRule::TakeLast);
   tweener_ = GetComponent<MenuTweener>();
   if (!tweener_) tweener_ = gameObject()->AddComponent<MenuTweener>();
   RegisterHandlers();
 }
 
-void MainView::OnDestroy() {
-  UI::UnregisterHandlers(this);
-  if (instance_.get() == this) instance_ = Ref<MainView>();
-}
+void MainView::OnDestroy() { UI::UnregisterHandlers(this); }
 
 // Every handler the scene's buttons and sliders are bound to, by the name the scene uses.
 void MainView::RegisterHandlers() {

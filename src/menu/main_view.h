@@ -17,6 +17,7 @@
 #include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -34,24 +35,24 @@ class MainView : public Component {
   static MainView* Instance() { return instance_.get(); }
 
   // --- Panels and pop-ups (scene data).
-  GameObject* DummyPanel = nullptr;
-  GameObject* MainMenuPanel = nullptr;
-  GameObject* DogPanel = nullptr;
-  GameObject* LevelsPanel = nullptr;
-  GameObject* SettingsPanel = nullptr;
-  GameObject* PrivacyPanel = nullptr;
-  GameObject* LoadingPanel = nullptr;
-  GameObject* RateusPanel = nullptr;
-  GameObject* WatchAdPopUp = nullptr;
-  GameObject* QuitPopUp = nullptr;
-  GameObject* PressAgainMsg = nullptr;
-  GameObject* NoCashAvailableMsg = nullptr;
-  GameObject* NewVehicleUnlockedMsg = nullptr;
-  Animator* DogAndCamera = nullptr;  // its flag "DogCamera" swings the camera to the dog
-  GameObject* HandPng = nullptr;
-  Text* CashTextMainMenu = nullptr;
-  Text* CashTextBoatPanel = nullptr;
-  Text* CashTextLevelsPanel = nullptr;
+  Ref<GameObject> DummyPanel;
+  Ref<GameObject> MainMenuPanel;
+  Ref<GameObject> DogPanel;
+  Ref<GameObject> LevelsPanel;
+  Ref<GameObject> SettingsPanel;
+  Ref<GameObject> PrivacyPanel;
+  Ref<GameObject> LoadingPanel;
+  Ref<GameObject> RateusPanel;
+  Ref<GameObject> WatchAdPopUp;
+  Ref<GameObject> QuitPopUp;
+  Ref<GameObject> PressAgainMsg;
+  Ref<GameObject> NoCashAvailableMsg;
+  Ref<GameObject> NewVehicleUnlockedMsg;
+  Ref<Animator> DogAndCamera;  // its flag "DogCamera" swings the camera to the dog
+  Ref<GameObject> HandPng;
+  Ref<Text> CashTextMainMenu;
+  Ref<Text> CashTextBoatPanel;
+  Ref<Text> CashTextLevelsPanel;
   EaseType EaseIn = EaseType::OutBack;
   EaseType EaseOut = EaseType::InQuad;
   float EaseTime = 0.4f;  // seconds of a panel slide
@@ -67,40 +68,40 @@ class MainView : public Component {
   bool CanQuitGame = false;
 
   // --- Dog selection (scene data).
-  std::vector<GameObject*> Dogs;  // one model per catalogue dog, each with a walk-to-target controller
-  Transform* Middle = nullptr;
-  Transform* Left = nullptr;
-  Transform* Right = nullptr;
-  Button* NextDogButtonClick = nullptr;
-  Button* PreviousDogButtonClick = nullptr;
-  Image* SpeedFillBar = nullptr;
-  Image* AttackFillBar = nullptr;
-  Image* StaminaFillBar = nullptr;
-  GameObject* OwnedText = nullptr;
-  GameObject* PriceObject = nullptr;
-  Text* VehiclePriceText = nullptr;
-  GameObject* DogPlayButton = nullptr;
+  std::vector<Ref<GameObject>> Dogs;  // one model per catalogue dog, each with a walk-to-target controller
+  Ref<Transform> Middle;
+  Ref<Transform> Left;
+  Ref<Transform> Right;
+  Ref<Button> NextDogButtonClick;
+  Ref<Button> PreviousDogButtonClick;
+  Ref<Image> SpeedFillBar;
+  Ref<Image> AttackFillBar;
+  Ref<Image> StaminaFillBar;
+  Ref<GameObject> OwnedText;
+  Ref<GameObject> PriceObject;
+  Ref<Text> VehiclePriceText;
+  Ref<GameObject> DogPlayButton;
 
   // --- Mission selection (scene data).
-  std::vector<Button*> Levels;               // one per mission, each with a direct child "Lock"
-  std::vector<GameObject*> LevelButtonGlow;  // one highlight per mission
-  std::vector<Text*> LevelText;              // one state label per mission, inside an element with an image
-  std::string newsprite = "panel";           // the renderer's raised panel
-  std::string locksprite;                    // empty: a plain rectangle in the label's colour
-  Text* LevelsDescriptionText = nullptr;
+  std::vector<Ref<Button>> Levels;               // one per mission, each with a direct child "Lock"
+  std::vector<Ref<GameObject>> LevelButtonGlow;  // one highlight per mission
+  std::vector<Ref<Text>> LevelText;              // one state label per mission, inside an element with an image
+  std::string newsprite = "panel";               // the renderer's raised panel
+  std::string locksprite;                        // empty: a plain rectangle in the label's colour
+  Ref<Text> LevelsDescriptionText;
 
   // --- Settings pop-up (scene data).
-  Slider* BgMusicVolume = nullptr;
-  Slider* SoundVolume = nullptr;
-  Text* GraphicsText = nullptr;
-  GameObject* lowHover = nullptr;
-  GameObject* mediumHover = nullptr;
-  GameObject* highHover = nullptr;
+  Ref<Slider> BgMusicVolume;
+  Ref<Slider> SoundVolume;
+  Ref<Text> GraphicsText;
+  Ref<GameObject> lowHover;
+  Ref<GameObject> mediumHover;
+  Ref<GameObject> highHover;
 
   // The stand-alone screens shown from the main-menu panel (scene data): the SettingsView screen's panel and the
   // LevelSelection list's panel. Not part of the menu's own screen state.
-  GameObject* ControlsPanel = nullptr;
-  GameObject* MissionListPanel = nullptr;
+  Ref<GameObject> ControlsPanel;
+  Ref<GameObject> MissionListPanel;
 
   // Outside addresses (from the settings file; see README.md).
   std::string DeveloperPageUrl;
@@ -198,8 +199,8 @@ class MainView : public Component {
   int DisableDogIndex = 0;
   int MaxLevelUnlockedIndex = 0;
   SettingsControls settings_{kPopUpVolumes};
-  MenuTweener* tweener_ = nullptr;
-  static inline Ref<MainView> instance_;
+  Ref<MenuTweener> tweener_;
+  static inline SingletonSlot<MainView> instance_;
 };
 
 // Registers the content type "MainView" (fields by object path; see content/scenes/mainmenu.json).

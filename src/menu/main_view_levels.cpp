@@ -22,7 +22,7 @@ void SetActive(GameObject* go, bool on) {
 }
 
 // The mission buttons that have a catalogue mission behind them.
-int ButtonCount(const std::vector<Button*>& levels) {
+int ButtonCount(const std::vector<Ref<Button>>& levels) {
   GameManager* gm = GameManager::Instance();
   if (!gm) return 0;
   return static_cast<int>(std::min(levels.size(), gm->LevelsDataList.size()));

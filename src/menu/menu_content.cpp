@@ -46,8 +46,10 @@ T* Pick(GameObject* go) {
   }
 }
 
-template <class T>
-void Field(const Json& f, ContentContext& ctx, const char* key, T*& out) {
+// A field named `key`, a Ref<T> or a T*, bound to the object at the path (or its component T).
+template <class F>
+void Field(const Json& f, ContentContext& ctx, const char* key, F& out) {
+  using T = HeldBy_t<F>;
   auto it = f.find(key);
   if (it == f.end()) return;
   if (!it->is_string()) {
@@ -57,8 +59,9 @@ void Field(const Json& f, ContentContext& ctx, const char* key, T*& out) {
   ctx.Resolve(it->get<std::string>(), [&out](GameObject* go) { out = Pick<T>(go); });
 }
 
-template <class T>
-void ListField(const Json& f, ContentContext& ctx, const char* key, std::vector<T*>& out) {
+template <class F>
+void ListField(const Json& f, ContentContext& ctx, const char* key, std::vector<F>& out) {
+  using T = HeldBy_t<F>;
   auto it = f.find(key);
   if (it == f.end()) return;
   if (!it->is_array()) {
@@ -98,10 +101,11 @@ float Num(const Json& f, const char* key, float fallback, ContentContext& ctx) {
 }
 
 // A transform field: the object at the path, as a point of the scene.
-void PointField(const Json& f, ContentContext& ctx, const char* key, Transform*& out) {
+template <class F>
+void PointField(const Json& f, ContentContext& ctx, const char* key, F& out) {
   std::string path = Str(f, key, "", ctx);
   if (path.empty()) return;
-  ctx.Resolve(path, [&out](GameObject* o) { out = o ? &o->transform() : nullptr; });
+  ctx.Resolve(path, [&out](GameObject* o) { out = o ? &o->transform() : static_cast<Transform*>(nullptr); });
 }
 
 EaseType Ease(const Json& f, const char* key, EaseType fallback, ContentContext& ctx) {

@@ -12,6 +12,7 @@
 
 #include "menu/settings_controls.h"
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 
 namespace k9 {
 
@@ -21,17 +22,17 @@ class Slider;
 
 class SettingsView : public Component {
  public:
-  Text* currency = nullptr;
-  GameObject* settingsPanel = nullptr;
-  GameObject* steeringWheelGlow = nullptr;
-  GameObject* arrowButtonsGlow = nullptr;
-  GameObject* joyStickGlow = nullptr;  // the tilt button's highlight
-  Slider* bgMusicVolume = nullptr;
-  Slider* soundVolume = nullptr;
+  Ref<Text> currency;
+  Ref<GameObject> settingsPanel;
+  Ref<GameObject> steeringWheelGlow;
+  Ref<GameObject> arrowButtonsGlow;
+  Ref<GameObject> joyStickGlow;  // the tilt button's highlight
+  Ref<Slider> bgMusicVolume;
+  Ref<Slider> soundVolume;
   // The look and help row: each button steps its setting and its label says what it is now.
-  Text* lookSpeedLabel = nullptr;   // "LOOK SPEED 1.0x": steps through kLookSpeeds
-  Text* invertLookLabel = nullptr;  // "LOOK: NORMAL" / "LOOK: INVERTED"
-  Text* scentTrailLabel = nullptr;  // "TRAIL: ON SNIFF" / "TRAIL: ALWAYS" (the scent trail never fades)
+  Ref<Text> lookSpeedLabel;   // "LOOK SPEED 1.0x": steps through kLookSpeeds
+  Ref<Text> invertLookLabel;  // "LOOK: NORMAL" / "LOOK: INVERTED"
+  Ref<Text> scentTrailLabel;  // "TRAIL: ON SNIFF" / "TRAIL: ALWAYS" (the scent trail never fades)
   static constexpr float kLookSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f};
 
   void SetDefaults();

@@ -5,26 +5,27 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
 
 class ArrowFollowTarget : public Component {
  public:
-  Transform* Target = nullptr;             // what the arrow points at
-  GameObject* PositionToFollow = nullptr;  // what the arrow hovers over
+  Ref<Transform> Target;             // what the arrow points at
+  Ref<GameObject> PositionToFollow;  // what the arrow hovers over
 
   static constexpr float kHoverHeight = 1.3f;  // units above PositionToFollow
 
   // The arrow registered last and still alive; nullptr when none.
   static ArrowFollowTarget* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void Update() override;
 
  private:
-  static inline Ref<ArrowFollowTarget> instance_;
+  static inline SingletonSlot<ArrowFollowTarget> instance_;
 };
 
 }  // namespace k9

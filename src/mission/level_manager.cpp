@@ -20,7 +20,7 @@ constexpr float kFadeIn = 2.0f;       // BlackIn shown, then the swap
 constexpr float kFadeOut = 1.0f;      // BlackOut shown after the swap
 constexpr float kToPlay = 3.0f;       // from DisableAnimatedCamera to SetArrowTarget
 
-GameObject* At(const std::vector<GameObject*>& list, int32_t index) {
+GameObject* At(const std::vector<Ref<GameObject>>& list, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
   return list[static_cast<size_t>(index)];
 }
@@ -32,7 +32,7 @@ void SetActive(GameObject* go, bool on) {
 }  // namespace
 
 void LevelManager::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   if (GameManager* gm = GameManager::Instance()) {
     gm->IsGameEnded = false;
     gm->IsBusted = false;
@@ -75,7 +75,7 @@ void LevelManager::SetDogPosition() {
   LevelsData* level = LevelsData::Instance();
   if (!level || !level->DogStartPoint) return;
   const Transform& start = level->DogStartPoint->transform();
-  for (GameObject* dog : {At(DummyDogs, CurrentDog), DogObject}) {
+  for (GameObject* dog : {At(DummyDogs, CurrentDog), DogObject.get()}) {
     if (!dog) continue;
     dog->transform().SetPosition(start.position());
     dog->transform().SetRotation(start.rotation());

@@ -17,26 +17,27 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
 class LevelManager : public Component {
  public:
-  GameObject* DogControls = nullptr;  // the on-screen controls panel (the interface shows it, not the set-up)
-  GameObject* BlackIn = nullptr;      // fade overlay shown at the start of the swap
-  GameObject* BlackOut = nullptr;     // fade overlay shown after the swap
-  GameObject* Arrow = nullptr;        // the guidance arrow; inactive until the swap
-  std::vector<GameObject*> Dogs;      // 4 playable dogs of the ground missions
-  std::vector<GameObject*> DogsForAirplaneLevels;         // 4 playable dogs of the cabin
-  std::vector<GameObject*> DummyDogs;                     // 4 dogs of the opening shot
-  std::vector<GameObject*> PoliceManTargets;              // per dog, the point a following officer walks to
-  std::vector<GameObject*> DogsCameras;                   // per dog, the follow camera of the ground missions
-  std::vector<GameObject*> DogsCamerasForAirplaneLevels;  // per dog, the follow camera of the cabin
-  std::vector<GameObject*> Levels;                        // 15 mission root objects, all inactive in the scene
-  int32_t Level = 0;                                      // Id of the running mission
-  int32_t CurrentDog = 0;                                 // index of the running dog (its Id - 1)
-  GameObject* DummyDogObject = nullptr;
-  GameObject* DogObject = nullptr;
+  Ref<GameObject> DogControls;        // the on-screen controls panel (the interface shows it, not the set-up)
+  Ref<GameObject> BlackIn;            // fade overlay shown at the start of the swap
+  Ref<GameObject> BlackOut;           // fade overlay shown after the swap
+  Ref<GameObject> Arrow;              // the guidance arrow; inactive until the swap
+  std::vector<Ref<GameObject>> Dogs;  // 4 playable dogs of the ground missions
+  std::vector<Ref<GameObject>> DogsForAirplaneLevels;         // 4 playable dogs of the cabin
+  std::vector<Ref<GameObject>> DummyDogs;                     // 4 dogs of the opening shot
+  std::vector<Ref<GameObject>> PoliceManTargets;              // per dog, the point a following officer walks to
+  std::vector<Ref<GameObject>> DogsCameras;                   // per dog, the follow camera of the ground missions
+  std::vector<Ref<GameObject>> DogsCamerasForAirplaneLevels;  // per dog, the follow camera of the cabin
+  std::vector<Ref<GameObject>> Levels;                        // 15 mission root objects, all inactive in the scene
+  int32_t Level = 0;                                          // Id of the running mission
+  int32_t CurrentDog = 0;                                     // index of the running dog (its Id - 1)
+  Ref<GameObject> DummyDogObject;
+  Ref<GameObject> DogObject;
 
   // The controller of the running mission scene; nullptr when none.
   static LevelManager* Instance() { return instance_.get(); }
@@ -56,7 +57,7 @@ class LevelManager : public Component {
   void Awake() override;
 
  private:
-  static inline Ref<LevelManager> instance_;
+  static inline SingletonSlot<LevelManager> instance_;
 };
 
 }  // namespace k9

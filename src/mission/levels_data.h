@@ -9,16 +9,17 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
 class LevelsData : public Component {
  public:
-  GameObject* CriminalTarget = nullptr;  // the suspect (Patrol, NavAgent, Animator "Run"/"Busted"); may be none
-  GameObject* ArrowTarget = nullptr;     // what the guidance arrow points at; carries a MinimapMarker
-  GameObject* PoliceMan = nullptr;       // the officer the bag is brought to (inactive until the pick-up)
-  GameObject* StartCamera = nullptr;     // the opening camera, switched off at the swap to play
-  GameObject* DogStartPoint = nullptr;   // where (position and rotation) the dog starts
+  Ref<GameObject> CriminalTarget;        // the suspect (Patrol, NavAgent, Animator "Run"/"Busted"); may be none
+  Ref<GameObject> ArrowTarget;           // what the guidance arrow points at; carries a MinimapMarker
+  Ref<GameObject> PoliceMan;             // the officer the bag is brought to (inactive until the pick-up)
+  Ref<GameObject> StartCamera;           // the opening camera, switched off at the swap to play
+  Ref<GameObject> DogStartPoint;         // where (position and rotation) the dog starts
   bool IsPoliceManMoving = false;        // an officer follows the dog
   bool IsSuspiciousManGetLevel = false;  // suspect mission: catch CriminalTarget
   bool IsBagPickLevel = false;           // bag mission: find ArrowTarget, bring it to PoliceMan
@@ -28,10 +29,10 @@ class LevelsData : public Component {
   // The holder registered last and still alive; nullptr when none.
   static LevelsData* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
 
  private:
-  static inline Ref<LevelsData> instance_;
+  static inline SingletonSlot<LevelsData> instance_;
 };
 
 }  // namespace k9

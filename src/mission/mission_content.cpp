@@ -49,34 +49,39 @@ void ReadEnabled(Component& c, const json& f) {
   if (!f.value("enabled", true)) c.SetEnabled(false);
 }
 
+// The field binders below fill a raw pointer field or a Ref<> field alike (a Ref<T> is assigned from a T*).
+
 // Binds an object reference field: `key` holds a path.
-template <class C>
-void RefObject(C* c, GameObject* C::*field, const json& f, const char* key, ContentContext& ctx) {
+template <class C, class Field>
+void RefObject(C* c, Field C::*field, const json& f, const char* key, ContentContext& ctx) {
   if (!f.contains(key) || !f[key].is_string()) return;
   ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o; });
 }
 
-template <class C>
-void RefTransform(C* c, Transform* C::*field, const json& f, const char* key, ContentContext& ctx) {
+template <class C, class Field>
+void RefTransform(C* c, Field C::*field, const json& f, const char* key, ContentContext& ctx) {
   if (!f.contains(key) || !f[key].is_string()) return;
-  ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o ? &o->transform() : nullptr; });
+  ctx.Resolve(f[key].get<std::string>(),
+              [c, field](GameObject* o) { c->*field = o ? &o->transform() : static_cast<Transform*>(nullptr); });
 }
 
-template <class C>
-void RefList(C* c, std::vector<GameObject*> C::*field, const json& f, const char* key, ContentContext& ctx) {
+template <class C, class Item>
+void RefList(C* c, std::vector<Item> C::*field, const json& f, const char* key, ContentContext& ctx) {
   if (!f.contains(key) || !f[key].is_array()) return;
   (c->*field).assign(f[key].size(), nullptr);
   for (size_t i = 0; i < f[key].size(); ++i)
     ctx.Resolve(f[key][i].get<std::string>(), [c, field, i](GameObject* o) { (c->*field)[i] = o; });
 }
 
-template <class C, class T>
-void RefComponent(C* c, T* C::*field, const json& f, const char* key, ContentContext& ctx, GameObject& self) {
+template <class C, class Field>
+void RefComponent(C* c, Field C::*field, const json& f, const char* key, ContentContext& ctx, GameObject& self) {
+  using T = HeldBy_t<Field>;
   if (!f.contains(key)) {
     c->*field = self.GetComponent<T>();  // the object's own (listed before this entry), when the entry names none
     return;
   }
-  ctx.Resolve(f[key].get<std::string>(), [c, field](GameObject* o) { c->*field = o ? o->GetComponent<T>() : nullptr; });
+  ctx.Resolve(f[key].get<std::string>(),
+              [c, field](GameObject* o) { c->*field = o ? o->GetComponent<T>() : static_cast<T*>(nullptr); });
 }
 
 void ReadColliderBase(Collider& c, const json& f) {

@@ -8,6 +8,7 @@
 #pragma once
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -28,10 +29,10 @@ class MissionHud : public Component {
 
  protected:
   // Makes this the current mission scene's interface (from the implementation's Awake).
-  void BecomeCurrent() { instance_ = this; }
+  void BecomeCurrent() { instance_.Claim(this, SingletonRule::TakeLast); }
 
  private:
-  static inline Ref<MissionHud> instance_;
+  static inline SingletonSlot<MissionHud> instance_;
 };
 
 }  // namespace k9

@@ -3,16 +3,17 @@
 // units a frame until it reaches End; with another StartPoint it holds one fixed point.
 #pragma once
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
 
 class MoveDog : public Component {
  public:
-  Transform* StartPoint = nullptr;  // where the step is measured from
-  Transform* End = nullptr;         // where the movement goes
-  float Speed = 0;                  // units per frame
-  bool Move = false;                // works only while true
+  Ref<Transform> StartPoint;  // where the step is measured from
+  Ref<Transform> End;         // where the movement goes
+  float Speed = 0;            // units per frame
+  bool Move = false;          // works only while true
 
   void Update() override;
 };

@@ -43,7 +43,7 @@ void Patrol::OnDisable() {
 }
 
 void Patrol::Run() {
-  NavAgent* a = agent ? agent : GetComponent<NavAgent>();
+  NavAgent* a = agent ? agent.get() : GetComponent<NavAgent>();
   if (a) {
     a->SetEnabled(true);
     a->speed = kRunSpeed;
@@ -56,7 +56,7 @@ void Patrol::OnTriggerEnter(Collider& other) {
   GameObject* go = other.gameObject();
   if (go->CompareTag("MetalDetector")) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayBeep();
-    if (NavAgent* a = agent ? agent : GetComponent<NavAgent>()) a->speed = kRunSpeed;
+    if (NavAgent* a = agent ? agent.get() : GetComponent<NavAgent>()) a->speed = kRunSpeed;
     if (auto* anim = GetComponent<Animator>()) anim->SetBool("Run", true);
     LogInfo("Metal");
   }

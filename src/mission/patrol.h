@@ -11,6 +11,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
@@ -21,9 +22,9 @@ class NavAgent;
 
 class Patrol : public Component {
  public:
-  std::vector<Transform*> points;  // visited in order, then from the first again
-  int32_t destPoint = 0;           // index of the point to head for next
-  NavAgent* agent = nullptr;       // the figure's own agent (found on the object at start when not set)
+  std::vector<Ref<Transform>> points;  // visited in order, then from the first again
+  int32_t destPoint = 0;               // index of the point to head for next
+  Ref<NavAgent> agent;                 // the figure's own agent (found on the object at start when not set)
 
   // The walker created last and still alive; nullptr when none.
   static Patrol* Instance() { return instance_.get(); }
@@ -33,7 +34,7 @@ class Patrol : public Component {
   // Heads for points[destPoint] and advances destPoint (modulo the count); nothing when there are no points.
   void GotoNextPoint();
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void Update() override;
   void OnDisable() override;  // the figure stands (speed input 0), e.g. after an arrest
@@ -43,8 +44,8 @@ class Patrol : public Component {
   static constexpr float kArriveDistance = 0.5f;  // metres left at which the next point is taken
 
  private:
-  Animator* animator_ = nullptr;  // the figure's own, found on first update; fed the agent's ground speed
-  static inline Ref<Patrol> instance_;
+  Ref<Animator> animator_;  // the figure's own, found on first update; fed the agent's ground speed
+  static inline SingletonSlot<Patrol> instance_;
 };
 
 }  // namespace k9

@@ -44,7 +44,7 @@ void SetFlag(Animator* animator, const char* flag, bool value) {
 
 }  // namespace
 
-void Player::Awake() { instance_ = this; }
+void Player::Awake() { instance_.Claim(this, SingletonRule::TakeLast); }
 
 void Player::Start() {
   Target = nullptr;
@@ -55,10 +55,6 @@ void Player::Start() {
       Target = level->ArrowTarget;
   }
   if (MissionHud* hud = MissionHud::Instance()) DistanceText = hud->DistanceLabel();
-}
-
-void Player::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
 }
 
 void Player::FixedUpdate() {

@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -24,18 +25,18 @@ class Text;
 
 class Player : public Component {
  public:
-  Animator* DogAnimatior = nullptr;  // the dog's animations (flags "Bark", "Attack", "PickBag")
-  Button* AttackButton = nullptr;    // shown near the suspect; locked while an attack runs
-  Button* BarkButton = nullptr;      // locked while a bark runs
-  Button* PickBagButton = nullptr;   // shown in a bag's trigger; locked while a pick runs
-  GameObject* Bag = nullptr;         // the bag the dog carries; inactive until picked up
-  GameObject* Target = nullptr;      // what the distance read-out measures to; none: no read-out
-  Text* DistanceText = nullptr;      // the HUD's distance label (taken from the MissionHud at start)
-  int32_t DistanceFromTarget = 0;    // whole metres to Target, rounded down
+  Ref<Animator> DogAnimatior;      // the dog's animations (flags "Bark", "Attack", "PickBag")
+  Ref<Button> AttackButton;        // shown near the suspect; locked while an attack runs
+  Ref<Button> BarkButton;          // locked while a bark runs
+  Ref<Button> PickBagButton;       // shown in a bag's trigger; locked while a pick runs
+  Ref<GameObject> Bag;             // the bag the dog carries; inactive until picked up
+  Ref<GameObject> Target;          // what the distance read-out measures to; none: no read-out
+  Ref<Text> DistanceText;          // the HUD's distance label (taken from the MissionHud at start)
+  int32_t DistanceFromTarget = 0;  // whole metres to Target, rounded down
   bool IsAttacking = false;
   bool IsPickingBag = false;
   bool IsBarking = false;
-  GameObject* DisableObject = nullptr;  // the bag lying in the scene, remembered when the pick-up starts
+  Ref<GameObject> DisableObject;  // the bag lying in the scene, remembered when the pick-up starts
 
   // The active dog's controller; nullptr when none.
   static Player* Instance() { return instance_.get(); }
@@ -60,7 +61,6 @@ class Player : public Component {
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerStay(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
-  void OnDestroy() override;
 
  private:
   void TryArrest();
@@ -68,7 +68,7 @@ class Player : public Component {
   void ShowDistance();
   Ref<GameObject> leftBag_;            // the bag whose trigger the dog left while still beside it (its button stays)
   int64_t shownDistance_ = INT64_MIN;  // what DistanceText says, in metres; INT64_MIN before it is first written
-  static inline Ref<Player> instance_;
+  static inline SingletonSlot<Player> instance_;
 };
 
 }  // namespace k9

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -15,20 +16,20 @@ class Animator;
 
 class PolicemanMovement : public Component {
  public:
-  GameObject* Target = nullptr;        // the point to walk to; none: he stands
-  float speed = 6.0f;                  // units per second
-  Animator* PoliceAnimator = nullptr;  // flags "Run" and "Aim"
-  int32_t DistanceFromTarget = 0;      // whole units to Target, rounded down
+  Ref<GameObject> Target;          // the point to walk to; none: he stands
+  float speed = 6.0f;              // units per second
+  Ref<Animator> PoliceAnimator;    // flags "Run" and "Aim"
+  int32_t DistanceFromTarget = 0;  // whole units to Target, rounded down
 
   // The follower created last and still alive; nullptr when none.
   static PolicemanMovement* Instance() { return instance_.get(); }
 
-  void Awake() override { instance_ = this; }
+  void Awake() override { instance_.Claim(this, SingletonRule::TakeLast); }
   void Start() override;
   void LateUpdate() override;
 
  private:
-  static inline Ref<PolicemanMovement> instance_;
+  static inline SingletonSlot<PolicemanMovement> instance_;
 };
 
 }  // namespace k9

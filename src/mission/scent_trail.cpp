@@ -36,13 +36,9 @@ Vec3 Flat(Vec3 v) {
 
 }  // namespace
 
-void ScentTrail::Awake() { instance_ = this; }
+void ScentTrail::Awake() { instance_.Claim(this, SingletonRule::TakeLast); }
 
 void ScentTrail::Start() { alwaysOn = Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0) != 0; }
-
-void ScentTrail::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
-}
 
 void ScentTrail::OnDisable() { Clear(); }
 

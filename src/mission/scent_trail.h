@@ -16,6 +16,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/nav/nav_mesh.h"
 
 namespace k9 {
@@ -53,7 +54,6 @@ class ScentTrail : public Component {
   void Start() override;
   void Update() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   bool PlayOn() const;
@@ -76,7 +76,7 @@ class ScentTrail : public Component {
   Ref<GameObject> glowing_;             // the target whose meshes glow through walls now
   double shownUntil_ = -1;              // game time the sniff has faded by
   double nextPlan_ = 0;                 // game time of the next route plan
-  static inline Ref<ScentTrail> instance_;
+  static inline SingletonSlot<ScentTrail> instance_;
 };
 
 }  // namespace k9

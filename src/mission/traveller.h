@@ -16,6 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace k9 {
 
@@ -48,7 +49,7 @@ class Traveller : public Component {
 
   std::vector<Vec3> corners_;     // every leg's corners after its start, leg after leg
   std::vector<uint32_t> legEnd_;  // per leg, one past its last corner in corners_
-  Animator* animator_ = nullptr;
+  Ref<Animator> animator_;
   size_t corner_ = 0;  // the corner being walked to
   int target_ = 0;
   float waitLeft_ = 0;  // game seconds still to stand at the current point

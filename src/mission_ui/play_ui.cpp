@@ -1,6 +1,7 @@
 #include "mission_ui/play_ui.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -133,32 +134,32 @@ void PlayUI::Awake() {
 void PlayUI::OnDestroy() { UI::UnregisterHandlers(this); }
 
 void PlayUI::TraceNamedObjects() {
-  for (GameObject* go : {DescriptionPanel,
-                         DogControls,
-                         AttackButton,
-                         PickBagButton,
-                         TutorialPanel,
-                         TutorialJoyStick,
-                         TutorialAttack,
-                         TutorialBark,
-                         DragObject,
-                         TutorialDistance,
-                         TutorialTime,
-                         MapTutorial,
-                         PauseTutorial,
-                         MissionCompletePanel,
-                         MissionCompletecanvas,
-                         MissionFailPanel,
-                         ObjectOf(BustedImage),
-                         ObjectOf(CriminalEscapeImage),
-                         MissionPausePanel,
-                         LoadingPanel,
-                         lowHover,
-                         mediumHover,
-                         highHover})
+  for (GameObject* go : std::initializer_list<GameObject*>{DescriptionPanel,
+                                                           DogControls,
+                                                           AttackButton,
+                                                           PickBagButton,
+                                                           TutorialPanel,
+                                                           TutorialJoyStick,
+                                                           TutorialAttack,
+                                                           TutorialBark,
+                                                           DragObject,
+                                                           TutorialDistance,
+                                                           TutorialTime,
+                                                           MapTutorial,
+                                                           PauseTutorial,
+                                                           MissionCompletePanel,
+                                                           MissionCompletecanvas,
+                                                           MissionFailPanel,
+                                                           ObjectOf(BustedImage),
+                                                           ObjectOf(CriminalEscapeImage),
+                                                           MissionPausePanel,
+                                                           LoadingPanel,
+                                                           lowHover,
+                                                           mediumHover,
+                                                           highHover})
     if (go) UI::TraceActive(go);
-  for (Text* t : {MissionDescriptionText, DistanceText, TimeText, CompleteTotalEarningText, FailedTotalEarningText,
-                  EarningText, TotalTimeTakeText, GraphicsText})
+  for (Text* t : std::initializer_list<Text*>{MissionDescriptionText, DistanceText, TimeText, CompleteTotalEarningText,
+                                              FailedTotalEarningText, EarningText, TotalTimeTakeText, GraphicsText})
     if (t) UI::TraceText(t);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 #include "platform/tween/ease.h"
 
 namespace k9 {
@@ -37,50 +38,50 @@ class Text;
 class PlayUI : public MissionHud {
  public:
   // --- Story, controls, tutorial, countdown.
-  GameObject* DescriptionPanel = nullptr;  // the story panel, at full scale while the scene opens
-  Text* MissionDescriptionText = nullptr;  // the story, typed character by character
-  GameObject* DogControls = nullptr;       // the on-screen controls with the action buttons (scale 0 until popped in)
-  GameObject* AttackButton = nullptr;      // shown and hidden by Player; its ScalePulse plays in mission 1
-  GameObject* PickBagButton = nullptr;     // shown and hidden by Player
-  GameObject* PauseButton = nullptr;       // the pause button; it goes with the outcome (nothing to pause then)
-  Text* DistanceText = nullptr;            // written by Player every physics step
-  Text* TimeText = nullptr;                // the countdown, "mm:ss"
-  GameObject* TutorialPanel = nullptr;     // mission 1's tutorial overlay with the skip button
-  GameObject* TutorialJoyStick = nullptr;  // the eight hints, inside TutorialPanel, popped in one by one
-  GameObject* TutorialAttack = nullptr;
-  GameObject* TutorialBark = nullptr;
-  GameObject* DragObject = nullptr;
-  GameObject* TutorialDistance = nullptr;
-  GameObject* TutorialTime = nullptr;
-  GameObject* MapTutorial = nullptr;
-  GameObject* PauseTutorial = nullptr;
-  Text* CompleteTotalEarningText = nullptr;  // the player's cash on the two result panels, every frame
-  Text* FailedTotalEarningText = nullptr;
+  Ref<GameObject> DescriptionPanel;  // the story panel, at full scale while the scene opens
+  Ref<Text> MissionDescriptionText;  // the story, typed character by character
+  Ref<GameObject> DogControls;       // the on-screen controls with the action buttons (scale 0 until popped in)
+  Ref<GameObject> AttackButton;      // shown and hidden by Player; its ScalePulse plays in mission 1
+  Ref<GameObject> PickBagButton;     // shown and hidden by Player
+  Ref<GameObject> PauseButton;       // the pause button; it goes with the outcome (nothing to pause then)
+  Ref<Text> DistanceText;            // written by Player every physics step
+  Ref<Text> TimeText;                // the countdown, "mm:ss"
+  Ref<GameObject> TutorialPanel;     // mission 1's tutorial overlay with the skip button
+  Ref<GameObject> TutorialJoyStick;  // the eight hints, inside TutorialPanel, popped in one by one
+  Ref<GameObject> TutorialAttack;
+  Ref<GameObject> TutorialBark;
+  Ref<GameObject> DragObject;
+  Ref<GameObject> TutorialDistance;
+  Ref<GameObject> TutorialTime;
+  Ref<GameObject> MapTutorial;
+  Ref<GameObject> PauseTutorial;
+  Ref<Text> CompleteTotalEarningText;  // the player's cash on the two result panels, every frame
+  Ref<Text> FailedTotalEarningText;
   EaseType EaseIn = EaseType::OutBack;  // pop-in curve
   EaseType EaseOut = EaseType::InBack;  // pop-out curve
   float EaseTime = 0.4f;                // seconds of a pop-in; a pop-out takes 0.1 s less
   std::string story;                    // the selected mission's story, copied at creation
 
   // --- Outcome.
-  GameObject* MissionCompletePanel = nullptr;
-  GameObject* MissionCompletecanvas = nullptr;  // activated together with MissionCompletePanel
-  GameObject* MissionFailPanel = nullptr;       // scale 0 until popped in
-  Image* BustedImage = nullptr;                 // "busted" banner, off to the side until slid to x = 0
-  Image* CriminalEscapeImage = nullptr;         // "escaped" banner, the same
-  Text* EarningText = nullptr;                  // the reward just paid
-  Text* TotalTimeTakeText = nullptr;            // "<seconds> Sec"
+  Ref<GameObject> MissionCompletePanel;
+  Ref<GameObject> MissionCompletecanvas;  // activated together with MissionCompletePanel
+  Ref<GameObject> MissionFailPanel;       // scale 0 until popped in
+  Ref<Image> BustedImage;                 // "busted" banner, off to the side until slid to x = 0
+  Ref<Image> CriminalEscapeImage;         // "escaped" banner, the same
+  Ref<Text> EarningText;                  // the reward just paid
+  Ref<Text> TotalTimeTakeText;            // "<seconds> Sec"
 
   // --- Pause and result navigation.
-  GameObject* MissionPausePanel = nullptr;  // shown and hidden by activation
-  GameObject* LoadingPanel = nullptr;       // covers the screen while the main menu loads
+  Ref<GameObject> MissionPausePanel;  // shown and hidden by activation
+  Ref<GameObject> LoadingPanel;       // covers the screen while the main menu loads
 
   // --- Settings controls of the pause panel.
-  Slider* BgMusicVolume = nullptr;  // decibels, passed unchanged to the mixer's "musicVolume"
-  Slider* SoundVolume = nullptr;    // decibels, passed unchanged to the mixer's "gameSound"
-  Text* GraphicsText = nullptr;     // "Low", "Medium" or "High": shows the pending quality choice
-  GameObject* lowHover = nullptr;
-  GameObject* mediumHover = nullptr;
-  GameObject* highHover = nullptr;
+  Ref<Slider> BgMusicVolume;  // decibels, passed unchanged to the mixer's "musicVolume"
+  Ref<Slider> SoundVolume;    // decibels, passed unchanged to the mixer's "gameSound"
+  Ref<Text> GraphicsText;     // "Low", "Medium" or "High": shows the pending quality choice
+  Ref<GameObject> lowHover;
+  Ref<GameObject> mediumHover;
+  Ref<GameObject> highHover;
 
   // Seconds left on the countdown; starts at the selected mission's TimeSeconds.
   int32_t MissionTime = 0;

@@ -11,8 +11,8 @@ void RegisterPlayUIContent() {
   Content::RegisterComponent("PlayUI", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* ui = go.AddComponent<PlayUI>();
     Ref<Component> owner(ui);
-    auto object = [&](const char* key, GameObject*& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
-    auto text = [&](const char* key, Text*& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
+    auto object = [&](const char* key, Ref<GameObject>& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
+    auto text = [&](const char* key, Ref<Text>& field) { SceneRefs::Bind(f, key, ctx, owner, &field); };
     object("DescriptionPanel", ui->DescriptionPanel);
     text("MissionDescriptionText", ui->MissionDescriptionText);
     object("DogControls", ui->DogControls);

@@ -12,7 +12,7 @@
 namespace k9 {
 
 void RateUs::Awake() {
-  instance_ = this;
+  instance_.Claim(this, SingletonRule::TakeLast);
   UI::RegisterHandler(this, "Rate", [this](int value) { Rate(value); });
   UI::RegisterHandler(this, "Submit", [this](int) { Submit(); });
   UI::RegisterHandler(this, "Thanks", [this](int) { Thanks(); });

@@ -10,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace k9 {
 
@@ -19,10 +20,10 @@ class RateUs : public Component {
  public:
   std::string star = "star_empty";         // sprite of an empty star
   std::string FilledStar = "star_filled";  // sprite of a filled star
-  std::vector<Button*> Stars;              // the star buttons, first star at 0; each carries an Image
-  GameObject* ThanksButton = nullptr;      // shown after a rating below four
-  GameObject* SubmitButton = nullptr;      // shown after a rating of four or more
-  GameObject* MainPanel = nullptr;         // the prompt itself
+  std::vector<Ref<Button>> Stars;          // the star buttons, first star at 0; each carries an Image
+  Ref<GameObject> ThanksButton;            // shown after a rating below four
+  Ref<GameObject> SubmitButton;            // shown after a rating of four or more
+  Ref<GameObject> MainPanel;               // the prompt itself
 
   static RateUs* instance() { return instance_.get(); }
 
@@ -39,7 +40,7 @@ class RateUs : public Component {
 
  private:
   void SetStarSprites(int filled);
-  static inline Ref<RateUs> instance_;
+  static inline SingletonSlot<RateUs> instance_;
 };
 
 }  // namespace k9

@@ -87,7 +87,7 @@ bool LinkCrossPromoArea(CrossPromotion& promo, CrossPromoArea& area) {
 }
 
 void CrossPromoArea::Start() {
-  if (CrossPromotion* promo = CrossPromotion::instance) LinkCrossPromoArea(*promo, *this);
+  if (CrossPromotion* promo = CrossPromotion::instance.get()) LinkCrossPromoArea(*promo, *this);
 }
 
 void RegisterPromoContent() {

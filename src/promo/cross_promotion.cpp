@@ -23,8 +23,6 @@ void OpenPromoted(const std::string& url) {
 }
 }  // namespace
 
-CrossPromotion* CrossPromotion::instance = nullptr;
-
 namespace {
 
 constexpr const char* kNoMedia = "-";
@@ -58,13 +56,7 @@ std::string CrossPromotion::StoreAddressFor(const std::string& id) {
   return Settings::Current().GetString("storeAppDetailsUrl", kDefaultStoreAddress) + UrlEncode(id);
 }
 
-void CrossPromotion::Awake() {
-  if (!instance) instance = this;
-}
-
-void CrossPromotion::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void CrossPromotion::Awake() { instance.Claim(this, SingletonRule::KeepFirst); }
 
 void CrossPromotion::AttachPlayer(Ref<VideoPlayer>& slot, VideoPlayer& player) {
   slot = &player;

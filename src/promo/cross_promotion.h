@@ -24,6 +24,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/singleton.h"
 #include "platform/media/image.h"
 #include "platform/media/video.h"
 #include "platform/net/http.h"
@@ -49,7 +50,7 @@ enum class GameStoreAccount : int {
 
 class CrossPromotion : public Component {
  public:
-  static CrossPromotion* instance;
+  static inline SingletonSlot<CrossPromotion> instance;
 
   // --- Scene-set.
   GameStoreAccount SelectGameStore = GameStoreAccount::Account0;  // outside 0..9 keeps the scene's values
@@ -124,7 +125,6 @@ class CrossPromotion : public Component {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
  private:
   void LoadDescriptor();

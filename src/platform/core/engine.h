@@ -93,6 +93,13 @@ class Engine {
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
+  // The first live, active component of the loaded scenes, in creation order, for which `match` is true.
+  Component* FindComponent(bool (*match)(const Component*)) const {
+    for (Component* c : registry_)
+      if (c && !c->destroyed_ && IsLoaded(c->gameObject()->scene()) && c->gameObject()->activeInHierarchy() && match(c))
+        return c;
+    return nullptr;
+  }
   GameObject* FindObjectByName(std::string_view name, bool includeInactive) const;
   size_t objectCount() const { return objects_.size(); }
 

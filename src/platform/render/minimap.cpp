@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/core/singleton.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 
 namespace k9 {
 namespace {
-MinimapCamera* gInstance = nullptr;
+SingletonSlot<MinimapCamera> gInstance;
 
 // The player's flattened facing (the map's up), +Z when it has none.
 Vec3 Facing(const Transform& t, bool rotate) {
@@ -20,14 +21,14 @@ Vec3 Facing(const Transform& t, bool rotate) {
 }
 }  // namespace
 
-MinimapCamera* MinimapCamera::Instance() { return gInstance; }
+MinimapCamera* MinimapCamera::Instance() { return gInstance.get(); }
 
 Transform* MinimapCamera::player() const { return player_ ? &player_->transform() : nullptr; }
 
 void MinimapCamera::SetPlayer(Transform* player) { player_ = player ? player->gameObject() : nullptr; }
 
 void MinimapCamera::Awake() {
-  gInstance = this;
+  gInstance.Claim(this, SingletonRule::TakeLast);
   texture_ = RenderTexture::Create(textureSize, textureSize, "minimap");
   GameObject* camObject = GameObject::Create("MinimapView", transform());
   camera_ = camObject->AddComponent<Camera>();
@@ -44,10 +45,6 @@ void MinimapCamera::Awake() {
 
 void MinimapCamera::OnDisable() {
   if (camera_) camera_->SetEnabled(false);
-}
-
-void MinimapCamera::OnDestroy() {
-  if (gInstance == this) gInstance = nullptr;
 }
 
 void MinimapCamera::LateUpdate() {

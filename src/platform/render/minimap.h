@@ -37,7 +37,6 @@ class MinimapCamera : public Component {
 
   void Awake() override;
   void OnDisable() override;
-  void OnDestroy() override;
   void LateUpdate() override;
 
  private:

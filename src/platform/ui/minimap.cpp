@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/transform.h"
 
 namespace k9 {
 namespace {
-Ref<Minimap>& Current() {
-  static Ref<Minimap> current;
-  return current;
-}
+SingletonSlot<Minimap> gInstance;
 // The enabled markers. Raw pointers are safe here: a marker leaves in OnDisable, which runs before it is
 // destroyed, and an engine that goes destroys every object with its hooks running.
 std::vector<MinimapMarker*>& EnabledMarkers() {
@@ -20,16 +18,13 @@ std::vector<MinimapMarker*>& EnabledMarkers() {
 }
 }  // namespace
 
-Minimap* Minimap::Instance() { return Current().get(); }
+Minimap* Minimap::Instance() { return gInstance.get(); }
 std::span<MinimapMarker* const> Minimap::Markers() { return EnabledMarkers(); }
 
 void MinimapMarker::OnEnable() { EnabledMarkers().push_back(this); }
 void MinimapMarker::OnDisable() { std::erase(EnabledMarkers(), this); }
 
-void Minimap::Awake() { Current() = Ref<Minimap>(this); }
-void Minimap::OnDestroy() {
-  if (Current().get() == this) Current() = nullptr;
-}
+void Minimap::Awake() { gInstance.Claim(this, SingletonRule::TakeLast); }
 
 void Minimap::SetPlayer(Transform* t) { player_ = Ref<GameObject>(t ? t->gameObject() : nullptr); }
 Transform* Minimap::player() const {

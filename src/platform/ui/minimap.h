@@ -44,7 +44,6 @@ class Minimap : public Component {
   const std::vector<Vec3>& route() const { return route_; }
 
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   Ref<GameObject> player_;

@@ -1,6 +1,7 @@
 #include "platform/ui/notice.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/singleton.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
@@ -8,13 +9,10 @@
 
 namespace k9 {
 namespace {
-Ref<Notice>& Current() {
-  static Ref<Notice> current;
-  return current;
-}
+SingletonSlot<Notice> gInstance;
 }  // namespace
 
-Notice* Notice::Instance() { return Current().get(); }
+Notice* Notice::Instance() { return gInstance.get(); }
 
 void Notice::Show(const std::string& text) {
   Trace::Emit("notice", TraceFields{{"text", text}});
@@ -23,7 +21,7 @@ void Notice::Show(const std::string& text) {
 }
 
 void Notice::Awake() {
-  Current() = this;
+  gInstance.Claim(this, SingletonRule::TakeLast);
   if (!label)
     for (Transform* child : transform()->children())
       if (Text* t = child->gameObject()->GetComponent<Text>()) {
@@ -46,10 +44,6 @@ void Notice::Update() {
     hideAt_ = -1;
     gameObject()->SetActive(false);
   }
-}
-
-void Notice::OnDestroy() {
-  if (Current().get() == this) Current() = nullptr;
 }
 
 }  // namespace k9

@@ -24,7 +24,6 @@ class Notice : public Component {
 
   void Awake() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   void Display(const std::string& text);
