@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "menu/menu_tween.h"
-#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/singleton.h"
+#include "settings/settings_controls.h"
 
 namespace k9 {
 

@@ -10,9 +10,9 @@
 #pragma once
 #include <string_view>
 
-#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "settings/settings_controls.h"
 
 namespace k9 {
 

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <string>
 
-#include "menu/settings_controls.h"
 #include "mission/mission_hud.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -27,6 +26,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/singleton.h"
 #include "platform/tween/ease.h"
+#include "settings/settings_controls.h"
 
 namespace k9 {
 

@@ -1,4 +1,4 @@
-#include "menu/settings_controls.h"
+#include "settings/settings_controls.h"
 
 #include "audio/sound_manager.h"
 #include "game/pref_keys.h"
