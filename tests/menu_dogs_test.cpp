@@ -12,17 +12,14 @@
 #include "platform/character/character.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
-
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
+using test::Press;
 
 // What the second dog costs in the catalogue, so that a changed price moves these tests with it.
 int SecondDogPrice() { return DataProvider::GetVehiclesDataList().at(1).Price; }

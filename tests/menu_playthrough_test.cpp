@@ -12,17 +12,14 @@
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
-
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
+using test::Press;
 
 // Lets the bot play the running mission until it ends (at most `seconds` of simulated time).
 std::string PlayOut(MenuWorld& w, double seconds) {
