@@ -4,13 +4,14 @@
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
+#   make tidy    run clang-tidy (.clang-tidy's checks) over src/; fails on any finding (minutes: not in make test)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BIN    := $(BUILD)/airport-k9
 SECONDS ?= 60
 
-.PHONY: deps configure build play test demo bench fuzz clean
+.PHONY: deps configure build play test demo bench fuzz tidy clean
 
 deps:
 	@tools/install-deps deps/debian.txt
@@ -42,6 +43,11 @@ bench: deps
 
 fuzz: deps
 	@fuzz/run $(SECONDS) $(JOBS)
+
+tidy: deps
+	@command -v run-clang-tidy >/dev/null || { echo "make tidy: run-clang-tidy not found (Debian: clang-tidy)"; exit 1; }
+	@cmake --preset ci >/dev/null
+	@run-clang-tidy -p build/ci -j $(JOBS) -quiet "$(CURDIR)/src/"
 
 clean:
 	rm -rf build
