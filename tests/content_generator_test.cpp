@@ -62,8 +62,8 @@ std::vector<std::string> Differences(const fs::path& generated, const fs::path& 
 // Runs the generator into `out`; its exit status, with its output in `log`.
 int Generate(const fs::path& out, std::string* log) {
   fs::path logFile = out.parent_path() / "generator.txt";
-  std::string cmd = std::string("'") + K9_PYTHON + "' '" + K9_SOURCE_DIR + "/tools/gen_gameplay.py' '" +
-                    out.string() + "' > '" + logFile.string() + "' 2>&1";
+  std::string cmd = std::string("'") + K9_PYTHON + "' '" + K9_SOURCE_DIR + "/tools/gen_gameplay.py' '" + out.string() +
+                    "' > '" + logFile.string() + "' 2>&1";
   int status = std::system(cmd.c_str());
   *log = ReadBytes(logFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
