@@ -4,6 +4,7 @@
 #   make demo    build, then let the bot play all fifteen missions headless (and each kind with every dog)
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
+#   make package build the Debian package of the game (build/package/airport-k9_*.deb)
 #   make tidy    run clang-tidy (.clang-tidy's checks) over src/; fails on any finding (minutes: not in make test)
 PRESET ?= release
 BUILD  := build/$(PRESET)
@@ -11,7 +12,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BIN    := $(BUILD)/airport-k9
 SECONDS ?= 60
 
-.PHONY: deps configure build play test demo bench fuzz tidy clean
+.PHONY: deps configure build play test demo bench fuzz package tidy clean
 
 deps:
 	@tools/install-deps deps/debian.txt
@@ -19,8 +20,9 @@ deps:
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
 
+# The game alone (the tests and benchmarks are built by their own targets).
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target k9_game
 
 play: build
 	@tools/play $(BIN)
@@ -43,6 +45,18 @@ bench: deps
 
 fuzz: deps
 	@fuzz/run $(SECONDS) $(JOBS)
+
+# The Debian package (build/package/airport-k9_<version>_amd64.deb): the game and what an installed tree holds,
+# in a build folder of its own. Debian keeps games in /usr/games; the game's own files stay in
+# /usr/share/airport-k9, the same place relative to it as to /usr/bin. Compiled with Debian's hardening flags.
+PKG_FLAGS = $(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null)
+package: deps
+	@CFLAGS="$$(dpkg-buildflags --get CFLAGS) $(PKG_FLAGS)" CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $(PKG_FLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
+	  cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_BINDIR=games >/dev/null
+	@cmake --build build/package -j $(JOBS) --target k9_game k9_icons k9_packaging_docs
+	@cd build/package && cpack -G DEB
+	@ls build/package/airport-k9_*.deb
 
 tidy: deps
 	@command -v run-clang-tidy >/dev/null || { echo "make tidy: run-clang-tidy not found (Debian: clang-tidy)"; exit 1; }

@@ -1,17 +1,18 @@
 // Whole missions headless, without rendering, on the simulated clock: how many simulated mission seconds run
 // per wall-clock second. Goal: at least 1,000 × real time. The scene build (content, navigation mesh) is timed
 // apart from the play. Counters: sim_x_realtime (simulated seconds / wall seconds of play), build_ms,
-// allocs_per_frame (operator new calls during the play, per frame: a frame in which nothing happens allocates
-// nothing; trace and log events, such as a label's text changing, still do).
+// allocs_per_frame (operator new calls during the play, per frame, the scene's first frames included).
+// Then the steady frame: with the bot playing and the opening past, how many heap allocations a frame makes
+// (goal 0), printed as "allocations per frame in play (mission N): ...".
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
+#include "alloc_count.h"
 #include "app/scenes.h"
 #include "game/game_manager.h"
 #include "mission/bot.h"
@@ -24,25 +25,6 @@
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
-
-// Counts every allocation of the process through operator new (the whole benchmark binary shares it).
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -83,12 +65,12 @@ Run PlayMission(int mission, bool withBot) {
     if (withBot) bot = std::make_unique<MissionBot>(engine);
     double start = Time::unscaledTime;
     double limit = start + gm->SelectedLevel->TimeSeconds + 20;
-    const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
+    bench::StartCounting();
     while (!gm->IsGameEnded && Time::unscaledTime < limit) {
       engine.Frame();
       ++run.frames;
     }
-    run.allocations = gAllocations.load(std::memory_order_relaxed) - allocationsBefore;
+    run.allocations = bench::StopCounting().newCalls;
     auto t2 = Clock::now();
     run.simulated = Time::unscaledTime - start;
     run.play = std::chrono::duration<double>(t2 - t1).count();
@@ -135,5 +117,60 @@ void BM_MissionBotPlays(benchmark::State& state) {
   Report(state, sim, play, build, runs, frames, allocations);
 }
 BENCHMARK(BM_MissionBotPlays)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A steady frame in play: the bot plays mission N (5: the suspect on the aircraft, 6: the chase along the gates,
+// 10: the bag behind the desks); the first seconds (the scene build, the opening fades, the first uploads and
+// pools) are let pass, then kSteadyFrames frames are counted. Goal: 0 allocations a frame. Counters:
+// new_per_frame, new_bytes_per_frame, malloc_per_frame (C libraries: SDL, Bullet), frames.
+constexpr double kSettleSeconds = 7.0;
+constexpr int kSteadyFrames = 600;
+
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+  const int mission = static_cast<int>(state.range(0));
+  Log::SetConsole(false);
+  auto dir = std::filesystem::temp_directory_path() / "k9-steady-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  bench::Allocations counted;
+  int frames = 0;
+  for (auto _ : state) {
+    Prefs::Install(PrefStore::Open(dir / "prefs.db"));
+    {
+      Engine engine;
+      InputSystem input(engine);
+      UISystem ui(engine);
+      AnimSystem anim(engine);
+      AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
+      RegisterGame(engine);
+      SceneManager::LoadScene(kBootScene);
+      engine.RunFrames(2);
+      GameManager* gm = GameManager::Instance();
+      gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(mission - 1)];
+      gm->SelectedDog = &gm->DogsDataList[0];
+      SceneManager::LoadScene(kGamePlayScene);
+      engine.RunFrames(1);
+      MissionBot bot(engine);
+      engine.RunFor(kSettleSeconds);
+      bench::StartCounting();
+      for (frames = 0; frames < kSteadyFrames && !gm->IsGameEnded; ++frames) engine.Frame();
+      counted = bench::StopCounting();
+    }
+    Prefs::Uninstall();
+  }
+  const double n = frames > 0 ? frames : 1;
+  state.counters["frames"] = frames;
+  state.counters["new_per_frame"] = static_cast<double>(counted.newCalls) / n;
+  state.counters["new_bytes_per_frame"] = static_cast<double>(counted.newBytes) / n;
+  state.counters["malloc_per_frame"] = static_cast<double>(counted.mallocCalls) / n;
+  std::printf(
+      "allocations per frame in play (mission %d): %.2f (goal 0), %.0f bytes; operator new %.2f (%.0f bytes), "
+      "malloc %.2f (%.0f bytes); over %d frames from %.0f s\n",
+      mission, static_cast<double>(counted.newCalls + counted.mallocCalls) / n,
+      static_cast<double>(counted.newBytes + counted.mallocBytes) / n, static_cast<double>(counted.newCalls) / n,
+      static_cast<double>(counted.newBytes) / n, static_cast<double>(counted.mallocCalls) / n,
+      static_cast<double>(counted.mallocBytes) / n, frames, kSettleSeconds);
+  if (frames < kSteadyFrames) state.SkipWithError("the mission ended before the counted frames were over");
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Arg(5)->Arg(6)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

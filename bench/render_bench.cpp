@@ -4,7 +4,9 @@
 // in milliseconds, and the ratio of the medians. Each frame ends with glFinish so that the GPU work is counted.
 // Then, to say where the time goes: what the timed frames drew on average (meshes in view, left out behind
 // walls, world triangles), and over more frames with a glFinish after every pass, each pass's wall time and
-// processor time on the main thread (which sets up every triangle) and on the rasteriser's threads.
+// processor time on the main thread (which sets up every triangle) and on the rasteriser's threads. Last, the
+// heap allocations of a rendered mission frame on the main thread (goal 0), printed as "allocations per frame in
+// play (mission 6, rendered): ...".
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "alloc_count.h"
 #include "app/scenes.h"
 #include "app/window.h"
 #include "art/showcase.h"
@@ -156,6 +159,26 @@ void PrintPasses(const char* scene, Engine& engine, Window& window, Renderer& re
               triangles[RenderStats::kOpaque] / frames, triangles[RenderStats::kTransparent] / frames);
 }
 
+// The heap allocations of `frames` more frames of mission `mission`, drawing and presenting included, on the main
+// thread; the GL driver's own threads are counted apart.
+void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
+  glFinish();
+  bench::StartCounting();
+  for (int i = 0; i < frames; ++i) {
+    engine.Frame();
+    window.Present();
+  }
+  glFinish();
+  const bench::Allocations a = bench::StopCounting();
+  const double n = frames;
+  std::printf(
+      "allocations per frame in play (mission %d, rendered): %.2f (goal 0), %.0f bytes; operator new %.2f "
+      "(%.0f bytes), malloc %.2f (%.0f bytes; the GL driver's among them); other threads %.2f; over %d frames\n",
+      mission, static_cast<double>(a.newCalls + a.mallocCalls) / n, static_cast<double>(a.newBytes + a.mallocBytes) / n,
+      static_cast<double>(a.newCalls) / n, static_cast<double>(a.newBytes) / n, static_cast<double>(a.mallocCalls) / n,
+      static_cast<double>(a.mallocBytes) / n, static_cast<double>(a.otherThreadCalls) / n, frames);
+}
+
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
 std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
   std::string error;
@@ -267,6 +290,7 @@ void BM_MissionFrame(benchmark::State& state) {
       mission = Measure(engine, *window, 120, "mission 6", renderer.get());
       PrintPasses("mission 6", engine, *window, *renderer, 60);
       RecordStats(state, *renderer);
+      PrintAllocations(6, engine, *window, 120);
     }
     Prefs::Uninstall();
   }

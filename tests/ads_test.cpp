@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "ads/ad_ids.h"
 #include "ads/admob_ads.h"
@@ -12,6 +13,7 @@
 #include "ads/remote_values.h"
 #include "ads/test_calling.h"
 #include "game/game_manager.h"
+#include "game/pref_keys.h"
 #include "platform/ads/test_ads.h"
 #include "platform/core/engine.h"
 #include "platform/core/paths.h"
@@ -530,6 +532,55 @@ TEST_F(AdsTest, AppLovinRewardStringsNeedANumberAndAThirdField) {
   int cash = gm->Currency;
   ApplovinController::instance()->onAppLovinEventReceived("REWARDAPPROVEDINFO|10|coins");
   EXPECT_EQ(gm->Currency, cash) << "no network connection: ignored";
+}
+
+// A screen that cannot put a full-screen test ad up: the network's show throws through it.
+struct BrokenAdScreen : TestAdPresenter {
+  void ShowFullScreen(const TestAdView&) override { throw std::runtime_error("no surface for the ad"); }
+  void UpdateFullScreen(const TestAdView&) override {}
+  void HideFullScreen() override {}
+  void ShowBanner(std::string_view, BannerPosition) override {}
+  void HideBanner(std::string_view) override {}
+};
+
+// The rewarded entries keep the ads layer's promise when a network throws while showing: nothing reaches the
+// game, each failure is one error line naming its entry, the doubling is not armed by a request that failed,
+// and the next request traces no stale placement.
+TEST_F(AdsTest, RewardedEntriesReportAThrowingNetworkAndNeverThrow) {
+  remote = {{"admobStatus", true}};
+  Build();
+  auto screen = std::make_shared<BrokenAdScreen>();
+  TestAds::SetPresenter(screen);
+  AdMobAds* admob = AdMobAds::instance();
+  ASSERT_NE(admob, nullptr);
+  struct Case {
+    const char* entry;
+    void (AdsLoader::*call)();
+  };
+  const Case cases[] = {{"FreeCash", &AdsLoader::FreeCash},
+                        {"ShowRwardedVideoAd", &AdsLoader::ShowRwardedVideoAd},
+                        {"DoubleDailyReward", &AdsLoader::DoubleDailyReward}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_TRUE(admob->rewardBasedVideo->IsLoaded());
+    TraceLog trace;
+    EXPECT_NO_THROW((loader->*c.call)());
+    EXPECT_EQ(trace.LogLines(std::string("AdsLoader.") + c.entry + " failed: no surface for the ad"), 1);
+    EXPECT_EQ(trace.Outcomes(), std::vector<std::string>{}) << "nothing shown, and no 'none' either";
+    // The ad that never came up is closed and the unit loads again for the next case.
+    TestAds::CloseShowing();
+    admob->rewardBasedVideo->LoadAd(admob->request_reward);
+    engine->RunFor(0.3);
+  }
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::DoubleDailyReward, 0), 0);
+  TestAds::SetPresenter({});
+  TraceLog trace;
+  loader->ShowRwardedVideoAd();
+  auto shown = trace.Of("ad");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1]["op"], "shown");
+  EXPECT_EQ(shown[1]["placement"], "Rewarded");
+  TestAds::CloseShowing();
 }
 
 TEST_F(AdsTest, SecondCopiesOfTheAdObjectsDestroyThemselves) {

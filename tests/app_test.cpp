@@ -77,6 +77,10 @@ TEST(AppTest, BadInputStopsWithAMessageAndANonZeroExit) {
       {"unknown option", "", "--fly", 2, "Usage"},
       {"data folder that cannot be written", "", "--data-dir '" + (work / "plainfile" / "data").string() + "'", 2,
        (work / "plainfile" / "data").string()},
+      {"content folder that does not exist", "", "--content-dir '" + (work / "nowhere").string() + "'", 2,
+       (work / "nowhere").string() + " does not exist"},
+      {"content folder that is a file", "", "--content-dir '" + (work / "plainfile").string() + "'", 2,
+       (work / "plainfile").string() + " is not a folder"},
       {"failed expectation", "wait 0.2\nexpect pref Level1_isLocked 7\nquit\n", "", 1, ""},
       {"until that times out", "until scene name=Nowhere timeout 0.5\nquit\n", "", 1, ""},
       {"a command this build cannot carry out", "press OnPlayClicked\nquit\n", "", 1, ""},
@@ -95,6 +99,26 @@ TEST(AppTest, BadInputStopsWithAMessageAndANonZeroExit) {
       EXPECT_TRUE(reported) << "a failed run says why in the trace";
     }
   }
+}
+
+// The player's own settings file in the XDG config folder is read when no --settings is given, and only then:
+// a broken one stops the run naming it, and --settings takes its place.
+TEST(AppTest, TheSettingsFileInTheConfigFolderIsReadUnlessSettingsIsGiven) {
+  test::TempDir work;
+  std::filesystem::create_directories(work / "config" / "airport-k9");
+  const auto own = work / "config" / "airport-k9" / "settings.json";
+  std::ofstream(own) << "{ not json";
+  std::ofstream(work / "given.json") << "{}";
+  const std::string script = WriteScript(work.path(), "quit.k9", "wait 0.1\nquit\n").string();
+  const std::string base = "--headless --data-dir '" + (work / "data").string() + "' --script '" + script + "'";
+  const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+  auto withOwn = RunGame(work.path(), base);
+  auto withGiven = RunGame(work.path(), base + " --settings '" + (work / "given.json").string() + "'");
+  ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EXPECT_EQ(withOwn.exitCode, 2) << withOwn.output;
+  EXPECT_NE(withOwn.output.find(own.string()), std::string::npos) << withOwn.output;
+  EXPECT_EQ(withGiven.exitCode, 0) << withGiven.output;
 }
 
 struct NotAFile {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path CorpusDir(const std::string& target) { return fs::path(K9_CONTENT_DIR) / ".." / "fuzz" / "corpus" / target; }
+fs::path CorpusDir(const std::string& target) { return fs::path(K9_SOURCE_DIR) / "fuzz" / "corpus" / target; }
 
 std::vector<fs::path> Inputs(const std::string& target) {
   std::vector<fs::path> files;

@@ -183,5 +183,39 @@ TEST_F(MissionUITest, ThePausePanelLoadsTheStoredSettingsAndSavesWithoutClosing)
   Device::ResetQuality();
 }
 
+// The pause panel's quality buttons as the pointer reaches them, each saved from a different stored level: each
+// shows, applies and stores its own level, and the panel stays open.
+TEST_F(MissionUITest, EachPauseQualityButtonTappedAndSavedStoresItsOwnLevel) {
+  struct Case {
+    const char* handler;
+    const char* hover;
+    int level;
+  };
+  const Case cases[] = {{"OnLowGraphicsButtonClick", "lowHover", 0},
+                        {"OnMediumGraphicsButtonClick", "mediumHover", 1},
+                        {"OnHighGraphicsButtonClick", "highHover", 2}};
+  StartMission(kMission150);
+  engine.RunFor(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    const int before = (c.level + 2) % 3;
+    Prefs::SetInt(PrefKeys::Quality, before);
+    Press("OnPauseClick");
+    Button* button = nullptr;
+    for (Button* b : FindObjectsOfType<Button>())
+      if (b->binding.handler == c.handler) button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(UI::Tap(button->GetComponent<UIElement>()->CanvasRect().center()));
+    EXPECT_TRUE(Find(c.hover)->activeSelf());
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), before) << "nothing stored before save";
+    Press("OnSaveSettingsButtonClick");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), c.level);
+    EXPECT_EQ(Device::qualityLevel(), c.level);
+    EXPECT_TRUE(Find("MissionPausePanel")->activeSelf());
+    Press("OnResumeClick");
+  }
+  Device::ResetQuality();
+}
+
 }  // namespace
 }  // namespace k9

@@ -105,6 +105,33 @@ TEST_F(PhysicsTest, RaycastsSeeMovedAndDisabledColliders) {
   EXPECT_EQ(Physics::colliderCount(), 0);
 }
 
+// Every query brings the world up to date, but re-reads only what moved: a crate carried by its moved parent is
+// synchronised once and hit at its new place, while the posts that stood still are not synchronised again by
+// later queries or steps.
+TEST_F(PhysicsTest, AQuerySynchronisesOnlyTheCollidersThatMoved) {
+  GameObject* shelf = GameObject::Create("shelf");
+  shelf->transform().localPosition = {0, 0, 10};
+  BoxCollider* crate = Box("crate", {0, 1, 0}, {1, 2, 1}, false, "Crate");
+  crate->transform()->SetParent(&shelf->transform(), false);
+  for (int i = 0; i < 20; ++i) Box("post", {5.0f + static_cast<float>(i), 1, 0}, {0.5f, 2, 0.5f}, false, "Post");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_EQ(hit.gameObject()->tag, "Crate");
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+  const uint64_t settled = Physics::colliderSyncs();
+  for (int i = 0; i < 5; ++i) Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+  Steps(2);
+  EXPECT_EQ(Physics::colliderSyncs(), settled) << "nothing moved";
+  shelf->transform().localPosition = {0, 0, 20};
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_EQ(hit.gameObject()->tag, "Crate");
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
+  EXPECT_EQ(Physics::colliderSyncs(), settled + 1) << "the crate alone";
+  Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+  Steps(2);
+  EXPECT_EQ(Physics::colliderSyncs(), settled + 1) << "and only once";
+}
+
 TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
   BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "CriminalArea");
   area->gameObject()->AddComponent<ContactLog>(&log);

@@ -8,6 +8,7 @@
 #include "menu/main_view.h"
 #include "menu/settings_view.h"
 #include "platform/input/input.h"
+#include "platform/ui/element.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
 #include "support/press.h"
@@ -27,6 +28,23 @@ SettingsView* OpenControlsScreen(MenuWorld& w) {
   w.engine->RunFrames(2);
   return FindObjectOfType<SettingsView>();
 }
+
+// The button a tap on it reaches: the one whose click names `handler`.
+Button* ButtonBoundTo(std::string_view handler) {
+  for (Button* b : FindObjectsOfType<Button>())
+    if (b->binding.handler == handler) return b;
+  return nullptr;
+}
+
+// The three quality buttons: the handler each one's click names and the level and label it stands for.
+struct QualityTap {
+  const char* handler;
+  int level;
+  const char* label;
+};
+constexpr QualityTap kQualityTaps[] = {{"OnLowGraphicsButtonClick", 0, "Low"},
+                                       {"OnMediumGraphicsButtonClick", 1, "Medium"},
+                                       {"OnHighGraphicsButtonClick", 2, "High"}};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -121,6 +139,34 @@ TEST_F(SettingsTest, LowSavedAppliesStoresAndCloses) {
   auto music = w.Events("mixer", "param", "musicVolume");
   ASSERT_EQ(music.size(), 1u);
   EXPECT_FLOAT_EQ(music[0]["value"].get<float>(), -12);
+}
+
+// The quality buttons as a player's pointer reaches them, each saved from a different stored level: each must
+// show, apply and store its own level (a slip in the choice table stores a neighbour's level, or nothing).
+TEST_F(SettingsTest, EachQualityButtonTappedAndSavedStoresItsOwnLevel) {
+  MenuWorld w(dir.path());
+  w.Boot();
+  MainView& v = w.view();
+  GameObject* hovers[] = {v.lowHover, v.mediumHover, v.highHover};
+  for (const auto& c : kQualityTaps) {
+    SCOPED_TRACE(c.handler);
+    const int before = (c.level + 1) % 3;
+    Prefs::SetInt(PrefKeys::Quality, before);
+    Press("OnSettingsButtonClicked");
+    w.engine->RunFor(0.4);
+    Button* button = ButtonBoundTo(c.handler);
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(UI::Tap(button->GetComponent<UIElement>()->CanvasRect().center()));
+    EXPECT_EQ(v.GraphicsText->text.str(), c.label);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(hovers[i]->activeSelf(), i == c.level) << "hover " << i;
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), before) << "nothing stored before save";
+    EXPECT_EQ(Device::qualityLevel(), before) << "nothing applied before save";
+    Press("OnSaveSettingsButtonClick");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), c.level);
+    EXPECT_EQ(Device::qualityLevel(), c.level);
+    w.engine->RunFor(0.4);
+  }
+  Device::ResetQuality();
 }
 
 // Opening the pop-up a second time puts the stored volumes back on the mixer through the slider handlers.

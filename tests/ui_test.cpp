@@ -354,6 +354,28 @@ TEST_F(UITest, NamedObjectsAndLabelsWriteActiveAndTextEvents) {
                                            "text TimeText \"02:30\"", "text TimeText \"02:30!\""}));
 }
 
+// A listener that names its events hears only those, and nothing else is built for it: Wants says whether an
+// event would go anywhere, which a traced label asks before it builds its event.
+TEST(TraceListeners, ThatNameTheirEventsHearOnlyThose) {
+  ASSERT_FALSE(Trace::Wants("text")) << "no trace open and no listener before the test";
+  std::vector<std::string> heard;
+  const int some = Trace::AddListener([&](const nlohmann::ordered_json& e) { heard.push_back(e.value("ev", "")); },
+                                      {"scene", "mission"});
+  EXPECT_TRUE(Trace::Wants("mission"));
+  EXPECT_FALSE(Trace::Wants("text"));
+  for (const char* ev : {"text", "scene", "log", "mission"}) Trace::Emit(ev);
+  EXPECT_EQ(heard, (std::vector<std::string>{"scene", "mission"}));
+  std::vector<std::string> all;
+  const int every = Trace::AddListener([&](const nlohmann::ordered_json& e) { all.push_back(e.value("ev", "")); });
+  EXPECT_TRUE(Trace::Wants("text"));
+  Trace::Emit("text");
+  EXPECT_EQ(all, std::vector<std::string>{"text"});
+  EXPECT_EQ(heard.size(), 2u);
+  Trace::RemoveListener(every);
+  Trace::RemoveListener(some);
+  EXPECT_FALSE(Trace::Wants("mission"));
+}
+
 TEST_F(UITest, AHandlerWhoseOwnerIsGoneIsNotCalledAndATargetPicksTheOwner) {
   Button* b = MakeButton("Play", {0, 0}, "OnPlay");
   Screen* second = GameObject::Create("Second")->AddComponent<Screen>();
@@ -419,6 +441,37 @@ TEST_F(UITest, TheMinimapProjectsAroundThePlayerAndMarkersSwitch) {
   EXPECT_FALSE(marker->shown());
   Destroy(dog);
   EXPECT_EQ(map->player(), nullptr);
+}
+
+// The map draws the markers on its own list, so drawing never searches the scene: a marker is on the list while it
+// is enabled on an active object, in the order it joined, whether switched on or not, and off it once disabled,
+// deactivated or destroyed, or when its engine goes.
+TEST(MinimapMarkers, JoinAndLeaveTheMapsListWithTheirLifecycle) {
+  auto listed = [] { return std::vector<MinimapMarker*>(Minimap::Markers().begin(), Minimap::Markers().end()); };
+  {
+    Engine engine;
+    auto* bag = GameObject::Create("Bag")->AddComponent<MinimapMarker>();
+    auto* officer = GameObject::Create("Officer")->AddComponent<MinimapMarker>();
+    GameObject* laterObject = GameObject::Create("Later");
+    laterObject->SetActive(false);
+    auto* later = laterObject->AddComponent<MinimapMarker>();
+    EXPECT_EQ(listed(), (std::vector{bag, officer})) << "an inactive object's marker waits";
+    bag->SetEnabled(false);
+    EXPECT_EQ(listed(), (std::vector{officer}));
+    laterObject->SetActive(true);
+    bag->SetEnabled(true);
+    bag->SetOn(true);
+    EXPECT_EQ(listed(), (std::vector{officer, later, bag}));
+    officer->gameObject()->SetActive(false);
+    Destroy(laterObject);
+    EXPECT_EQ(listed(), (std::vector{bag})) << "deactivated and destroyed ones leave at once";
+    Destroy(bag);  // the component alone
+    EXPECT_TRUE(listed().empty());
+    officer->gameObject()->SetActive(true);
+    GameObject::Create("Spare")->AddComponent<MinimapMarker>();
+    EXPECT_EQ(listed().size(), 2u);
+  }
+  EXPECT_TRUE(listed().empty()) << "the engine's teardown takes its markers with it";
 }
 
 TEST(Fonts, AMissingFontIsLoggedAndFallsBackToDejaVuSans) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <iterator>
 
 #include "ads/admob_ads.h"
 #include "ads/ads_content.h"
@@ -26,42 +27,87 @@ namespace {
 constexpr std::string_view kFormatInterstitial = "interstitial";
 constexpr std::string_view kFormatVideo = "video";
 
-std::string_view NetworkName(int adid) {
-  switch (adid) {
-    case 0:
-      return "AdMob";
-    case 1:
-      return "AppLovin";
-    case 2:
-      return "EngineAds";
-    default:
-      return "";
-  }
-}
-
 void TraceAd(std::string_view op, std::string_view placement, std::string_view network, std::string_view format) {
   Trace::Emit("ad", TraceFields{{"op", op}, {"placement", placement}, {"network", network}, {"format", format}});
 }
 
-// A placement of the table: its name, its rotation counter, the prefix of its counter line, its run kind.
+// A placement of the table: its name, its group and rotation counter, the prefix of its counter line, its run
+// kind. The free-cash group serves every rewarded entry (FreeCash, ShowRwardedVideoAd, DoubleDailyReward).
 struct Placement {
   std::string_view name;
+  AdGroup AdsLoader::*group;
   int AdsLoader::*counter;
   std::string_view prefix;
   bool video;
 };
 
 constexpr Placement kPlacements[] = {
-    {"MainMenu_Ads", &AdsLoader::MainMenu_Ads_Counter, "MainMenu_Ads counter: ", false},
-    {"PauseMenuAds", &AdsLoader::PauseMenuAds_Counter, "PauseMenuAds counter: ", false},
-    {"Pause_RestartAds", &AdsLoader::Pause_RestartAds_Counter, "Pause_RestartAds counter: ", true},
-    {"Pause_HomeAds", &AdsLoader::Pause_HomeAds_Counter, "Pause_HomeAds counter: ", false},
-    {"GameOver_HomeAds", &AdsLoader::GameOver_HomeAds_Counter, "GameOver_HomeAds counter: ", false},
-    {"GameOver_NextAds", &AdsLoader::GameOver_NextAds_Counter, "GameOver_NextAds counter: ", false},
-    {"GameOver_RestartAds", &AdsLoader::GameOver_RestartAds_Counter, "GameOver_RestartAds counter: ", true},
-    {"GameOver_StartScreenAds", &AdsLoader::GameoverStartScreen_Counter, "GameOver_StartScreenAds counter: ", false},
-    {"Rewarded", &AdsLoader::FreeCash_Counter, "Free Cash counter: ", true},
+    {"MainMenu_Ads", &AdsLoader::MainMenuSequence, &AdsLoader::MainMenu_Ads_Counter, "MainMenu_Ads counter: ", false},
+    {"PauseMenuAds", &AdsLoader::PauseMenuSequence, &AdsLoader::PauseMenuAds_Counter, "PauseMenuAds counter: ", false},
+    {"Pause_RestartAds", &AdsLoader::PauseRestartSequence, &AdsLoader::Pause_RestartAds_Counter,
+     "Pause_RestartAds counter: ", true},
+    {"Pause_HomeAds", &AdsLoader::PauseHomeSequence, &AdsLoader::Pause_HomeAds_Counter,
+     "Pause_HomeAds counter: ", false},
+    {"GameOver_HomeAds", &AdsLoader::GameOverHomeSequence, &AdsLoader::GameOver_HomeAds_Counter,
+     "GameOver_HomeAds counter: ", false},
+    {"GameOver_NextAds", &AdsLoader::GameOverNextSequence, &AdsLoader::GameOver_NextAds_Counter,
+     "GameOver_NextAds counter: ", false},
+    {"GameOver_RestartAds", &AdsLoader::GameOverRestartSequence, &AdsLoader::GameOver_RestartAds_Counter,
+     "GameOver_RestartAds counter: ", true},
+    {"GameOver_StartScreenAds", &AdsLoader::GameOverStartSequence, &AdsLoader::GameoverStartScreen_Counter,
+     "GameOver_StartScreenAds counter: ", false},
+    {"Rewarded", &AdsLoader::FreeCashSequence, &AdsLoader::FreeCash_Counter, "Free Cash counter: ", true},
 };
+
+const Placement* FindPlacement(std::string_view name) {
+  for (const Placement& p : kPlacements)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// A network of the table, by its id (its index): its name, its flag, and how it is asked for each format. The
+// adapters answer whether an ad started; an adapter that is not there shows nothing.
+struct Network {
+  std::string_view name;
+  bool AdsLoader::*enabled;
+  bool (*interstitial)();
+  bool (*video)();
+};
+
+constexpr Network kNetworks[] = {
+    {"AdMob", &AdsLoader::AdmobStatus,
+     [] {
+       AdMobAds* a = AdMobAds::instance();
+       return a && a->ShowInterstitial();
+     },
+     [] {
+       AdMobAds* a = AdMobAds::instance();
+       return a && a->ShowRewardBasedVideo();
+     }},
+    {"AppLovin", &AdsLoader::AppLovinStatus,
+     [] {
+       ApplovinController* a = ApplovinController::instance();
+       return a && a->_ShowInterstitial();
+     },
+     [] {
+       ApplovinController* a = ApplovinController::instance();
+       return a && a->_ShowRewardedInterstitial();
+     }},
+    {"EngineAds", &AdsLoader::EngineAdsStatus,
+     [] {
+       EngineAds* a = EngineAds::instance();
+       return a && a->ShowInterstitial();
+     },
+     [] {
+       EngineAds* a = EngineAds::instance();
+       return a && a->ShowRewarded();
+     }},
+};
+constexpr int kAdMob = 0, kAppLovin = 1, kEngineAds = 2;
+
+const Network* FindNetwork(int adid) {
+  return adid >= 0 && adid < static_cast<int>(std::size(kNetworks)) ? &kNetworks[adid] : nullptr;
+}
 
 // The slots each counter value tries, in order.
 constexpr int kInterstitialSlots[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
@@ -168,42 +214,35 @@ void AdsLoader::getBools() {
 
 bool AdsLoader::OnPhone() const { return Settings::Current().IsPhone(); }
 
+// A run cut short by a throw leaves no placement behind for the next trace.
 template <class Fn>
 void AdsLoader::Guarded(std::string_view what, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
+    placement_ = {};
     LogError("AdsLoader." + std::string(what) + " failed: " + e.what());
   } catch (...) {
+    placement_ = {};
     LogError("AdsLoader." + std::string(what) + " failed");
   }
 }
 
-void AdsLoader::MainMenu_Ads() {
-  Guarded("MainMenu_Ads", [&] { RequestAdSequence(MainMenuSequence, "MainMenu_Ads"); });
+void AdsLoader::Place(std::string_view what, std::string_view placement) {
+  Guarded(what, [&] {
+    if (const Placement* p = FindPlacement(placement)) RequestAdSequence(this->*p->group, p->name);
+  });
 }
-void AdsLoader::PauseMenuAds() {
-  Guarded("PauseMenuAds", [&] { RequestAdSequence(PauseMenuSequence, "PauseMenuAds"); });
-}
-void AdsLoader::Pause_RestartAds() {
-  Guarded("Pause_RestartAds", [&] { RequestAdSequence(PauseRestartSequence, "Pause_RestartAds"); });
-}
-void AdsLoader::Pause_HomeAds() {
-  Guarded("Pause_HomeAds", [&] { RequestAdSequence(PauseHomeSequence, "Pause_HomeAds"); });
-}
-void AdsLoader::GameOver_HomeAds() {
-  Guarded("GameOver_HomeAds", [&] { RequestAdSequence(GameOverHomeSequence, "GameOver_HomeAds"); });
-}
-void AdsLoader::GameOver_NextAds() {
-  Guarded("GameOver_NextAds", [&] { RequestAdSequence(GameOverNextSequence, "GameOver_NextAds"); });
-}
-void AdsLoader::GameOver_RestartAds() {
-  Guarded("GameOver_RestartAds", [&] { RequestAdSequence(GameOverRestartSequence, "GameOver_RestartAds"); });
-}
-void AdsLoader::GameOver_StartScreenAds() {
-  Guarded("GameOver_StartScreenAds", [&] { RequestAdSequence(GameOverStartSequence, "GameOver_StartScreenAds"); });
-}
-void AdsLoader::ShowRwardedVideoAd() { RequestAdSequence(FreeCashSequence, "Rewarded"); }
+
+void AdsLoader::MainMenu_Ads() { Place("MainMenu_Ads", "MainMenu_Ads"); }
+void AdsLoader::PauseMenuAds() { Place("PauseMenuAds", "PauseMenuAds"); }
+void AdsLoader::Pause_RestartAds() { Place("Pause_RestartAds", "Pause_RestartAds"); }
+void AdsLoader::Pause_HomeAds() { Place("Pause_HomeAds", "Pause_HomeAds"); }
+void AdsLoader::GameOver_HomeAds() { Place("GameOver_HomeAds", "GameOver_HomeAds"); }
+void AdsLoader::GameOver_NextAds() { Place("GameOver_NextAds", "GameOver_NextAds"); }
+void AdsLoader::GameOver_RestartAds() { Place("GameOver_RestartAds", "GameOver_RestartAds"); }
+void AdsLoader::GameOver_StartScreenAds() { Place("GameOver_StartScreenAds", "GameOver_StartScreenAds"); }
+void AdsLoader::ShowRwardedVideoAd() { Place("ShowRwardedVideoAd", "Rewarded"); }
 
 void AdsLoader::FreeCash() {
   Guarded("FreeCash", [&] {
@@ -213,96 +252,58 @@ void AdsLoader::FreeCash() {
   });
 }
 
+// The doubling is armed only once the request came back: a request that failed leaves nothing to double.
 void AdsLoader::DoubleDailyReward() {
-  RequestAdSequence(FreeCashSequence, "Rewarded");
-  Prefs::SetInt(PrefKeys::DoubleDailyReward, 1);
+  Guarded("DoubleDailyReward", [&] {
+    RequestAdSequence(FreeCashSequence, "Rewarded");
+    Prefs::SetInt(PrefKeys::DoubleDailyReward, 1);
+  });
 }
 
 void AdsLoader::RequestAdSequence(const AdGroup& adsequence, std::string_view type) {
   if (!OnPhone()) return;
-  for (const Placement& p : kPlacements) {
-    if (p.name != type) continue;
-    int& counter = this->*p.counter;
-    Log(std::string(p.prefix) + std::to_string(counter));
-    Trace::Emit("ad", TraceFields{{"op", "request"},
-                                  {"placement", p.name},
-                                  {"network", ""},
-                                  {"format", p.video ? kFormatVideo : kFormatInterstitial},
-                                  {"counter", counter}});
-    placement_ = p.name;
-    if (p.video)
-      RunVideoAdSequence(adsequence, counter);
-    else
-      RunIntertitialSequence(adsequence, counter);
-    placement_ = {};
-    counter = counter < 3 ? counter + 1 : 0;
-    return;
-  }
+  const Placement* p = FindPlacement(type);
+  if (!p) return;
+  int& counter = this->*p->counter;
+  Log(std::string(p->prefix) + std::to_string(counter));
+  Trace::Emit("ad", TraceFields{{"op", "request"},
+                                {"placement", p->name},
+                                {"network", ""},
+                                {"format", p->video ? kFormatVideo : kFormatInterstitial},
+                                {"counter", counter}});
+  placement_ = p->name;
+  RunSequence(adsequence, counter, p->video);
+  placement_ = {};
+  counter = counter < 3 ? counter + 1 : 0;
+}
+
+// One run: up to three slots of the group, from the counter's row of the format's slot table, until one shows.
+void AdsLoader::RunSequence(const AdGroup& adsequence, int counter, bool video) {
+  if (counter < 0 || counter > 3) return;
+  videoRun_ = video;
+  for (int slot : (video ? kVideoSlots : kInterstitialSlots)[counter])
+    if (AskNetwork(adsequence[static_cast<size_t>(slot)], video, placement_)) return;
+  LogInfo("No Ad");
+  TraceAd("none", placement_, "", video ? kFormatVideo : kFormatInterstitial);
+  // The player pressed a button for a video: say there is none rather than nothing happening.
+  if (video) Notice::Show("No video available");
 }
 
 void AdsLoader::RunIntertitialSequence(const AdGroup& adsequence, int counter) {
-  if (counter < 0 || counter > 3) return;
-  videoRun_ = false;
-  for (int slot : kInterstitialSlots[counter])
-    if (RequestInterstitialAd(adsequence[static_cast<size_t>(slot)])) return;
-  LogInfo("No Ad");
-  TraceAd("none", placement_, "", kFormatInterstitial);
+  RunSequence(adsequence, counter, false);
 }
+void AdsLoader::RunVideoAdSequence(const AdGroup& adsequence, int counter) { RunSequence(adsequence, counter, true); }
 
-void AdsLoader::RunVideoAdSequence(const AdGroup& adsequence, int counter) {
-  if (counter < 0 || counter > 3) return;
-  videoRun_ = true;
-  for (int slot : kVideoSlots[counter])
-    if (RequestVideoAd(adsequence[static_cast<size_t>(slot)])) return;
-  LogInfo("No Ad");
-  TraceAd("none", placement_, "", kFormatVideo);
-  // The player pressed a button for a video: say there is none rather than nothing happening.
-  Notice::Show("No video available");
-}
-
-bool AdsLoader::RequestInterstitialAd(int adid) {
-  bool shown = false;
-  switch (adid) {
-    case 0:
-      if (AdmobStatus)
-        if (auto* a = AdMobAds::instance()) shown = a->ShowInterstitial();
-      break;
-    case 1:
-      if (AppLovinStatus)
-        if (auto* a = ApplovinController::instance()) shown = a->_ShowInterstitial();
-      break;
-    case 2:
-      if (EngineAdsStatus)
-        if (auto* a = EngineAds::instance()) shown = a->ShowInterstitial();
-      break;
-    default:
-      break;
-  }
-  if (shown) TraceAd("shown", placement_, NetworkName(adid), kFormatInterstitial);
+bool AdsLoader::AskNetwork(int adid, bool video, std::string_view placement) {
+  const Network* n = FindNetwork(adid);
+  if (!n || !(this->*n->enabled)) return false;
+  bool shown = video ? n->video() : n->interstitial();
+  if (shown) TraceAd("shown", placement, n->name, video ? kFormatVideo : kFormatInterstitial);
   return shown;
 }
 
-bool AdsLoader::RequestVideoAd(int adid) {
-  bool shown = false;
-  switch (adid) {
-    case 0:
-      if (AdmobStatus)
-        if (auto* a = AdMobAds::instance()) shown = a->ShowRewardBasedVideo();
-      break;
-    case 1:
-      if (AppLovinStatus)
-        if (auto* a = ApplovinController::instance()) shown = a->_ShowRewardedInterstitial();
-      break;
-    case 2:
-      if (EngineAdsStatus)
-        if (auto* a = EngineAds::instance()) shown = a->ShowRewarded();
-      break;
-    default:
-      break;
-  }
-  if (shown) TraceAd("shown", placement_, NetworkName(adid), kFormatVideo);
-  return shown;
-}
+bool AdsLoader::RequestInterstitialAd(int adid) { return AskNetwork(adid, false, placement_); }
+bool AdsLoader::RequestVideoAd(int adid) { return AskNetwork(adid, true, placement_); }
 
 // Banners go to AdMob only.
 void AdsLoader::Banner(std::string_view op, void (AdMobAds::*call)()) {
@@ -321,34 +322,20 @@ void AdsLoader::ShowBanner_BottomRight() { Banner("ShowBanner_BottomRight", &AdM
 void AdsLoader::ShowBanner_Center() { Banner("ShowBanner_Center", &AdMobAds::ShowBanner_Center); }
 void AdsLoader::HideBanner() { Banner("HideBanner", &AdMobAds::HideBanner); }
 
-void AdsLoader::ShowEngineAds_VideoAd() {
-  if (!EngineAdsStatus || !OnPhone()) return;
-  LogInfo("in add call");
-  if (auto* a = EngineAds::instance(); a && a->ShowInterstitial())
-    TraceAd("shown", "ShowEngineAds_VideoAd", "EngineAds", kFormatInterstitial);
+bool AdsLoader::Direct(std::string_view op, int adid, bool video, bool announce) {
+  if (!(this->*kNetworks[adid].enabled) || !OnPhone()) return true;
+  if (announce) LogInfo("in add call");
+  return AskNetwork(adid, video, op);
 }
 
-void AdsLoader::ShowEngineAds_RewardedVideo() {
-  if (!EngineAdsStatus || !OnPhone()) return;
-  LogInfo("in add call");
-  if (auto* a = EngineAds::instance(); a && a->ShowRewarded())
-    TraceAd("shown", "ShowEngineAds_RewardedVideo", "EngineAds", kFormatVideo);
-}
+void AdsLoader::ShowEngineAds_VideoAd() { Direct("ShowEngineAds_VideoAd", kEngineAds, false, true); }
+void AdsLoader::ShowEngineAds_RewardedVideo() { Direct("ShowEngineAds_RewardedVideo", kEngineAds, true, true); }
+void AdsLoader::ShowAdmob_Rewarded() { Direct("ShowAdmob_Rewarded", kAdMob, true, true); }
+void AdsLoader::ShowApplovinInterstitialAd() { Direct("ShowApplovinInterstitialAd", kAppLovin, false, true); }
+void AdsLoader::ShowApplovinRewarded() { Direct("ShowApplovinRewarded", kAppLovin, true, true); }
 
 void AdsLoader::ShowAdmob_Onnly() {
-  if (!AdmobStatus || !OnPhone()) return;
-  AdMobAds* a = AdMobAds::instance();
-  if (a && a->ShowInterstitial())
-    TraceAd("shown", "ShowAdmob_Onnly", "AdMob", kFormatInterstitial);
-  else
-    LogInfo("Ad not available");
-}
-
-void AdsLoader::ShowAdmob_Rewarded() {
-  if (!AdmobStatus || !OnPhone()) return;
-  LogInfo("in add call");
-  if (auto* a = AdMobAds::instance(); a && a->ShowRewardBasedVideo())
-    TraceAd("shown", "ShowAdmob_Rewarded", "AdMob", kFormatVideo);
+  if (!Direct("ShowAdmob_Onnly", kAdMob, false, false)) LogInfo("Ad not available");
 }
 
 void AdsLoader::ShowApplovinBannerAd() {
@@ -358,20 +345,6 @@ void AdsLoader::ShowApplovinBannerAd() {
     applovin::AppLovin::ShowAd(applovin::AppLovin::kPositionCenter, applovin::AppLovin::kPositionBottom);
     TraceAd("banner", "ShowApplovinBannerAd", "AppLovin", "banner");
   });
-}
-
-void AdsLoader::ShowApplovinInterstitialAd() {
-  if (!AppLovinStatus || !OnPhone()) return;
-  LogInfo("in add call");
-  if (auto* a = ApplovinController::instance(); a && a->_ShowInterstitial())
-    TraceAd("shown", "ShowApplovinInterstitialAd", "AppLovin", kFormatInterstitial);
-}
-
-void AdsLoader::ShowApplovinRewarded() {
-  if (!AppLovinStatus || !OnPhone()) return;
-  LogInfo("in add call");
-  if (auto* a = ApplovinController::instance(); a && a->_ShowRewardedInterstitial())
-    TraceAd("shown", "ShowApplovinRewarded", "AppLovin", kFormatVideo);
 }
 
 void AdsLoader::Log(std::string_view lg) {

@@ -122,6 +122,14 @@ class AdsLoader : public Component {
  private:
   template <class Fn>
   void Guarded(std::string_view what, Fn&& fn);
+  void RunSequence(const AdGroup& adsequence, int counter, bool video);
+  // A placement entry `what` running the table's `placement`, guarded.
+  void Place(std::string_view what, std::string_view placement);
+  // Asks network `adid` for one ad of the format; traces it shown under `placement`.
+  bool AskNetwork(int adid, bool video, std::string_view placement);
+  // A direct network operation: on a phone with the network's flag on, logs "in add call" when `announce` and
+  // asks it; false only when it was asked and showed nothing.
+  bool Direct(std::string_view op, int adid, bool video, bool announce);
   bool OnPhone() const;
   void Banner(std::string_view op, void (AdMobAds::*call)());
 

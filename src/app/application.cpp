@@ -32,6 +32,10 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
 
+#ifndef K9_VERSION
+#define K9_VERSION "unknown"
+#endif
+
 namespace k9 {
 namespace {
 
@@ -59,6 +63,33 @@ bool PrepareDataDir(const std::filesystem::path& dir, std::string& error) {
     error = "the data folder " + dir.string() +
             " cannot be written (is the disk full?): free some space or choose "
             "another folder with --data-dir";
+    return false;
+  }
+  return true;
+}
+
+// The content folder must be there and readable before anything starts: without it no scene can be built. The
+// error names every folder that was tried.
+bool CheckContentDir(std::string& error) {
+  std::filesystem::path dir = Content::Dir();
+  std::error_code ec;
+  if (dir.empty()) {
+    error = "the game's content was not found; tried:";
+    for (const auto& candidate : Paths::GameDirCandidates()) error += " " + (candidate / "content").string();
+    error += ". Reinstall the game, or give the content folder with --content-dir DIR";
+    return false;
+  }
+  if (!std::filesystem::exists(dir, ec)) {
+    error = "the content folder " + dir.string() + " does not exist";
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "the content folder " + dir.string() + " is not a folder" + (ec ? " (" + ec.message() + ")" : "");
+    return false;
+  }
+  std::filesystem::directory_iterator probe(dir, ec);
+  if (ec) {
+    error = "the content folder " + dir.string() + " cannot be read: " + ec.message();
     return false;
   }
   return true;
@@ -110,34 +141,66 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "airport-k9-data";
 }
 
+// --help names each option's arguments as the README does; "--screenshot-at SECONDS FILE" takes two of different
+// kinds, which the default layout would print as "x 2".
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_expected_min() == 2) return " " + opt->get_type_name();
+    return CLI::Formatter::make_option_opts(opt);
+  }
+};
+
+std::filesystem::path DefaultSettingsFile() {
+  std::filesystem::path dir = Paths::ConfigDir();
+  return dir.empty() ? std::filesystem::path() : dir / "settings.json";
+}
+
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
   AppOptions o;
-  std::string dataDir, settings, script, trace;
+  std::string dataDir, contentDir, settings, script, trace;
   CLI::App app{"Airport K9: a police sniffer dog at an airport"};
   app.name("airport-k9");
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("--version", std::string("airport-k9 ") + K9_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
   app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
-  app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)");
-  app.add_option("--settings", settings, "Settings file (JSON): ad ids, addresses, platform kind")
-      ->check(CLI::ExistingFile);
-  app.add_option("--script", script, "Script to run (one command a line)");
-  app.add_option("--trace", trace, "Write the trace (JSON lines) to this file");
-  app.add_option("--fps", o.fps, "Frames per second of the simulated clock")->check(CLI::Range(1.0, 1000.0));
-  app.add_option("--seed", o.seed, "Seed of the random generator");
-  app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")->check(CLI::Range(1, 15));
-  app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")->check(CLI::Range(1, 4));
+  app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)")
+      ->type_name("DIR");
+  app.add_option("--content-dir", contentDir,
+                 "The game's content folder, e.g. an edited copy (default: found beside the executable)")
+      ->type_name("DIR");
+  app.add_option("--settings", settings,
+                 "Settings file (JSON): ad ids, addresses, platform kind; read instead of "
+                 "$XDG_CONFIG_HOME/airport-k9/settings.json")
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
+  app.add_option("--script", script, "Script to run (one command a line)")->type_name("FILE");
+  app.add_option("--trace", trace, "Write the trace (JSON lines) to this file")->type_name("FILE");
+  app.add_option("--fps", o.fps, "Frames per second of the simulated clock")
+      ->check(CLI::Range(1.0, 1000.0).description(""))
+      ->type_name("N");
+  app.add_option("--seed", o.seed, "Seed of the random generator")->type_name("N");
+  app.add_option("--mission", o.mission, "Start straight in this mission (1-15)")
+      ->check(CLI::Range(1, 15).description(""))
+      ->type_name("N");
+  app.add_option("--dog", o.dog, "With --mission: the dog to play (1-4)")
+      ->check(CLI::Range(1, 4).description(""))
+      ->type_name("D");
   app.add_flag("--autoplay", o.autoplay, "A bot plays the mission; with --mission the run ends at its outcome");
   app.add_flag("--autoplay-guided", o.autoplayGuided,
                "As --autoplay, but the bot sees only what a person sees: it follows the scent trail on screen");
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
-  app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)");
+  app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)")
+      ->type_name("NAME");
   std::vector<std::string> shot;
   app.add_option("--screenshot-at", shot, "SECONDS FILE: write a PNG of the frame at that real time")
       ->expected(2)
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->type_name("SECONDS FILE");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help, --version
     exitCode = app.exit(e);
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
@@ -164,15 +227,32 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
     return std::nullopt;
   }
   o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  o.contentDir = contentDir;
   o.settingsFile = settings;
+  if (o.settingsFile.empty()) {
+    std::error_code ec;
+    std::filesystem::path own = DefaultSettingsFile();
+    if (!own.empty() && std::filesystem::exists(own, ec)) o.settingsFile = own;
+  }
   o.scriptFile = script;
   o.traceFile = trace;
   return o;
 }
 
-int Run(const AppOptions& o) {
-  // The script is checked first: a bad line stops the run before anything is written.
+namespace {
+
+// What the set-up opened for the run: the checked script and the window (none when headless without --render).
+struct Opened {
   std::optional<Script> script;
+  std::unique_ptr<Window> window;
+};
+
+// The set-up, in this order: the script checked, the content folder, the data folder, the settings, the trace,
+// the window, the log and the preference store. kExitOk, or the exit code of the first step that failed (its
+// message written).
+int SetUp(const AppOptions& o, Opened& opened) {
+  // The script is checked first: a bad line stops the run before anything is written.
+  std::optional<Script>& script = opened.script;
   if (!o.scriptFile.empty()) {
     std::string error;
     script = Script::Load(o.scriptFile, &error);
@@ -182,6 +262,11 @@ int Run(const AppOptions& o) {
     }
   }
   std::string error;
+  if (!o.contentDir.empty()) Content::SetDir(o.contentDir);
+  if (!CheckContentDir(error)) {
+    std::cerr << "airport-k9: " << error << "\n";
+    return kExitBadInput;
+  }
   if (!PrepareDataDir(o.dataDir, error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -196,7 +281,7 @@ int Run(const AppOptions& o) {
     return kExitBadInput;
   }
 
-  std::unique_ptr<Window> window;
+  std::unique_ptr<Window>& window = opened.window;
   if (!o.headless) {
     window = Window::Open("Airport K9", &error);
     if (!window) {
@@ -225,121 +310,174 @@ int Run(const AppOptions& o) {
   // The store keeps what it could not save and tries again at the next save point; the player hears of it.
   Prefs::SetSaveFailedHandler(
       [](const std::string&) { Notice::Show("Progress could not be saved. It will be tried again."); });
+  return kExitOk;
+}
 
-  int exitCode = kExitOk;
-  {
-    EngineConfig config;
-    SystemClock* systemClock = nullptr;
-    if (o.headless) {
-      config.clock = std::make_unique<SimulatedClock>(o.fps);
-    } else {
-      auto clock = std::make_unique<SystemClock>();
-      systemClock = clock.get();
-      config.clock = std::move(clock);
-    }
-    config.seed = o.seed;
-    Engine engine(std::move(config));
-    // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
-    InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
-    UISystem ui(engine);
-    AnimSystem anim(engine);
-    AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
-    // Destroyed before the engine (it unhooks itself) and before the window's GL context.
-    std::unique_ptr<Renderer> renderer;
-    if (window) {
-      renderer = Renderer::Create(&engine, window->drawableWidth(), window->drawableHeight(), &error);
-      if (!renderer) {
-        std::cerr << "airport-k9: the renderer cannot start: " << error << "\n";
-        exitCode = kExitNoDisplay;
-      }
-    }
-    RegisterGame(engine);
-    const std::string firstScene = o.scene.empty() ? std::string(kBootScene) : o.scene;
-    if (exitCode == kExitOk && !engine.SceneExists(firstScene)) {
-      std::cerr << "airport-k9: there is no scene \"" << firstScene << "\"\n";
-      exitCode = kExitBadInput;
-    }
-    if (exitCode == kExitOk) SceneManager::LoadScene(firstScene);
-    if (o.adTest) RequestAdTestPanel();
-    bool screenshotDone = false;
-
-    GameScriptHost host;
-    host.screenshot = [](const std::filesystem::path& file) -> std::optional<std::string> {
-      if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
-      return std::string("screenshot needs a window or --render");
-    };
-    std::optional<ScriptRunner> runner;
-    if (script) runner.emplace(std::move(*script), host);
-
-    if (exitCode != kExitOk) {
-      // set-up failed; the message is written
-    } else if (o.mission > 0 && !StartInMission(engine, o, error)) {
-      if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
-      exitCode = kExitBadInput;
-    } else {
-      std::signal(SIGINT, OnStopSignal);
-      std::signal(SIGTERM, OnStopSignal);
-      // --autoplay: the bot plays through the player's input path and prints its progress; with --mission the
-      // run ends 2.5 s after the outcome (the reward is on screen) or when the countdown cannot explain the wait;
-      // with a script as well, the script decides when the run ends (it may wait for the rating prompt).
-      // --autoplay-guided: the same, by the player who sees only the screen (it follows the scent trail).
-      auto print = [](const std::string& line) { std::cout << line << std::endl; };
-      std::unique_ptr<MissionBot> bot;
-      std::unique_ptr<GuidedPlayer> guided;
-      if (o.autoplayGuided)
-        guided = std::make_unique<GuidedPlayer>(engine, print);
-      else if (o.autoplay)
-        bot = std::make_unique<MissionBot>(engine, print);
-      struct Played {
-        std::string outcome;
-        double at = -1, time = 0;
-      };
-      auto played = [&]() -> std::optional<Played> {
-        if (bot) return Played{bot->outcome(), bot->outcomeAt(), bot->timeTaken()};
-        if (guided) return Played{guided->outcome(), guided->outcomeAt(), guided->timeTaken()};
-        return std::nullopt;
-      };
-      double giveUpAt = o.mission > 0 && GameManager::Instance() && GameManager::Instance()->SelectedLevel
-                            ? GameManager::Instance()->SelectedLevel->TimeSeconds + 30.0
-                            : 1e18;
-      while (!engine.quitRequested() && !gStopSignal) {
-        if (auto p = o.mission > 0 ? played() : std::nullopt;
-            p && ((!runner && !p->outcome.empty() && Time::time > std::abs(p->at) + 2.5) || Time::time > giveUpAt)) {
-          GameManager* gm = GameManager::Instance();
-          std::cout << "result mission=" << o.mission << " dog=" << o.dog
-                    << " outcome=" << (p->outcome.empty() ? "none" : p->outcome) << " time=" << p->time
-                    << " cash=" << (gm ? gm->Currency : 0) << std::endl;
-          break;
-        }
-        if (runner) {
-          runner->Advance();
-          if (runner->quitRequested()) break;
-        }
-        if (window) {
-          if (!window->PumpEvents()) break;
-          // Back from minimised: forget the gap so that nothing lurches; draw nothing while minimised.
-          if (window->TakeRestored() && systemClock) systemClock->Skip();
-          renderer->SetSuspended(window->minimised());
-          renderer->SetSurfaceSize(window->drawableWidth(), window->drawableHeight());
-        }
-        engine.Frame();
-        if (ContentFailed(exitCode)) break;
-        if (window && !o.headless) window->Present();
-        if (renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
-          screenshotDone = true;
-          if (auto failed = renderer->WriteScreenshot(o.screenshotFile)) {
-            std::cerr << "airport-k9: " << *failed << "\n";
-            exitCode = kExitBadInput;
-            break;
-          }
-          // A timed screenshot with nothing else to do ends the run.
-          if (!runner && o.headless) break;
-        }
-      }
-      if (runner && exitCode == kExitOk) exitCode = runner->exitCode();
-    }
-    engine.Quit();
+// --autoplay: the bot plays through the player's input path and prints its progress; --autoplay-guided: the same,
+// by the player who sees only the screen (it follows the scent trail). Neither: nobody plays for the player.
+class Autoplay {
+ public:
+  Autoplay(Engine& engine, const AppOptions& o) : o_(o) {
+    auto print = [](const std::string& line) { std::cout << line << std::endl; };
+    if (o.autoplayGuided)
+      guided_ = std::make_unique<GuidedPlayer>(engine, print);
+    else if (o.autoplay)
+      bot_ = std::make_unique<MissionBot>(engine, print);
+    GameManager* gm = GameManager::Instance();
+    giveUpAt_ = o.mission > 0 && gm && gm->SelectedLevel ? gm->SelectedLevel->TimeSeconds + 30.0 : 1e18;
   }
+
+  // With --mission, whether the run is over, and then the result line is printed: 2.5 s after the outcome (the
+  // reward is on screen), unless a script decides when the run ends (it may wait for the rating prompt); or when
+  // the countdown cannot explain the wait.
+  bool MissionOver(bool scripted) const {
+    if (o_.mission <= 0) return false;
+    const std::optional<Played> p = played();
+    if (!p || !((!scripted && !p->outcome.empty() && Time::time > std::abs(p->at) + 2.5) || Time::time > giveUpAt_))
+      return false;
+    GameManager* gm = GameManager::Instance();
+    std::cout << "result mission=" << o_.mission << " dog=" << o_.dog
+              << " outcome=" << (p->outcome.empty() ? "none" : p->outcome) << " time=" << p->time
+              << " cash=" << (gm ? gm->Currency : 0) << std::endl;
+    return true;
+  }
+
+ private:
+  struct Played {
+    std::string outcome;
+    double at = -1, time = 0;
+  };
+  std::optional<Played> played() const {
+    if (bot_) return Played{bot_->outcome(), bot_->outcomeAt(), bot_->timeTaken()};
+    if (guided_) return Played{guided_->outcome(), guided_->outcomeAt(), guided_->timeTaken()};
+    return std::nullopt;
+  }
+
+  const AppOptions& o_;
+  std::unique_ptr<MissionBot> bot_;
+  std::unique_ptr<GuidedPlayer> guided_;
+  double giveUpAt_ = 1e18;
+};
+
+// The timed screenshot, once its time has come: true when it ends the run. A screenshot that cannot be written
+// ends it with exit 2; a written one ends it when there is nothing else to do (headless, no script).
+bool TimedScreenshotEndsRun(const AppOptions& o, Renderer& renderer, bool scripted, int& exitCode) {
+  if (auto failed = renderer.WriteScreenshot(o.screenshotFile)) {
+    std::cerr << "airport-k9: " << *failed << "\n";
+    exitCode = kExitBadInput;
+    return true;
+  }
+  return !scripted && o.headless;
+}
+
+// What the frame loop drives, made by RunEngine. `window`, `renderer` and `runner` may be null.
+struct LoopParts {
+  Engine& engine;
+  Window* window;
+  Renderer* renderer;
+  SystemClock* systemClock;  // null on the simulated clock
+  ScriptRunner* runner;
+};
+
+// The frame loop, until one of the exit rules ends it: the engine quits, a stop signal, the mission is over,
+// the script quits, the window closes, a content file fails, or the timed screenshot is done. The exit code:
+// the first failure's, else the script's, else 0.
+int Loop(const AppOptions& o, const LoopParts& run) {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  Autoplay autoplay(run.engine, o);
+  bool screenshotDone = false;
+  int exitCode = kExitOk;
+  while (!run.engine.quitRequested() && !gStopSignal) {
+    if (autoplay.MissionOver(run.runner != nullptr)) break;
+    if (run.runner) {
+      run.runner->Advance();
+      if (run.runner->quitRequested()) break;
+    }
+    if (run.window) {
+      if (!run.window->PumpEvents()) break;
+      // Back from minimised: forget the gap so that nothing lurches; draw nothing while minimised.
+      if (run.window->TakeRestored() && run.systemClock) run.systemClock->Skip();
+      run.renderer->SetSuspended(run.window->minimised());
+      run.renderer->SetSurfaceSize(run.window->drawableWidth(), run.window->drawableHeight());
+    }
+    run.engine.Frame();
+    if (ContentFailed(exitCode)) break;
+    if (run.window && !o.headless) run.window->Present();
+    if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
+      screenshotDone = true;
+      if (TimedScreenshotEndsRun(o, *run.renderer, run.runner != nullptr, exitCode)) break;
+    }
+  }
+  if (run.runner && exitCode == kExitOk) exitCode = run.runner->exitCode();
+  return exitCode;
+}
+
+// The engine and its services, the renderer, the first scene (or the mission), then the loop; the exit code.
+int RunEngine(const AppOptions& o, Opened& opened) {
+  Window* window = opened.window.get();
+  int exitCode = kExitOk;
+  EngineConfig config;
+  SystemClock* systemClock = nullptr;
+  if (o.headless) {
+    config.clock = std::make_unique<SimulatedClock>(o.fps);
+  } else {
+    auto clock = std::make_unique<SystemClock>();
+    systemClock = clock.get();
+    config.clock = std::move(clock);
+  }
+  config.seed = o.seed;
+  Engine engine(std::move(config));
+  // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
+  InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
+  UISystem ui(engine);
+  AnimSystem anim(engine);
+  AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
+  // Destroyed before the engine (it unhooks itself) and before the window's GL context.
+  std::unique_ptr<Renderer> renderer;
+  std::string error;
+  if (window) {
+    renderer = Renderer::Create(&engine, window->drawableWidth(), window->drawableHeight(), &error);
+    if (!renderer) {
+      std::cerr << "airport-k9: the renderer cannot start: " << error << "\n";
+      exitCode = kExitNoDisplay;
+    }
+  }
+  RegisterGame(engine);
+  const std::string firstScene = o.scene.empty() ? std::string(kBootScene) : o.scene;
+  if (exitCode == kExitOk && !engine.SceneExists(firstScene)) {
+    std::cerr << "airport-k9: there is no scene \"" << firstScene << "\"\n";
+    exitCode = kExitBadInput;
+  }
+  if (exitCode == kExitOk) SceneManager::LoadScene(firstScene);
+  if (o.adTest) RequestAdTestPanel();
+
+  GameScriptHost host;
+  host.screenshot = [](const std::filesystem::path& file) -> std::optional<std::string> {
+    if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
+    return std::string("screenshot needs a window or --render");
+  };
+  std::optional<ScriptRunner> runner;
+  if (opened.script) runner.emplace(std::move(*opened.script), host);
+
+  if (exitCode != kExitOk) {
+    // set-up failed; the message is written
+  } else if (o.mission > 0 && !StartInMission(engine, o, error)) {
+    if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
+    exitCode = kExitBadInput;
+  } else {
+    exitCode = Loop(o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr});
+  }
+  engine.Quit();
+  return exitCode;
+}
+
+}  // namespace
+
+int Run(const AppOptions& o) {
+  Opened opened;
+  if (int failed = SetUp(o, opened); failed != kExitOk) return failed;
+  const int exitCode = RunEngine(o, opened);
   Prefs::Uninstall();
   Trace::Close();
   Log::Close();

@@ -12,7 +12,8 @@ struct AppOptions {
   bool headless = false;
   bool render = false;
   std::filesystem::path dataDir;
-  std::filesystem::path settingsFile;
+  std::filesystem::path contentDir;    // empty: the game folder's content/, found beside the executable
+  std::filesystem::path settingsFile;  // empty: none (the player's own is filled in when present)
   std::filesystem::path scriptFile;
   std::filesystem::path traceFile;
   double fps = 60;
@@ -34,6 +35,9 @@ enum ExitCode { kExitOk = 0, kExitScriptFailed = 1, kExitBadInput = 2, kExitNoDi
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode);
 // The default data folder: $XDG_DATA_HOME/airport-k9, else ~/.local/share/airport-k9.
 std::filesystem::path DefaultDataDir();
+// The player's own settings file, read when present and no --settings is given:
+// $XDG_CONFIG_HOME/airport-k9/settings.json, else ~/.config/airport-k9/settings.json.
+std::filesystem::path DefaultSettingsFile();
 int Run(const AppOptions& options);
 
 }  // namespace k9

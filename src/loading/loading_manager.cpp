@@ -18,20 +18,6 @@ void ShowButton(Button* button) {
   button->interactable = true;
 }
 
-// Hides every dot of a loading-dots row.
-void HideDots(const std::vector<GameObject*>& dots) {
-  for (GameObject* dot : dots)
-    if (dot) dot->SetActive(false);
-}
-
-// The dots appear one by one, 0.5 s of game time apart.
-Routine ShowDots(std::vector<GameObject*> dots) {
-  for (GameObject* dot : dots) {
-    co_await WaitSeconds{0.5f};
-    if (dot) dot->SetActive(true);
-  }
-}
-
 // Starts the background load of `name`, held back at 0.9 until allowed.
 std::shared_ptr<AsyncOperation> StartHeldLoad(const std::string& name) {
   auto op = SceneManager::LoadSceneAsync(name);
@@ -44,6 +30,55 @@ std::shared_ptr<AsyncOperation> StartHeldLoad(const std::string& name) {
 
 float LoadFraction(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }
 
+// --- LoadingScreen --------------------------------------------------------------------------------------------
+
+void LoadingScreen::Start() {
+  if (Dots()) InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { RestartDots(); });
+}
+
+void LoadingScreen::OnDestroy() { UI::UnregisterHandlers(this); }
+
+Routine LoadingScreen::LoadAsynchronously(std::string name) {
+  operation = StartHeldLoad(name);
+  // Keep our own hold on the handle: a later load replaces `operation`, this loop follows its own load.
+  std::shared_ptr<AsyncOperation> op = operation;
+  while (!op->isDone) {
+    const Parts parts = LoadParts();
+    const float shown = LoadFraction(op->progress);
+    if (parts.fill) parts.fill->fillAmount = shown;
+    if (parts.slider) parts.slider->SetValue(shown);
+    // Round half to even (the default rounding mode), so that 12.5 % shows as 12 and 13.5 % as 14.
+    if (parts.percent) parts.percent->text = std::to_string(static_cast<int>(std::nearbyint(shown * 100.0f))) + " %";
+    if (op->progress >= 0.9f) {
+      ShowButton(parts.continueButton);
+      if (parts.busy) parts.busy->SetActive(false);
+      if (parts.takesOver) SwitchScene();
+    }
+    co_await NextFrame{};
+  }
+}
+
+void LoadingScreen::SwitchScene() {
+  if (operation) operation->allowActivation = true;
+}
+
+void LoadingScreen::RestartDots() {
+  if (const std::vector<GameObject*>* dots = Dots())
+    for (GameObject* dot : *dots)
+      if (dot) dot->SetActive(false);
+  StartRoutine("Loading", ShowDots());
+}
+
+// The dots appear one by one, 0.5 s of game time apart.
+Routine LoadingScreen::ShowDots() {
+  std::vector<GameObject*> dots;
+  if (const std::vector<GameObject*>* all = Dots()) dots = *all;
+  for (GameObject* dot : dots) {
+    co_await WaitSeconds{0.5f};
+    if (dot) dot->SetActive(true);
+  }
+}
+
 // --- LoadingManager -------------------------------------------------------------------------------------------
 
 void LoadingManager::Awake() {
@@ -51,28 +86,11 @@ void LoadingManager::Awake() {
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
 }
 
-void LoadingManager::OnDestroy() { UI::UnregisterHandlers(this); }
-
 void LoadingManager::LoadLevel(const std::string& LoadSceneName) {
   // The loading screen's promotion shows another game while the next scene is prepared.
   if (CrossPromotion::instance) CrossPromotion::instance->ShowLoadingCrossPromotion();
   StartRoutine("LoadAsynchronously", LoadAsynchronously(LoadSceneName));
   if (LoadingWindow) LoadingWindow->SetActive(true);
-}
-
-Routine LoadingManager::LoadAsynchronously(std::string name) {
-  operation = StartHeldLoad(name);
-  // Keep our own hold on the handle: a later LoadLevel replaces `operation`, this loop follows its own load.
-  std::shared_ptr<AsyncOperation> op = operation;
-  while (!op->isDone) {
-    if (loadingBar) loadingBar->fillAmount = LoadFraction(op->progress);
-    if (op->progress >= 0.9f) ShowButton(LoadButton);
-    co_await NextFrame{};
-  }
-}
-
-void LoadingManager::SwitchScene() {
-  if (operation) operation->allowActivation = true;
 }
 
 // --- LoadingManager1 ------------------------------------------------------------------------------------------
@@ -84,74 +102,14 @@ void LoadingManager1::Awake() {
   UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });
 }
 
-void LoadingManager1::Start() {
-  InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); });
-}
-
-void LoadingManager1::OnDestroy() { UI::UnregisterHandlers(this); }
-
 void LoadingManager1::LoadLevel(const std::string& name) {
   StartRoutine("LoadAsynchronously", LoadAsynchronously(name));
 }
-
-Routine LoadingManager1::LoadAsynchronously(std::string name) {
-  operation = StartHeldLoad(name);
-  std::shared_ptr<AsyncOperation> op = operation;
-  while (!op->isDone) {
-    float v = LoadFraction(op->progress);
-    if (loadingBar) loadingBar->SetValue(v);
-    // Round half to even (the default rounding mode), so that 12.5 % shows as 12 and 13.5 % as 14.
-    if (loadingText) loadingText->text = std::to_string(static_cast<int>(std::nearbyint(v * 100.0f))) + " %";
-    if (op->progress >= 0.9f) {
-      ShowButton(LoadButton);
-      if (loadObject) loadObject->SetActive(false);
-    }
-    co_await NextFrame{};
-  }
-}
-
-void LoadingManager1::SwitchScene() {
-  if (operation) operation->allowActivation = true;
-}
-
-void LoadingManager1::StartLoading() {
-  HideDots(loadingImages);
-  StartRoutine("Loading", Loading());
-}
-
-Routine LoadingManager1::Loading() { return ShowDots(loadingImages); }
 
 // --- LoadingSimple --------------------------------------------------------------------------------------------
 
 void LoadingSimple::Awake() { instance_ = this; }
 
-void LoadingSimple::Start() {
-  InvokeRepeating("StartLoading", 0.02f, 2.0f, [this] { StartLoading(); });
-}
-
-void LoadingSimple::OnDestroy() { UI::UnregisterHandlers(this); }
-
-Routine LoadingSimple::LoadAsynchronously(std::string name) {
-  operation = StartHeldLoad(name);
-  std::shared_ptr<AsyncOperation> op = operation;
-  while (!op->isDone) {
-    if (loadingBar) loadingBar->fillAmount = LoadFraction(op->progress);
-    if (op->progress >= 0.9f) SwitchScene();
-    co_await NextFrame{};
-  }
-}
-
 void LoadingSimple::LoadLevel(const std::string& name) { StartRoutine("LoadAsynchronously", LoadAsynchronously(name)); }
-
-void LoadingSimple::SwitchScene() {
-  if (operation) operation->allowActivation = true;
-}
-
-void LoadingSimple::StartLoading() {
-  HideDots(loadingImages);
-  StartRoutine("Loading", Loading());
-}
-
-Routine LoadingSimple::Loading() { return ShowDots(loadingImages); }
 
 }  // namespace k9

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "menu/menu_tween.h"
+#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -185,8 +186,9 @@ class MainView : public Component {
   void BackKeyStep();
   void CloseSettingsByBackKey();
   void RefreshCashLabels();
-  void ShowOnlyQuality(GameObject* hover);
+  SettingsWidgets SettingsParts() const;
   void ApplyStoredQuality();
+  void OnQualityButtonClick(int level);
   // Runs PressBackWait: the press-again message for 3 s of game time.
   Routine PressBackWait();
   WalkToTarget* WalkerOf(int index) const;
@@ -195,7 +197,7 @@ class MainView : public Component {
   int SelectedIndex = 0;
   int DisableDogIndex = 0;
   int MaxLevelUnlockedIndex = 0;
-  bool slidersBound_ = false;
+  SettingsControls settings_{kPopUpVolumes};
   MenuTweener* tweener_ = nullptr;
   static inline Ref<MainView> instance_;
 };

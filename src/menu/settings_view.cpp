@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
 #include "menu/menu_links.h"
@@ -55,13 +54,7 @@ void SettingsView::Update() {
 
 // Only the first control key that is 1 gets its highlight; the others stay as the scene made them.
 void SettingsView::SetDefaults() {
-  if (bgMusicVolume) bgMusicVolume->SetValue(Prefs::GetFloat(PrefKeys::BgMusicVolume, 1));
-  if (soundVolume) soundVolume->SetValue(Prefs::GetFloat(PrefKeys::SoundVolume, 1));
-  if (!slidersBound_) {
-    slidersBound_ = true;
-    if (bgMusicVolume) bgMusicVolume->onValueChanged.AddListener([this](float) { OnBgMusicVolumeSliderClick(); });
-    if (soundVolume) soundVolume->onValueChanged.AddListener([this](float) { OnSoundVolumeSliderClick(); });
-  }
+  volumes_.LoadVolumes(SettingsWidgets{bgMusicVolume, soundVolume});
   GameObject* glow = nullptr;
   if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1)
     glow = steeringWheelGlow;
@@ -118,12 +111,11 @@ void SettingsView::OnScentTrailButtonClick() {
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {
-  if (SoundManager* sm = SoundManager::Instance(); sm && bgMusicVolume)
-    sm->SetBackgroundMusicVolume(bgMusicVolume->value());
+  if (bgMusicVolume) volumes_.MusicMoved(bgMusicVolume->value());
 }
 
 void SettingsView::OnSoundVolumeSliderClick() {
-  if (SoundManager* sm = SoundManager::Instance(); sm && soundVolume) sm->SetSoundVolume(soundVolume->value());
+  if (soundVolume) volumes_.SoundMoved(soundVolume->value());
 }
 
 void SettingsView::ShowOnly(GameObject* glow) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <string_view>
 
+#include "menu/settings_controls.h"
 #include "platform/core/component.h"
 
 namespace k9 {
@@ -53,7 +54,7 @@ class SettingsView : public Component {
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
-  bool slidersBound_ = false;
+  SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons
 };
 
 // Hands the stored control scheme to the input system: the first of "_steeringControl", "_arrowControl",

@@ -82,7 +82,7 @@ void MissionBot::Frame() {
     planGoal_ = goal;
     corners_.clear();
     corner_ = 0;
-    if (auto path = NavMesh::CalculatePath(pos, goal)) corners_ = path->corners;
+    if (NavMesh::CalculatePath(pos, goal, path_)) corners_.assign(path_.corners.begin(), path_.corners.end());
   }
   Steer(pos, goal, direct);
   Report(pos);

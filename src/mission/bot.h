@@ -13,6 +13,7 @@
 
 #include "mission/played_mission.h"
 #include "platform/core/math.h"
+#include "platform/nav/nav_mesh.h"
 
 namespace k9 {
 
@@ -53,6 +54,7 @@ class MissionBot {
   float veer_ = 0;       // the side it passes them on until then: -1 right, 1 left, 0 straight on
   Vec3 planGoal_{1e9f, 0, 0};
   std::vector<Vec3> corners_;
+  NavPath path_;  // the last plan, kept so that planning again reuses its memory
   size_t corner_ = 0;
   Vec3 lastPos_{0, 0, 0};
   double stuckSince_ = -1;

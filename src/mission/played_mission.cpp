@@ -6,17 +6,19 @@
 namespace k9 {
 
 PlayedMission::PlayedMission(std::function<void()> onNewMission) : onNewMission_(std::move(onNewMission)) {
-  listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) {
-    if (e.value("ev", "") == "scene" && e.value("name", "") == "GamePlay") {
-      Clear();
-      if (onNewMission_) onNewMission_();
-      return;
-    }
-    if (!outcome_.empty() || e.value("ev", "") != "mission") return;
-    outcome_ = e.value("outcome", "");
-    outcomeAt_ = Time::time;
-    timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
-  });
+  listener_ = Trace::AddListener(
+      [this](const nlohmann::ordered_json& e) {
+        if (e.value("ev", "") == "scene" && e.value("name", "") == "GamePlay") {
+          Clear();
+          if (onNewMission_) onNewMission_();
+          return;
+        }
+        if (!outcome_.empty() || e.value("ev", "") != "mission") return;
+        outcome_ = e.value("outcome", "");
+        outcomeAt_ = Time::time;
+        timeTaken_ = playStart_ >= 0 ? Time::time - playStart_ : 0;
+      },
+      {"scene", "mission"});  // the only events it reads: the others need not be built for it
 }
 
 PlayedMission::~PlayedMission() { Trace::RemoveListener(listener_); }

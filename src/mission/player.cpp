@@ -1,7 +1,8 @@
 #include "mission/player.h"
 
+#include <charconv>
 #include <cmath>
-#include <string>
+#include <string_view>
 
 #include "game/game_manager.h"
 #include "mission/arrow_follow_target.h"
@@ -67,7 +68,7 @@ void Player::FixedUpdate() {
   if (Target) {
     DistanceFromTarget =
         static_cast<int32_t>(std::floor(Distance(transform()->position(), Target->transform().position())));
-    if (DistanceText) DistanceText->text = std::to_string(DistanceFromTarget) + "m";
+    ShowDistance();
   }
   LevelsData* level = LevelsData::Instance();
   if (level && level->IsSuspiciousManGetLevel) {
@@ -102,6 +103,17 @@ void Player::FixedUpdate() {
   }
   if (Input::GetAxis("Horizontal") == 0 || Input::GetAxis("Vertical") == 0) SetFlag(DogAnimatior, "Bark", false);
   HideLeftBagButton();
+}
+
+// The label is written 50 times a second but changes only when the dog crosses a whole metre: it is formatted
+// then, on the stack, and copied into the label's own buffer, so that a step allocates nothing.
+void Player::ShowDistance() {
+  if (!DistanceText || DistanceFromTarget == shownDistance_) return;
+  shownDistance_ = DistanceFromTarget;
+  char label[16];
+  char* end = std::to_chars(label, label + sizeof label - 1, DistanceFromTarget).ptr;
+  *end++ = 'm';
+  DistanceText->text = std::string_view(label, static_cast<size_t>(end - label));
 }
 
 void Player::Bark() {

@@ -65,7 +65,9 @@ class Player : public Component {
  private:
   void TryArrest();
   void HideLeftBagButton();
-  Ref<GameObject> leftBag_;  // the bag whose trigger the dog left while still beside it (its button stays)
+  void ShowDistance();
+  Ref<GameObject> leftBag_;            // the bag whose trigger the dog left while still beside it (its button stays)
+  int64_t shownDistance_ = INT64_MIN;  // what DistanceText says, in metres; INT64_MIN before it is first written
   static inline Ref<Player> instance_;
 };
 

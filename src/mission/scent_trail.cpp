@@ -99,8 +99,8 @@ void ScentTrail::Plan(GameObject* target) {
   planned_ = target;
   route_.clear();
   const Vec3 from = Player::Instance()->transform()->position();
-  if (std::optional<NavPath> path = NavMesh::CalculatePath(from, target->transform().position()))
-    route_ = std::move(path->corners);
+  if (NavMesh::CalculatePath(from, target->transform().position(), plan_))
+    route_.assign(plan_.corners.begin(), plan_.corners.end());
   if (Minimap* map = Minimap::Instance()) map->SetRoute(route_);
   Layout();
 }

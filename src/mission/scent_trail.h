@@ -16,6 +16,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/nav/nav_mesh.h"
 
 namespace k9 {
 
@@ -69,6 +70,7 @@ class ScentTrail : public Component {
   std::vector<Print> laid_;   // the prints along the route, alpha 1 (what prints_ shows, before shading)
   std::vector<float> along_;  // each laid print's distance from the dog along the route, metres
   std::vector<Vec3> route_;
+  NavPath plan_;                        // the last plan's path, kept so that planning again reuses its memory
   std::vector<Ref<GameObject>> looks_;  // drawn prints (renderer only), reused
   Ref<GameObject> planned_;             // the target the route leads to
   Ref<GameObject> glowing_;             // the target whose meshes glow through walls now

@@ -492,84 +492,36 @@ void PlayUI::WatchVideo1000() {
 
 // --- Settings controls of the pause panel ---------------------------------------------------------------------
 
-void PlayUI::ShowOnlyHover(GameObject* hover) {
-  for (GameObject* h : {lowHover, mediumHover, highHover}) SetActive(h, h == hover);
+SettingsWidgets PlayUI::SettingsParts() const {
+  return {BgMusicVolume, SoundVolume, GraphicsText, {lowHover, mediumHover, highHover}};
 }
 
 void PlayUI::SetSettingsData() {
-  if (BgMusicVolume) BgMusicVolume->SetValue(Prefs::GetFloat(PrefKeys::BgMusicVolume, 0));
-  if (SoundVolume) SoundVolume->SetValue(Prefs::GetFloat(PrefKeys::SoundVolume, 0));
-  // Bound here, once the stored values are on the sliders; binding again only repeats the same names.
-  if (BgMusicVolume) {
-    BgMusicVolume->binding.handler = "OnBgMusicVolumeSliderClick";
-    BgMusicVolume->binding.target = Ref<GameObject>(gameObject());
-  }
-  if (SoundVolume) {
-    SoundVolume->binding.handler = "OnSoundVolumeSliderClick";
-    SoundVolume->binding.target = Ref<GameObject>(gameObject());
-  }
-  int q = Prefs::GetInt(PrefKeys::Quality, 1);
-  if (q == 0) {
-    Device::SetQualityLevel(0, true);
-    if (GraphicsText) GraphicsText->text = "Low";
-    ShowOnlyHover(lowHover);
-  } else if (q == 1) {
-    Device::SetQualityLevel(1, true);
-    if (GraphicsText) GraphicsText->text = "Medium";
-    ShowOnlyHover(mediumHover);
-  }
-  if (q == 2) {
-    Device::SetQualityLevel(2, true);
-    if (GraphicsText) GraphicsText->text = "High";
-    ShowOnlyHover(highHover);
-  }
+  settings_.LoadVolumes(SettingsParts());
+  settings_.LoadQuality(SettingsParts());
 }
 
 void PlayUI::OnBgMusicVolumeSliderClick() {
-  if (!BgMusicVolume) return;
-  float v = BgMusicVolume->value();
-  Sound([v](SoundManager& s) { s.ChangeMusicVolume(v); });
+  if (BgMusicVolume) settings_.MusicMoved(BgMusicVolume->value());
 }
 
 void PlayUI::OnSoundVolumeSliderClick() {
-  if (!SoundVolume) return;
-  float v = SoundVolume->value();
-  Sound([v](SoundManager& s) { s.ChangeSoundVolume(v); });
+  if (SoundVolume) settings_.SoundMoved(SoundVolume->value());
 }
 
-void PlayUI::OnLowGraphicsButtonClick() {
+void PlayUI::OnQualityButtonClick(int level) {
   ClickSound();
-  ShowOnlyHover(lowHover);
-  if (GraphicsText) GraphicsText->text = "Low";
+  settings_.ChooseQuality(SettingsParts(), level);
 }
 
-void PlayUI::OnMediumGraphicsButtonClick() {
-  ClickSound();
-  ShowOnlyHover(mediumHover);
-  if (GraphicsText) GraphicsText->text = "Medium";
-}
+void PlayUI::OnLowGraphicsButtonClick() { OnQualityButtonClick(0); }
+void PlayUI::OnMediumGraphicsButtonClick() { OnQualityButtonClick(1); }
+void PlayUI::OnHighGraphicsButtonClick() { OnQualityButtonClick(2); }
 
-void PlayUI::OnHighGraphicsButtonClick() {
-  ClickSound();
-  ShowOnlyHover(highHover);
-  if (GraphicsText) GraphicsText->text = "High";
-}
-
+// Saves without closing: the pause panel stays up until resume.
 void PlayUI::OnSaveSettingsButtonClick() {
-  if (GraphicsText) {
-    const std::string& choice = GraphicsText->text.str();
-    int level = choice == "Low" ? 0 : choice == "Medium" ? 1 : choice == "High" ? 2 : -1;
-    if (level >= 0) {
-      Device::SetQualityLevel(level, true);
-      Prefs::SetInt(PrefKeys::Quality, level);
-    }
-  }
-  float music = BgMusicVolume ? BgMusicVolume->value() : 0;
-  float sound = SoundVolume ? SoundVolume->value() : 0;
-  Sound([music, sound](SoundManager& s) {
-    s.SetBackgroundMusicVolume(music);
-    s.SetSoundVolume(sound);
-  });
+  settings_.SaveQuality();
+  settings_.SaveVolumes(SettingsParts());
   // Save is a save point: what the player chose survives the game being killed a moment later.
   Prefs::Save();
   ClickSound();

@@ -5,16 +5,13 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/net/storage.h"
 #include "platform/ui/notice.h"
 #include "promo/cross_promo_area.h"
-
-#ifndef K9_PROMO_ASSET_DIR
-#define K9_PROMO_ASSET_DIR ""
-#endif
 
 namespace k9 {
 namespace {
@@ -549,8 +546,8 @@ void CrossPromotion::ShowLoadingAccount() {
 }
 
 void CrossPromotion::UseBundledAccountMedia() {
-  std::filesystem::path dir = K9_PROMO_ASSET_DIR;
-  if (dir.empty()) return;
+  if (Paths::GameDir().empty()) return;
+  std::filesystem::path dir = Paths::GameDir() / "promo";
   AccountIcon = LoadPNGFile(dir / "account_icon.png");
   AccountPromoImage = LoadPNGFile(dir / "account_promo.png");
   if (std::filesystem::exists(dir / "account_video.mp4"))

@@ -15,12 +15,9 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/paths.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
-
-#ifndef K9_CLIP_DIR
-#define K9_CLIP_DIR ""
-#endif
 
 namespace k9 {
 namespace {
@@ -209,13 +206,6 @@ void AdvanceVoices(float realDt) {
   }
 }
 
-std::filesystem::path ExecutableDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return {};
-  return std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path();
-}
-
 // Reads a clip file; nullptr when it cannot be read.
 ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file) {
   AudioState& st = State();
@@ -354,10 +344,7 @@ std::filesystem::path ClipDir() {
   AudioState& st = State();
   if (!st.clipDir.empty()) return st.clipDir;
   if (const char* env = std::getenv("K9_CLIP_DIR"); env && *env) return env;
-  std::filesystem::path built = K9_CLIP_DIR;
-  std::error_code ec;
-  if (!built.empty() && std::filesystem::is_directory(built, ec)) return built;
-  return ExecutableDir() / "clips";
+  return Paths::GameDir() / "clips";
 }
 
 void SetClipDir(std::filesystem::path dir) {

@@ -133,7 +133,7 @@ struct VoiceInfo {
 };
 
 namespace Audio {
-// The folder clips are read from: K9_CLIP_DIR from the build, else "clips" beside the executable.
+// The folder clips are read from: K9_CLIP_DIR in the environment, else the game folder's clips/ (Paths::GameDir).
 std::filesystem::path ClipDir();
 void SetClipDir(std::filesystem::path dir);
 // The clip `name` (a file name without extension, ".wav" then ".ogg"), loaded once and cached; nullptr and a

@@ -7,20 +7,19 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/local_file.h"
+#include "platform/core/paths.h"
 #include "platform/log/log.h"
-
-#ifndef K9_CONTENT_DIR
-#define K9_CONTENT_DIR "content"
-#endif
 
 namespace k9 {
 namespace {
 
-// K9_CONTENT_DIR in the environment points a run at another copy of the content (the tests' broken copies).
+// K9_CONTENT_DIR in the environment points a run at another copy of the content (the tests' broken copies);
+// otherwise it is the game folder's content/ (see paths.h).
 std::filesystem::path& DirRef() {
   static std::filesystem::path dir = [] {
     const char* env = std::getenv("K9_CONTENT_DIR");
-    return std::filesystem::path(env && *env ? env : K9_CONTENT_DIR);
+    if (env && *env) return std::filesystem::path(env);
+    return Paths::GameDir().empty() ? std::filesystem::path() : Paths::GameDir() / "content";
   }();
   return dir;
 }

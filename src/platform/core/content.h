@@ -59,8 +59,8 @@ inline constexpr int kMaxJsonDepth = 2 * kMaxObjectDepth + 32;
 inline constexpr double kMaxNumber = 1e6;
 inline constexpr double kMaxCoordinate = 10000;
 
-// The content folder: the source tree's content/, or the folder K9_CONTENT_DIR names in the environment, unless
-// SetDir was called.
+// The content folder: the folder K9_CONTENT_DIR names in the environment, else the game folder's content/
+// (Paths::GameDir: beside the executable), unless SetDir was called (--content-dir); empty when none is found.
 std::filesystem::path Dir();
 void SetDir(std::filesystem::path dir);
 // Reads content/<relative> as JSON and checks it as above; nullopt when it cannot be read or fails a check, with

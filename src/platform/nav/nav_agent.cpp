@@ -110,28 +110,29 @@ bool System::Place(NavAgent& a, const Vec3* at) {
   return true;
 }
 
-std::optional<NavPath> System::Path(const Mesh& m, dtPolyRef startRef, Vec3 start, Vec3 end) {
+bool System::Path(const Mesh& m, dtPolyRef startRef, Vec3 start, Vec3 end, NavPath& out) {
+  out.corners.clear();
+  out.complete = false;
   Vec3 endOn;
   dtPolyRef endRef = m.Nearest(end, kSnapExtents, &endOn);
-  if (!endRef) return std::nullopt;
+  if (!endRef) return false;
   start = m.In(start);
   endOn = m.In(endOn);
   int count = 0;
   dtStatus st = m.query->findPath(startRef, endRef, &start.x, &endOn.x, &m.filter, polys_, &count, kMaxPolys);
-  if (dtStatusFailed(st) || count == 0) return std::nullopt;
-  NavPath path;
-  path.complete = polys_[count - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT);
+  if (dtStatusFailed(st) || count == 0) return false;
   Vec3 target = endOn;
   if (polys_[count - 1] != endRef)  // stop at the point of the last polygon nearest to the target
     m.query->closestPointOnPoly(polys_[count - 1], &endOn.x, &target.x, nullptr);
   int corners = 0;
   if (dtStatusFailed(m.query->findStraightPath(&start.x, &target.x, polys_, count, straight_, nullptr, nullptr,
                                                &corners, kMaxPolys)))
-    return std::nullopt;
-  path.corners.reserve(static_cast<size_t>(corners));
+    return false;
+  out.complete = polys_[count - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT);
+  out.corners.reserve(static_cast<size_t>(corners));
   for (int i = 0; i < corners; ++i)
-    path.corners.push_back(m.Out({straight_[i * 3], straight_[i * 3 + 1], straight_[i * 3 + 2]}));
-  return path;
+    out.corners.push_back(m.Out({straight_[i * 3], straight_[i * 3 + 1], straight_[i * 3 + 2]}));
+  return true;
 }
 
 void System::Answer(NavAgent& a, Mesh& m) {
@@ -140,16 +141,17 @@ void System::Answer(NavAgent& a, Mesh& m) {
   a.next_ = 0;
   a.hasPath_ = false;
   Vec3 start = a.transform()->position();
-  auto path = Path(m, a.polyRef_, start, a.destination_);
-  if (!path || path->corners.size() < 2) {
-    a.remainingDistance_ = path ? 0.0f : a.remainingDistance_;
-    if (!path)
+  NavPath& path = answer_;  // kept between answers: no allocation once its corners have grown
+  const bool found = Path(m, a.polyRef_, start, a.destination_, path);
+  if (!found || path.corners.size() < 2) {
+    a.remainingDistance_ = found ? 0.0f : a.remainingDistance_;
+    if (!found)
       LogWarning("NavAgent: '" + a.gameObject()->name + "' found no path to " + Where(a.destination_) + " on mesh '" +
                  m.name + "'");
     return;
   }
-  a.corners_.assign(path->corners.begin() + 1, path->corners.end());
-  a.remainingDistance_ = path->Length();
+  a.corners_.assign(path.corners.begin() + 1, path.corners.end());
+  a.remainingDistance_ = path.Length();
   a.hasPath_ = a.remainingDistance_ > std::max(a.stoppingDistance, 1e-3f);
   if (!a.hasPath_) a.corners_.clear();
 }

@@ -227,14 +227,22 @@ std::optional<Vec3> SamplePosition(Vec3 point, float maxDistance) {
   return on;
 }
 
-std::optional<NavPath> CalculatePath(Vec3 from, Vec3 to) {
+bool CalculatePath(Vec3 from, Vec3 to, NavPath& out) {
+  out.corners.clear();
+  out.complete = false;
   System* s = System::Find();
   Mesh* m = s ? s->QueryMesh() : nullptr;
-  if (!m) return std::nullopt;
+  if (!m) return false;
   Vec3 start;
   dtPolyRef ref = m->Nearest(from, nav_detail::kSnapExtents, &start);
-  if (!ref) return std::nullopt;
-  return s->Path(*m, ref, start, to);
+  if (!ref) return false;
+  return s->Path(*m, ref, start, to, out);
+}
+
+std::optional<NavPath> CalculatePath(Vec3 from, Vec3 to) {
+  NavPath path;
+  if (!CalculatePath(from, to, path)) return std::nullopt;
+  return path;
 }
 
 }  // namespace NavMesh

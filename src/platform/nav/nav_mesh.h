@@ -70,6 +70,9 @@ std::optional<Vec3> SamplePosition(Vec3 point, float maxDistance);
 // The path from `from` to `to` (each snapped to the mesh within 2 m horizontally and 4 m vertically); nullopt when
 // either end is off the mesh.
 std::optional<NavPath> CalculatePath(Vec3 from, Vec3 to);
+// The same into `out`, reusing its corners' memory (for callers that plan again and again); false, and no
+// corners, when either end is off the mesh.
+bool CalculatePath(Vec3 from, Vec3 to, NavPath& out);
 }  // namespace NavMesh
 
 }  // namespace k9

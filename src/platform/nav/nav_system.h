@@ -64,7 +64,9 @@ class System {
   void Remove(NavAgent* a);
   // Places `a` on its mesh at its object's position (or `at`); false, with one warning, when it is off it.
   bool Place(NavAgent& a, const Vec3* at = nullptr);
-  std::optional<NavPath> Path(const Mesh& m, dtPolyRef startRef, Vec3 start, Vec3 end);
+  // The path from `start` (on startRef) to `end` into `out`, whose corners' memory is reused; false when there is
+  // none (`out` then holds no corners).
+  bool Path(const Mesh& m, dtPolyRef startRef, Vec3 start, Vec3 end, NavPath& out);
 
   void Update(float dt);
 
@@ -80,6 +82,7 @@ class System {
   dtPolyRef polys_[kMaxPolys];
   float straight_[kMaxPolys * 3];
   dtPolyRef visited_[16];
+  NavPath answer_;  // the path an agent's request is answered from, kept so that its corners' memory is reused
 };
 
 inline constexpr Vec3 kSnapExtents{2.0f, 4.0f, 2.0f};

@@ -113,5 +113,10 @@ int colliderCount() {
   return w ? w->count() : 0;
 }
 
+uint64_t colliderSyncs() {
+  World* w = World::Find();
+  return w ? w->syncs() : 0;
+}
+
 }  // namespace Physics
 }  // namespace k9

@@ -18,6 +18,7 @@
 // call; keep a Ref to its object when it is needed later.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/core/math.h"
@@ -64,6 +65,10 @@ Vec3 gravity();
 void SetGravity(Vec3 g);
 // Number of colliders in the world now (diagnostics and tests).
 int colliderCount();
+// How many times the world has taken a collider's pose or shape anew from its Transform and fields since it was
+// made (diagnostics and tests): a query or step re-reads only the colliders that moved or changed since the last
+// one; kinematic bodies are re-posed at every one.
+uint64_t colliderSyncs();
 }  // namespace Physics
 
 }  // namespace k9

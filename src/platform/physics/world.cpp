@@ -552,6 +552,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
     scale = glm::abs(scale);
   }
   if (roleStale || !(MakeKey(c, scale) == e.key)) {
+    ++syncs_;
     Unlink(e);
     Build(e);
     RefreshObject(*c.gameObject());
@@ -565,6 +566,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
   switch (e.role) {
     case Role::Static:
       if (Near(p, e.lastPosition) && Near(q, e.lastRotation)) return;
+      ++syncs_;
       e.object->setWorldTransform(Pose(p, q));
       e.lastPosition = p;
       e.lastRotation = q;
@@ -576,6 +578,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
     case Role::Kinematic:
       if (stepping && rb->hasMovePosition_) p = rb->movePosition_;
       if (stepping && rb->hasMoveRotation_) q = rb->moveRotation_;
+      ++syncs_;
       e.object->setWorldTransform(Pose(p, q));
       world_->updateSingleAabb(e.object.get());
       return;
@@ -587,6 +590,7 @@ void World::SyncEntry(Entry& e, bool stepping) {
   if (stepping && rb->hasMovePosition_) p = rb->movePosition_, teleport = true;
   if (stepping && rb->hasMoveRotation_) q = rb->moveRotation_, teleport = true;
   if (teleport) {
+    ++syncs_;
     body->setWorldTransform(Pose(p, q));
     body->setInterpolationWorldTransform(Pose(p, q));
     e.lastPosition = p;

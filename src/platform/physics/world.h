@@ -109,6 +109,7 @@ class World {
                   const Physics::ColliderFilter& accept);
   Collider* OverlapSphere(Vec3 center, float radius, const Physics::ColliderFilter& accept);
   int count() const { return static_cast<int>(entries_.size()); }
+  uint64_t syncs() const { return syncs_; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 
  private:
@@ -167,6 +168,7 @@ class World {
   uint64_t removals_ = 0;            // entries removed so far (Notify checks its target only after one)
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;           // transforms WriteBack wrote this step
+  uint64_t syncs_ = 0;               // Bullet poses and shapes rewritten from a collider (Physics::colliderSyncs)
 };
 
 }  // namespace physics_detail

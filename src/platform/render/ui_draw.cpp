@@ -240,7 +240,7 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
   st::MinimapDisc(p, disc, camera && minimap.player() ? camera->texture().get() : nullptr, route);
   if (!minimap.player()) return;
   // Markers: Project gives canvas units from the map's centre (y up).
-  for (MinimapMarker* m : FindObjectsOfType<MinimapMarker>()) {
+  for (MinimapMarker* m : Minimap::Markers()) {
     if (!m->shown()) continue;
     Vec2 q = minimap.ProjectClamped(m->transform()->position());
     const Icon* icon = IconFor(m->icon);

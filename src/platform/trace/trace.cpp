@@ -1,5 +1,6 @@
 #include "platform/trace/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -8,11 +9,19 @@
 namespace k9::Trace {
 namespace {
 
+struct Subscriber {
+  Listener fn;
+  std::vector<std::string> events;  // empty: every event
+  bool Takes(std::string_view ev) const {
+    return events.empty() || std::find(events.begin(), events.end(), ev) != events.end();
+  }
+};
+
 struct State {
   std::ofstream file;
   bool open = false;
   std::string pending;
-  std::map<int, Listener> listeners;
+  std::map<int, Subscriber> listeners;
   int nextListener = 1;
   std::function<Stamp()> stamp;
 };
@@ -44,7 +53,16 @@ void Close() {
 
 bool IsOpen() { return S().open; }
 
+bool Wants(std::string_view ev) {
+  const auto& s = S();
+  if (s.open) return true;
+  for (const auto& [id, sub] : s.listeners)
+    if (sub.Takes(ev)) return true;
+  return false;
+}
+
 void Emit(std::string_view ev, TraceFields fields) {
+  if (!Wants(ev)) return;
   auto& s = S();
   Stamp st = s.stamp ? s.stamp() : Stamp{};
   nlohmann::ordered_json line = nlohmann::ordered_json::object();
@@ -61,7 +79,8 @@ void Emit(std::string_view ev, TraceFields fields) {
   }
   // Copy: a listener may add or remove listeners.
   auto listeners = s.listeners;
-  for (auto& [id, fn] : listeners) fn(line);
+  for (auto& [id, sub] : listeners)
+    if (sub.Takes(ev)) sub.fn(line);
 }
 
 void Flush() {
@@ -72,10 +91,10 @@ void Flush() {
   s.pending.clear();
 }
 
-int AddListener(Listener listener) {
+int AddListener(Listener listener, std::vector<std::string> events) {
   auto& s = S();
   int id = s.nextListener++;
-  s.listeners.emplace(id, std::move(listener));
+  s.listeners.emplace(id, Subscriber{std::move(listener), std::move(events)});
   return id;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,13 @@ bool IsOpen();
 void Emit(std::string_view ev, TraceFields fields = nullptr);
 // Writes the buffered lines to the file. Called at the end of every frame.
 void Flush();
-// Called with every event as it is emitted (the whole line as a JSON object). Returns an id for RemoveListener.
+// Whether an event named `ev` would go anywhere: a file is open, or a listener takes it. Code that builds an
+// event's fields every time a value changes asks first, so that play without a trace costs nothing.
+bool Wants(std::string_view ev);
+// Called with every event as it is emitted (the whole line as a JSON object), or, with `events` given, only with
+// the events of those names. Returns an id for RemoveListener.
 using Listener = std::function<void(const nlohmann::ordered_json& event)>;
-int AddListener(Listener listener);
+int AddListener(Listener listener, std::vector<std::string> events = {});
 void RemoveListener(int id);
 // Where the stamps come from; the engine sets this once. Returns {t, rt, f}.
 struct Stamp {

@@ -1,5 +1,6 @@
 #include "platform/ui/minimap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -11,9 +12,19 @@ Ref<Minimap>& Current() {
   static Ref<Minimap> current;
   return current;
 }
+// The enabled markers. Raw pointers are safe here: a marker leaves in OnDisable, which runs before it is
+// destroyed, and an engine that goes destroys every object with its hooks running.
+std::vector<MinimapMarker*>& EnabledMarkers() {
+  static std::vector<MinimapMarker*> markers;
+  return markers;
+}
 }  // namespace
 
 Minimap* Minimap::Instance() { return Current().get(); }
+std::span<MinimapMarker* const> Minimap::Markers() { return EnabledMarkers(); }
+
+void MinimapMarker::OnEnable() { EnabledMarkers().push_back(this); }
+void MinimapMarker::OnDisable() { std::erase(EnabledMarkers(), this); }
 
 void Minimap::Awake() { Current() = Ref<Minimap>(this); }
 void Minimap::OnDestroy() {

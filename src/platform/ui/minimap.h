@@ -1,6 +1,8 @@
 // The minimap's model: a controller on a UI element that shows the world around a player transform, and
 // markers on world objects that are switched on and off. The renderer draws the map and each shown marker at
-// Minimap::Project(marker position), and the route handed to it as a line; nothing here draws.
+// Minimap::Project(marker position), and the route handed to it as a line; nothing here draws. Markers keep
+// themselves on the minimap's list while enabled on an active object, so drawing the map walks that list and
+// neither searches the scene nor allocates.
 #pragma once
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 namespace k9 {
 
 class Transform;
+class MinimapMarker;
 
 class Minimap : public Component {
  public:
@@ -23,6 +26,9 @@ class Minimap : public Component {
 
   // The last minimap created and not destroyed; nullptr when none.
   static Minimap* Instance();
+  // Every marker enabled on an active object, switched on or not, in the order they were enabled. Valid until a
+  // marker is next enabled, disabled or destroyed (a destroyed marker has left it).
+  static std::span<MinimapMarker* const> Markers();
   // The transform the map is centred on (the playable dog); nullptr clears it.
   void SetPlayer(Transform* player);
   Transform* player() const;
@@ -54,6 +60,9 @@ class MinimapMarker : public Component {
   void SetOn(bool on) { on_ = on; }
   bool on() const { return on_; }
   bool shown() const { return on_ && isActiveAndEnabled(); }
+
+  void OnEnable() override;   // joins Minimap::Markers()
+  void OnDisable() override;  // leaves it (also before it is destroyed)
 
  private:
   bool on_ = false;

@@ -15,16 +15,27 @@ namespace k9 {
 TextValue& TextValue::operator=(std::string value) {
   if (value == value_) return *this;
   value_ = std::move(value);
-  if (owner_.traced && owner_.gameObject())
-    Trace::Emit("text", TraceFields{{"name", owner_.gameObject()->name}, {"value", value_}});
+  Changed();
+  return *this;
+}
+
+TextValue& TextValue::operator=(std::string_view value) {
+  if (value == value_) return *this;
+  value_.assign(value);  // into the label's own buffer: no allocation once it is long enough
+  Changed();
   return *this;
 }
 
 TextValue& TextValue::operator+=(std::string_view more) {
   if (more.empty()) return *this;
-  std::string next = value_;
-  next += more;
-  return *this = std::move(next);
+  value_ += more;
+  Changed();
+  return *this;
+}
+
+void TextValue::Changed() {
+  if (owner_.traced && owner_.gameObject() && Trace::Wants("text"))
+    Trace::Emit("text", TraceFields{{"name", owner_.gameObject()->name}, {"value", value_}});
 }
 
 // --- Button --------------------------------------------------------------------------------------------------

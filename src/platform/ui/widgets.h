@@ -76,10 +76,10 @@ class TextValue {
  public:
   explicit TextValue(Text& owner) : owner_(owner) {}
   TextValue(const TextValue&) = delete;
-  TextValue& operator=(const TextValue& other) { return *this = other.value_; }
+  TextValue& operator=(const TextValue& other) { return *this = std::string_view(other.value_); }
   TextValue& operator=(std::string value);
-  TextValue& operator=(std::string_view value) { return *this = std::string(value); }
-  TextValue& operator=(const char* value) { return *this = std::string(value); }
+  TextValue& operator=(std::string_view value);
+  TextValue& operator=(const char* value) { return *this = std::string_view(value); }
   TextValue& operator+=(std::string_view more);
   TextValue& operator+=(char more) { return *this += std::string_view(&more, 1); }
   operator const std::string&() const { return value_; }
@@ -90,6 +90,8 @@ class TextValue {
   bool operator==(std::string_view other) const { return value_ == other; }
 
  private:
+  void Changed();  // writes the `text` event when the label is traced and a trace wants it
+
   Text& owner_;
   std::string value_;
 };
