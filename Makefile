@@ -5,13 +5,14 @@
 #   make bench   build optimised benchmarks and print their figures (the soak among them)
 #   make fuzz    build the libFuzzer targets (clang) and run each for SECONDS seconds (default 60)
 #   make package build the Debian package of the game (build/package/airport-k9_*.deb)
+#   make tidy    run clang-tidy (.clang-tidy's checks) over src/; fails on any finding (minutes: not in make test)
 PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BIN    := $(BUILD)/airport-k9
 SECONDS ?= 60
 
-.PHONY: deps configure build play test demo bench fuzz package clean
+.PHONY: deps configure build play test demo bench fuzz package tidy clean
 
 deps:
 	@tools/install-deps deps/debian.txt
@@ -56,6 +57,11 @@ package: deps
 	@cmake --build build/package -j $(JOBS) --target k9_game k9_icons k9_packaging_docs
 	@cd build/package && cpack -G DEB
 	@ls build/package/airport-k9_*.deb
+
+tidy: deps
+	@command -v run-clang-tidy >/dev/null || { echo "make tidy: run-clang-tidy not found (Debian: clang-tidy)"; exit 1; }
+	@cmake --preset ci >/dev/null
+	@run-clang-tidy -p build/ci -j $(JOBS) -quiet "$(CURDIR)/src/"
 
 clean:
 	rm -rf build

@@ -23,6 +23,7 @@
 #include "platform/net/remote_settings.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
+#include "support/ads_fixture.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
@@ -74,43 +75,13 @@ struct TraceLog {
   int id = 0;
 };
 
-// The Boot scene's ad objects, on a fresh store and data folder, with the networks loading in 0.1 s.
-class AdsTest : public ::testing::Test {
+// The Boot scene's ad objects (see AdsFixture) and the ad test panel.
+class AdsTest : public test::AdsFixture {
  protected:
-  void SetUp() override {
-    Paths::SetDataDir(dir.path());
-    Prefs::Install(PrefStore::Open(dir / "prefs.db"));
-    Device::SetNetworkReachable(true);
-    TestAds::ResetStats();
-    settings = {{"platform", "phone"},         {"admobLoadSeconds", 0.1},        {"applovinLoadSeconds", 0.1},
-                {"engineAdsLoadSeconds", 0.1}, {"testAdInterstitialSeconds", 5}, {"testAdRewardedSeconds", 15}};
-    remote = {{"admobStatus", true}, {"applovinStatus", true}, {"unityStatus", true}};
-  }
-  void TearDown() override {
-    engine.reset();
-    Prefs::Uninstall();
-    Settings::Current().LoadFromJson(nlohmann::json::object());
-    RemoteSettings::Reset();
-    Analytics::Shutdown();
-    Paths::SetDataDir({});
-    Device::SetNetworkReachable(true);
-  }
-
   // Writes the settings and remote settings, builds the objects, runs past the delayed flag read and the loads.
   void Build() {
-    Settings::Current().LoadFromJson(settings);
-    std::ofstream(dir / "remote-settings.json") << remote.dump();
-    RemoteSettings::Configure(RemoteSettings::DefaultConfig());
-    engine = std::make_unique<Engine>();
-    gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
-    GameObject* ads = GameObject::Create("AdsManager");
-    ids = ads->AddComponent<AdIds>();
-    granter = ads->AddComponent<OnRewardedComplete>();
-    loader = ads->AddComponent<AdsLoader>();
-    loader->DebugPackage = true;
-    ads->AddComponent<AdMobAds>();
-    ads->AddComponent<ApplovinController>();
-    ads->AddComponent<EngineAds>();
+    MakeEngine();
+    AddAds();
     panel = GameObject::Create("AdTestPanel")->AddComponent<TestCalling>();
     engine->RunFor(0.6);
   }
@@ -137,14 +108,6 @@ class AdsTest : public ::testing::Test {
     return n;
   }
 
-  test::TempDir dir;
-  nlohmann::json settings;
-  nlohmann::json remote;
-  std::unique_ptr<Engine> engine;
-  GameManager* gm = nullptr;
-  AdIds* ids = nullptr;
-  OnRewardedComplete* granter = nullptr;
-  AdsLoader* loader = nullptr;
   TestCalling* panel = nullptr;
 };
 

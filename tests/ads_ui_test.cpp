@@ -26,6 +26,7 @@
 #include "platform/net/remote_settings.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
+#include "support/ads_fixture.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
@@ -33,23 +34,12 @@ namespace {
 
 // The Boot scene's ad objects and the overlay, on a phone, with only AdMob enabled (so every placement's first
 // slot that shows is AdMob's), networks loading in 0.1 s, interstitials of 5 s and rewarded videos of 15 s.
-class AdsUiTest : public ::testing::Test {
+class AdsUiTest : public test::AdsFixture {
  protected:
   void SetUp() override {
-    Paths::SetDataDir(dir.path());
-    Prefs::Install(PrefStore::Open(dir / "prefs.db"));
-    Device::SetNetworkReachable(true);
-    TestAds::ResetStats();
-    Settings::Current().LoadFromJson({{"platform", "phone"},
-                                      {"admobLoadSeconds", 0.1},
-                                      {"applovinLoadSeconds", 0.1},
-                                      {"engineAdsLoadSeconds", 0.1},
-                                      {"testAdInterstitialSeconds", 5},
-                                      {"testAdRewardedSeconds", 15}});
-    std::ofstream(dir / "remote-settings.json") << nlohmann::json{{"admobStatus", true}}.dump();
-    RemoteSettings::Configure(RemoteSettings::DefaultConfig());
-    engine = std::make_unique<Engine>();
-    ui = std::make_unique<UISystem>(*engine);
+    AdsFixture::SetUp();
+    remote = {{"admobStatus", true}};
+    MakeEngine(/*withUi=*/true);
     // A game screen underneath, with a button in the middle of the canvas.
     GameObject* menu = GameObject::Create("MenuCanvas");
     menu->AddComponent<Canvas>();
@@ -59,27 +49,9 @@ class AdsUiTest : public ::testing::Test {
     play->AddComponent<Button>()->binding.handler = "OnGamePlay";
     gamePlay = GameObject::Create("MenuController")->AddComponent<Image>();  // any component owns the handler
     UI::RegisterHandler(gamePlay, "OnGamePlay", [this](int) { ++gameClicks; });
-
-    gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
-    GameObject* ads = GameObject::Create("AdsManager");
-    ads->AddComponent<AdIds>();
-    ads->AddComponent<OnRewardedComplete>();
-    loader = ads->AddComponent<AdsLoader>();
-    loader->DebugPackage = true;
-    ads->AddComponent<AdMobAds>();
-    ads->AddComponent<ApplovinController>();
-    ads->AddComponent<EngineAds>();
+    AddAds();
     screen = GameObject::Create("TestAdScreen")->AddComponent<TestAdScreen>();
     engine->RunFor(0.6);  // past the delayed flag read and the first loads
-  }
-  void TearDown() override {
-    ui.reset();
-    engine.reset();
-    Prefs::Uninstall();
-    Settings::Current().LoadFromJson(nlohmann::json::object());
-    RemoteSettings::Reset();
-    Analytics::Shutdown();
-    Paths::SetDataDir({});
   }
   bool Active(const char* name) {
     GameObject* go = GameObject::FindIncludingInactive(name);
@@ -90,13 +62,8 @@ class AdsUiTest : public ::testing::Test {
     return t ? t->text.str() : "<no label " + std::string(name) + ">";
   }
 
-  test::TempDir dir;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<UISystem> ui;
   Image* gamePlay = nullptr;
   int gameClicks = 0;
-  GameManager* gm = nullptr;
-  AdsLoader* loader = nullptr;
   TestAdScreen* screen = nullptr;
 };
 

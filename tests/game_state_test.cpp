@@ -1,11 +1,16 @@
 // The catalogue and the game manager's saved progress.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <map>
+#include <string>
 
 #include "game/data_provider.h"
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
+#include "mission/gameplay_scene.h"
+#include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
@@ -14,11 +19,15 @@
 namespace k9 {
 namespace {
 
+// The catalogue's values are tuned in src/game/data_provider.cpp and the countdowns are checked against the bot in
+// tests/mission_tuning_test.cpp; here the rules that hold whatever the figures: list order, a free first dog, a
+// dearer dog never worse, rewards that grow along the list, and a story that tells the kind of mission its
+// content file (content/missions/missionNN.json) plays.
 TEST(CatalogueTest, TablesInListOrderWithIdsOneAboveTheirPosition) {
   auto dogs = DataProvider::GetVehiclesDataList();
   auto levels = DataProvider::GetLevelsDataList();
   ASSERT_EQ(dogs.size(), 4u);
-  ASSERT_EQ(levels.size(), 15u);
+  ASSERT_EQ(levels.size(), static_cast<size_t>(kMissionCount));
   for (size_t i = 0; i < dogs.size(); ++i) {
     EXPECT_EQ(dogs[i].Id, static_cast<int>(i) + 1);
     EXPECT_EQ(dogs[i].Name, "Dog" + std::to_string(i + 1));
@@ -29,32 +38,57 @@ TEST(CatalogueTest, TablesInListOrderWithIdsOneAboveTheirPosition) {
     EXPECT_EQ(levels[i].Name, "Level" + std::to_string(i + 1));
     EXPECT_EQ(levels[i].IsLocked, i != 0);
   }
-  struct DogRow {
-    int price;
-    float speed, attack, stamina;
-  };
-  const DogRow dogRows[] = {
-      {0, 0.6f, 0.5f, 0.45f}, {15000, 0.7f, 0.6f, 0.65f}, {25000, 0.8f, 0.75f, 0.8f}, {40000, 0.8f, 0.75f, 0.8f}};
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(dogs[i].Price, dogRows[i].price);
-    EXPECT_FLOAT_EQ(dogs[i].SpeedPower, dogRows[i].speed);
-    EXPECT_FLOAT_EQ(dogs[i].AttackPower, dogRows[i].attack);
-    EXPECT_FLOAT_EQ(dogs[i].StaminaPower, dogRows[i].stamina);
+}
+
+TEST(CatalogueTest, DogsCostMoreAlongTheListAndAreNeverWorseForIt) {
+  auto dogs = DataProvider::GetVehiclesDataList();
+  ASSERT_FALSE(dogs.empty());
+  EXPECT_EQ(dogs[0].Price, 0) << "the dog owned from the start costs nothing";
+  for (const DogItem& d : dogs) {
+    for (float stat : {d.SpeedPower, d.AttackPower, d.StaminaPower}) {
+      EXPECT_GT(stat, 0.0f) << d.Name << ": a stat bar fills a share of its length";
+      EXPECT_LE(stat, 1.0f) << d.Name;
+    }
   }
-  const int seconds[] = {150, 120, 180, 150, 150, 120, 150, 120, 140, 130, 120, 130, 120, 150, 150};
-  const int rewards[] = {1500, 2500,  3500,  4500,  5500,  6500,  7500, 8500,
-                         9500, 10000, 11000, 12500, 13500, 14500, 15000};
-  for (size_t i = 0; i < 15; ++i) {
-    EXPECT_EQ(levels[i].TimeSeconds, seconds[i]) << levels[i].Name;
-    EXPECT_EQ(levels[i].MaxReward, rewards[i]) << levels[i].Name;
+  for (size_t i = 1; i < dogs.size(); ++i) {
+    const DogItem& cheaper = dogs[i - 1];
+    const DogItem& dearer = dogs[i];
+    EXPECT_GT(dearer.Price, cheaper.Price) << dearer.Name;
+    EXPECT_GE(dearer.SpeedPower, cheaper.SpeedPower) << dearer.Name;
+    EXPECT_GE(dearer.AttackPower, cheaper.AttackPower) << dearer.Name;
+    EXPECT_GE(dearer.StaminaPower, cheaper.StaminaPower) << dearer.Name;
   }
-  EXPECT_EQ(levels[9].Name, "Level10");
-  EXPECT_EQ(levels[2].Description, "MISSION 03\n go search the suspicious bag and bring it\n back to the officer!");
-  EXPECT_EQ(levels[4].Description, "MISSION 05\n airplane hijacked, go get the hijacker");
-  for (auto& l : levels) {
+  // Winning every mission once pays for every dog: the shop never asks for more than the game can earn.
+  int earnable = 0, prices = 0;
+  for (const LevelItem& l : DataProvider::GetLevelsDataList()) earnable += l.MaxReward;
+  for (const DogItem& d : dogs) prices += d.Price;
+  EXPECT_LE(prices, earnable);
+}
+
+TEST(CatalogueTest, RewardsGrowAlongTheListAndEachStoryTellsItsMissionFilesKind) {
+  // The menu's story for each kind a mission file names.
+  const std::map<std::string, std::string> stories = {
+      {"running", "criminal is running away, go catch him!"},
+      {"planting", "man planting suspicious bag at the airport\n go get him!"},
+      {"bag", "go search the suspicious bag and bring it\n back to the officer!"},
+      {"killer", "criminal kill innocent guy, go get him before he escape!"},
+      {"airplane", "airplane hijacked, go get the hijacker"}};
+  auto levels = DataProvider::GetLevelsDataList();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const LevelItem& l = levels[i];
+    EXPECT_GT(l.TimeSeconds, 0) << l.Name;
+    EXPECT_GT(l.MaxReward, 0) << l.Name;
+    if (i > 0) {
+      EXPECT_GE(l.MaxReward, levels[i - 1].MaxReward) << l.Name << ": a later mission never pays less";
+    }
+    auto mission = Content::LoadJson(MissionFile(l.Id));
+    ASSERT_TRUE(mission.has_value()) << MissionFile(l.Id);
+    const std::string kind = mission->value("kind", "");
+    ASSERT_TRUE(stories.count(kind)) << MissionFile(l.Id) << ": kind \"" << kind << "\"";
     char number[3];
     std::snprintf(number, sizeof number, "%02d", l.Id);
-    EXPECT_EQ(l.Description.rfind("MISSION " + std::string(number) + "\n ", 0), 0u) << l.Description;
+    EXPECT_EQ(l.Description, "MISSION " + std::string(number) + "\n " + stories.at(kind))
+        << MissionFile(l.Id) << " is a " << kind << " mission";
     for (size_t p = l.Description.find('\n'); p != std::string::npos; p = l.Description.find('\n', p + 1))
       EXPECT_EQ(l.Description[p + 1], ' ') << "every line break is followed by one space";
   }

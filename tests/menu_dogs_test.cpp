@@ -6,22 +6,23 @@
 
 #include <string>
 
+#include "game/data_provider.h"
 #include "game/pref_keys.h"
 #include "menu/main_view.h"
 #include "platform/character/character.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
+using test::Press;
 
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
+// What the second dog costs in the catalogue, so that a changed price moves these tests with it.
+int SecondDogPrice() { return DataProvider::GetVehiclesDataList().at(1).Price; }
 
 int ActiveDogs(const MainView& v) {
   int n = 0;
@@ -105,7 +106,7 @@ TEST_F(MenuDogsTest, DetailsOfOwnedAndLockedDogs) {
   EXPECT_FLOAT_EQ(v.StaminaFillBar->fillAmount, last.StaminaPower);
   EXPECT_FALSE(v.OwnedText->activeSelf());
   EXPECT_TRUE(v.PriceObject->activeSelf());
-  EXPECT_EQ(v.VehiclePriceText->text.str(), "40000");
+  EXPECT_EQ(v.VehiclePriceText->text.str(), std::to_string(last.Price));
   EXPECT_FALSE(v.DogPlayButton->activeSelf());
 }
 
@@ -114,10 +115,10 @@ TEST_F(MenuDogsTest, DetailsOfOwnedAndLockedDogs) {
 TEST_F(MenuDogsTest, PurchaseWithExactlyThePriceSurvivesARestart) {
   {
     MenuWorld w(dir.path());
-    Prefs::SetInt(PrefKeys::FreeCash, 15000);
+    Prefs::SetInt(PrefKeys::FreeCash, SecondDogPrice());
     w.Boot();
     MainView& v = w.view();
-    EXPECT_EQ(v.CashTextBoatPanel->text.str(), "15000");
+    EXPECT_EQ(v.CashTextBoatPanel->text.str(), std::to_string(SecondDogPrice()));
     Press("OnRightArrowButtonClicked");
     w.engine->RunFor(0.2);
     w.trace.clear();
@@ -164,14 +165,14 @@ TEST_F(MenuDogsTest, PurchaseWithExactlyThePriceSurvivesARestart) {
 // (which then does nothing else).
 TEST_F(MenuDogsTest, NotEnoughCashNoticeClosedByButtonAndByBack) {
   MenuWorld w(dir.path());
-  Prefs::SetInt(PrefKeys::FreeCash, 14999);
+  Prefs::SetInt(PrefKeys::FreeCash, SecondDogPrice() - 1);
   w.Boot();
   MainView& v = w.view();
   Press("OnRightArrowButtonClicked");
   w.trace.clear();
   Press("OnBuyButtonYesClicked");
   EXPECT_TRUE(v.IsUnlockAllOn);
-  EXPECT_EQ(w.gm().Currency, 14999);
+  EXPECT_EQ(w.gm().Currency, SecondDogPrice() - 1);
   EXPECT_TRUE(w.gm().DogsDataList[1].IsLocked);
   EXPECT_EQ(w.Count("pref"), 0u);
   w.engine->RunFor(0.4);

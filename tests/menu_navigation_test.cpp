@@ -14,19 +14,16 @@
 #include "platform/ui/widgets.h"
 #include "support/as_phone.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
+using test::Press;
 
 double TimeOf(const nlohmann::ordered_json& e) { return e["t"].get<double>(); }
-
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
 
 class MenuNavigationTest : public ::testing::Test {
  protected:

@@ -4,23 +4,22 @@
 // through the pointer path once the panel is up.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/pref_keys.h"
 #include "menu/main_view.h"
 #include "mission/bot.h"
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
-
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
+using test::Press;
 
 // Lets the bot play the running mission until it ends (at most `seconds` of simulated time).
 std::string PlayOut(MenuWorld& w, double seconds) {
@@ -73,9 +72,10 @@ TEST(MenuPlayThrough, BootToMissionOneWonThenDogTwoBoughtAndPlayed) {
   EXPECT_EQ(w.view().LevelText[1]->text.str(), "New");
 
   // Cash for dog 2 stored, the dog bought with it, then mission 2 played with it.
-  w.gm().UpdateCurrencyStatus(15000 - cash);
+  const int price = w.gm().DogsDataList[1].Price;
+  w.gm().UpdateCurrencyStatus(price - cash);
   w.engine->RunFrames(1);
-  EXPECT_EQ(w.view().CashTextBoatPanel->text.str(), "15000");
+  EXPECT_EQ(w.view().CashTextBoatPanel->text.str(), std::to_string(price));
   Press("OnRightArrowButtonClicked");
   w.engine->RunFor(0.3);
   Press("OnBuyButtonYesClicked");

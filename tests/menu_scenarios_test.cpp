@@ -3,14 +3,22 @@
 // same scenario run twice writes the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
+#include "app/scenes.h"
 #include "game/pref_keys.h"
+#include "platform/media/image.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
+#include "support/menu_world.h"
 #include "support/run_game.h"
 #include "support/temp_dir.h"
 
@@ -133,31 +141,92 @@ TEST(MenuScenarios, PlayThroughFromBootWithTheBot) {
   EXPECT_EQ(missions[0]["level"], 2);
 }
 
-// A picture of every menu screen and pop-up, rendered offscreen: the scenario reaches each of them through the
-// pointer path, and each picture is a real PNG of the reference size.
+// Where an element stood in the interface's draw list, and the colour it is filled with.
+struct Mark {
+  Rect rect;  // canvas units, y up; the canvas is the picture at 1280 × 720
+  Color color;
+};
+
+// A picture of every menu screen and pop-up, rendered offscreen by the executable: the scenario reaches each of
+// them through the pointer path. Each picture must show its screen: neither flat nor near-blank, and one element
+// only that screen shows filled with its colour where the interface puts it. Where that is comes from the same
+// scenario run in-process, whose screenshot command records the element's rectangle from the draw list.
 TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {
+  struct Shot {
+    const char* name;     // the picture, <name>.png
+    const char* element;  // an element of that screen, drawn on top of everything at its place
+    Vec2 at;              // where in its rectangle to look (0..1 from the lower left), clear of labels and edges
+  };
+  const Shot shots[] = {
+      {"menu_dog_selection", "DogPlayButton", {0.2f, 0.5f}},
+      {"menu_dog_locked", "PriceObject", {0.5f, 0.9f}},
+      {"menu_no_cash", "NoCashAvailableMsgBox", {0.05f, 0.5f}},
+      {"menu_settings", "SaveSettingsButton", {0.2f, 0.5f}},
+      {"menu_missions", "LevelPlayButton", {0.2f, 0.5f}},
+      {"menu_main", "PlayButton", {0.2f, 0.5f}},
+      {"menu_privacy", "AcceptButton", {0.2f, 0.5f}},
+      {"menu_rate_us", "SubmitButton", {0.2f, 0.5f}},
+      {"menu_controls", "ControlsBackButton", {0.2f, 0.5f}},
+      {"menu_mission_list", "MissionListClose", {0.2f, 0.5f}},
+      {"menu_quit", "QuitYes", {0.2f, 0.5f}},
+      {"menu_press_again", "PressAgainMsgBox", {0.05f, 0.5f}},
+      {"menu_loading", "LoadingBarBack", {0.05f, 0.5f}},
+  };
+  auto rowOf = [&](const std::string& name) -> const Shot* {
+    for (const Shot& s : shots)
+      if (name == s.name) return &s;
+    return nullptr;
+  };
   test::TempDir dir;
-  std::string cmd = "cd '" + dir.path().string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+
+  std::map<std::string, Mark> marks;
+  {
+    test::MenuWorld w(dir / "layout");
+    SceneManager::LoadScene(kBootScene);
+    auto record = [&](const std::filesystem::path& file) -> std::optional<std::string> {
+      const Shot* shot = rowOf(file.stem().string());
+      if (!shot) return "no row in the test's table for " + file.string();
+      for (const UI::DrawItem& item : UI::BuildDrawList())
+        if (item.image && item.element->gameObject()->name == shot->element)
+          marks[shot->name] = {item.rect, item.image->color};
+      return std::nullopt;
+    };
+    ASSERT_EQ(w.RunScriptFile(test::ScenarioFile("menu_screenshots.k9"), record), 0);
+  }
+  ASSERT_EQ(marks.size(), std::size(shots)) << "every element drawn when its picture is taken";
+
+  std::filesystem::create_directories(dir / "shots");
+  std::string cmd = "cd '" + (dir / "shots").string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
                     K9_BINARY + "' --headless --render --data-dir data --script '" + Scenario("menu_screenshots.k9") +
                     "' --trace trace.jsonl > output.txt 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir.path() / "output.txt").rdbuf();
-  const char* shots[] = {"menu_dog_selection", "menu_dog_locked",  "menu_no_cash", "menu_settings", "menu_missions",
-                         "menu_main",          "menu_privacy",     "menu_rate_us", "menu_controls", "menu_mission_list",
-                         "menu_quit",          "menu_press_again", "menu_loading"};
-  for (const char* name : shots) {
-    std::ifstream png(dir.path() / (std::string(name) + ".png"), std::ios::binary);
-    ASSERT_TRUE(png) << name;
-    char head[24] = {};
-    png.read(head, sizeof head);
-    EXPECT_EQ(std::string(head + 1, 3), "PNG") << name;
-    auto be32 = [&](int at) {
-      auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(head[at + i])); };
-      return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-    };
-    EXPECT_EQ(be32(16), 1280u) << name;
-    EXPECT_EQ(be32(20), 720u) << name;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir / "shots" / "output.txt").rdbuf();
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    auto png = LoadPNGFile(dir / "shots" / (std::string(shot.name) + ".png"));
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(png->width, 1280);
+    ASSERT_EQ(png->height, 720);
+    // Not blank: a drawn screen has text edges, gradients or a scene, so many colours and none covering nearly
+    // all of it (the loading screen, the flattest, is 97 % its background).
+    std::unordered_map<uint32_t, int> counts;
+    const uint8_t* px = png->pixels.data();
+    for (size_t i = 0; i < png->pixels.size(); i += 4)
+      ++counts[uint32_t{px[i]} << 16 | uint32_t{px[i + 1]} << 8 | px[i + 2]];
+    int commonest = 0;
+    for (const auto& [rgb, n] : counts) commonest = std::max(commonest, n);
+    EXPECT_GE(counts.size(), 200u) << "distinct colours";
+    EXPECT_LT(commonest, 1280 * 720 * 49 / 50) << "one colour covers nearly all the picture";
+    // The element's fill where it stands (a button's gradient keeps within the tolerance of its colour).
+    const Mark& m = marks.at(shot.name);
+    const int x = static_cast<int>(m.rect.x + shot.at.x * m.rect.width);
+    const int y = 720 - 1 - static_cast<int>(m.rect.y + shot.at.y * m.rect.height);
+    ASSERT_TRUE(x >= 0 && x < 1280 && y >= 0 && y < 720) << shot.element << " off the picture at " << x << ", " << y;
+    const uint8_t* at = px + (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+    const float want[] = {m.color.r, m.color.g, m.color.b};
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(at[c], want[c] * 255, 24) << shot.element << " at pixel " << x << ", " << y << " channel " << c;
   }
 }
 

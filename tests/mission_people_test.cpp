@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -110,9 +112,11 @@ TEST(MissionPeopleTest, AWalkerWithoutPointsStandsButStillRuns) {
 }
 
 struct DetectorCase {
+  const char* name;  // the test's name
   const char* tag;
   bool reacts;
 };
+void PrintTo(const DetectorCase& c, std::ostream* os) { *os << "tag " << c.tag << (c.reacts ? ", reacts" : ""); }
 
 class DetectorAndHidingPoint : public testing::TestWithParam<DetectorCase> {};
 
@@ -137,9 +141,12 @@ TEST_P(DetectorAndHidingPoint, BeepRunFailVanishOnlyForTheSuspect) {
   EXPECT_FLOAT_EQ(f.agent->speed, c.reacts ? 3.0f : 1.5f);
 }
 
+// Only the tag as the game spells it ("SuspeciousMan") reacts; the dictionary spelling is another tag.
 INSTANTIATE_TEST_SUITE_P(Tags, DetectorAndHidingPoint,
-                         testing::Values(DetectorCase{"SuspeciousMan", true}, DetectorCase{"Untagged", false},
-                                         DetectorCase{"SuspiciousMan", false}));
+                         testing::Values(DetectorCase{"SuspectTag", "SuspeciousMan", true},
+                                         DetectorCase{"Untagged", "Untagged", false},
+                                         DetectorCase{"DictionarySpellingIsAnotherTag", "SuspiciousMan", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OfficerFixture {
   test::MissionWorld world;

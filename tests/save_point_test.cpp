@@ -8,10 +8,13 @@
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
 #include "support/mission_ui_fixture.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
+
+using test::Press;
 
 namespace fs = std::filesystem;
 
@@ -21,11 +24,6 @@ std::unique_ptr<PrefStore> AsAKillLeavesIt(const fs::path& dataDir, const fs::pa
   for (const char* name : {"prefs.db", "prefs.db-wal"})
     if (fs::exists(dataDir / name)) fs::copy_file(dataDir / name, into / name, fs::copy_options::overwrite_existing);
   return PrefStore::Open(into / "prefs.db");
-}
-
-void Press(const char* handler) {
-  auto err = UI::Press(handler, std::nullopt);
-  ASSERT_FALSE(err) << handler << ": " << *err;
 }
 
 TEST(SavePointTest, SaveInTheMainMenuSettingsIsOnDiskAtOnce) {

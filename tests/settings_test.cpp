@@ -11,17 +11,14 @@
 #include "platform/ui/element.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9 {
 namespace {
 
 using test::MenuWorld;
-
-void Press(const char* handler, std::optional<int> arg = std::nullopt) {
-  auto err = UI::Press(handler, arg);
-  ASSERT_FALSE(err) << handler << ": " << *err;
-}
+using test::Press;
 
 // From the dog panel to the stand-alone controls screen, through the main-menu panel where its button is.
 SettingsView* OpenControlsScreen(MenuWorld& w) {

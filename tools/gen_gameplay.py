@@ -2,10 +2,12 @@
 """Writes the GamePlay scene's content: content/scenes/gameplay.json (the airport, the cabin, dogs, cameras,
 arrow, fades, interface, sound and set-up controller) and content/missions/missionNN.json (the fifteen missions).
 The layout is data; this script only saves typing. Run it from the repository root after changing the layout;
-the files it writes are committed. Metres, y up; the terminal faces north (+z)."""
-import json, math, os
+the files it writes are committed. Metres, y up; the terminal faces north (+z).
+Usage: tools/gen_gameplay.py [OUTPUT_FOLDER]  (default: the repository's content/; tests/content_generator_test.cpp
+writes into a temporary folder and compares the result with the committed files)."""
+import json, math, os, sys
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "content")
+CONTENT = os.path.join(os.path.dirname(__file__), "..", "content")
 
 def vis(kind, size, color):
     return {"type": "Visual", "kind": kind, "size": size, "color": color}
@@ -577,16 +579,18 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
                                     [(39, -34), (41, -46)], [(-41, -46), (-39, -34)], [(-30, -52), (-20, -48)]])),
 ]
 
-def main():
-    os.makedirs(os.path.join(OUT, "scenes"), exist_ok=True)
-    os.makedirs(os.path.join(OUT, "missions"), exist_ok=True)
-    with open(os.path.join(OUT, "scenes", "gameplay.json"), "w") as f:
+def main(out):
+    os.makedirs(os.path.join(out, "scenes"), exist_ok=True)
+    os.makedirs(os.path.join(out, "missions"), exist_ok=True)
+    with open(os.path.join(out, "scenes", "gameplay.json"), "w") as f:
         json.dump(shared(), f, indent=1)
         f.write("\n")
     for m in MISSIONS:
-        with open(os.path.join(OUT, "missions", f"mission{m['mission']:02d}.json"), "w") as f:
+        with open(os.path.join(out, "missions", f"mission{m['mission']:02d}.json"), "w") as f:
             json.dump(m, f, indent=1)
             f.write("\n")
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 2:
+        sys.exit("usage: gen_gameplay.py [OUTPUT_FOLDER]")
+    main(sys.argv[1] if len(sys.argv) == 2 else CONTENT)

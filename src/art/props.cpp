@@ -11,7 +11,6 @@
 namespace k9::art {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr std::array<std::string_view, static_cast<size_t>(Prop::Count)> kNames = {
     "CheckInDesk",    "QueueBarrier", "QueuePost",    "Pillar",      "Bench",       "MetalDetector",
     "BeltScanner",    "SeatRow",      "ShopFront",    "CafeTable",   "Carousel",    "Car",

@@ -68,11 +68,11 @@ void CrossPromotion::HookPlayer(VideoPlayer& player) {
   for (const Ref<VideoPlayer>& r : hookedPlayers_)
     if (r.get() == &player) return;
   hookedPlayers_.emplace_back(&player);
-  player.loopPointReached.push_back([](VideoPlayer& v) {
+  player.loopPointReached.emplace_back([](VideoPlayer& v) {
     v.Stop();
     v.Prepare();
   });
-  player.prepareCompleted.push_back([](VideoPlayer& v) { v.Play(); });
+  player.prepareCompleted.emplace_back([](VideoPlayer& v) { v.Play(); });
 }
 
 void CrossPromotion::RefreshAreas() {

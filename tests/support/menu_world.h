@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,12 +89,15 @@ class MenuWorld {
   MainView& view() { return *MainView::Instance(); }
 
   // Runs script text (the --script format) to its end, frame by frame as the application does; the exit code.
-  int RunScript(const std::string& text) {
+  // `screenshot` stands in for the renderer's capture at each `screenshot FILE` (none: the command fails).
+  using Screenshot = std::function<std::optional<std::string>(const std::filesystem::path& file)>;
+  int RunScript(const std::string& text, Screenshot screenshot = nullptr) {
     std::string error;
     auto script = Script::Parse(text, "inline.k9", &error);
     EXPECT_TRUE(script) << error;
     if (!script) return 2;
     GameScriptHost host;
+    if (screenshot) host.screenshot = std::move(screenshot);
     ScriptRunner runner(std::move(*script), host);
     for (int guard = 0; guard < 60 * 600 && !engine->quitRequested(); ++guard) {
       runner.Advance();
@@ -102,11 +106,11 @@ class MenuWorld {
     }
     return runner.exitCode();
   }
-  int RunScriptFile(const std::filesystem::path& file) {
+  int RunScriptFile(const std::filesystem::path& file, Screenshot screenshot = nullptr) {
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_FALSE(text.empty()) << "cannot read " << file;
-    return RunScript(text);
+    return RunScript(text, std::move(screenshot));
   }
 
   // Events of kind `ev` (with field `key` equal to `value` when given), in order.

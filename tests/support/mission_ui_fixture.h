@@ -28,6 +28,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
+#include "support/press.h"
 #include "support/temp_dir.h"
 
 namespace k9::test {
@@ -94,9 +95,8 @@ class MissionUITest : public ::testing::Test {
   }
 
   void Press(const std::string& handler, std::optional<int> arg = std::nullopt) {
-    auto error = UI::Press(handler, arg);
-    ASSERT_EQ(error, std::nullopt) << *error;
-    engine.Frame();
+    test::Press(handler, arg);
+    if (!::testing::Test::HasFatalFailure()) engine.Frame();
   }
 
   // Trace events of kind `ev` whose field `key` equals `value` (any value when key is empty).

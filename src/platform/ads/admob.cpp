@@ -24,7 +24,7 @@ void WireCommon(TestAdUnit& unit, Ad& ad) {
 }  // namespace
 
 namespace MobileAds {
-void Initialize(std::function<void()> done) {
+void Initialize(const std::function<void()>& done) {
   gInitialized = true;
   if (done) done();
 }

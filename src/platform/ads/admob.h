@@ -35,7 +35,7 @@ struct Reward {
 
 namespace MobileAds {
 // Starts the SDK; `done` runs before this returns (the test network has nothing to wait for). Idempotent.
-void Initialize(std::function<void()> done);
+void Initialize(const std::function<void()>& done);
 bool initialized();
 }  // namespace MobileAds
 

@@ -29,7 +29,7 @@ TestAdUnit* UnitFor(std::string_view placementId) {
   return nullptr;
 }
 
-void Wire(Session& s, TestAdUnit& unit, std::string placement, bool rewarded) {
+void Wire(Session& s, TestAdUnit& unit, const std::string& placement, bool rewarded) {
   unit.callbacks.loaded = [placement] {
     if (auto* l = Listener()) l->OnEngineAdsReady(placement);
   };
@@ -53,7 +53,7 @@ void Wire(Session& s, TestAdUnit& unit, std::string placement, bool rewarded) {
 
 namespace EngineAdsSdk {
 
-void Initialize(std::string gameId, bool testMode) {
+void Initialize(const std::string& gameId, bool testMode) {
   if (gSession) return;
   if (gameId.empty()) LogWarning("EngineAds: no game id (setting \"engineAdsGameId\"); the test network runs anyway");
   gSession = std::make_unique<Session>();

@@ -31,7 +31,7 @@ class EngineAdsListener {
 
 namespace EngineAdsSdk {
 // Begins the session for `gameId` (a setting; never logged); `testMode` marks the ads as test ads.
-void Initialize(std::string gameId, bool testMode);
+void Initialize(const std::string& gameId, bool testMode);
 void Shutdown();
 bool isInitialized();
 bool testMode();

@@ -193,7 +193,7 @@ void SetCurrentWaitUntil(std::coroutine_handle<> leaf, std::function<bool()> con
   if (RoutineEntry* e = gRunningRoutine) e->until = std::move(condition);
 }
 
-void ReportRoutineException(std::exception_ptr error) {
+void ReportRoutineException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& ex) {

@@ -30,7 +30,7 @@ void SetCurrentWait(std::coroutine_handle<> leaf, WaitKind kind, double seconds)
 // Records a wait that ends in the first frame (step 5) in which `condition` returns true.
 void SetCurrentWaitUntil(std::coroutine_handle<> leaf, std::function<bool()> condition);
 // The exception of a routine that escaped; logged and the routine ends.
-void ReportRoutineException(std::exception_ptr error);
+void ReportRoutineException(const std::exception_ptr& error);
 
 struct PromiseBase {
   std::coroutine_handle<> continuation;

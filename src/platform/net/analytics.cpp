@@ -99,7 +99,7 @@ void TrySend(Service& s) {
   s.sending = true;
   s.sendingCount = n;
   std::weak_ptr<int> generation = s.generation;
-  auto done = [generation](HttpResponse r) {
+  auto done = [generation](const HttpResponse& r) {
     if (generation.expired()) return;  // restarted or stopped meanwhile: the events are still queued
     Service& st = S();
     st.sending = false;

@@ -125,7 +125,7 @@ void StartFetch(Store& s) {
   s.fetching = true;
   std::weak_ptr<int> generation = s.generation;
   std::string url = s.config.url;
-  auto done = [generation, url](HttpResponse r) {
+  auto done = [generation, url](const HttpResponse& r) {
     if (generation.expired()) return;  // configured again meanwhile
     Store& st = S();
     st.fetching = false;

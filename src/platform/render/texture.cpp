@@ -36,7 +36,7 @@ std::shared_ptr<Texture> Texture::Fallback() {
         uint8_t* p = &px[static_cast<size_t>((y * 8 + x) * 4)];
         p[0] = 255;
         p[1] = on ? 0 : 255;
-        p[2] = on ? 255 : 255;
+        p[2] = 255;
         p[3] = 255;
       }
     auto t = FromPixels(8, 8, px, "built-in fallback");
