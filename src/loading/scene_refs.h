@@ -20,7 +20,7 @@ void WarnWrongKind(const std::string& file, const std::string& key, const std::s
 
 // Binds `*field` (a Ref<T> or a T*) to the object at the path under `key` (T = GameObject) or to its component T.
 template <class F>
-void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Component> owner, F* field) {
+void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, const Ref<Component>& owner, F* field) {
   using T = HeldBy_t<F>;
   if (!f.contains(key)) return;
   if (!f[key].is_string()) {
@@ -42,7 +42,7 @@ void Bind(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Com
 
 // Binds a list from an array of object paths, in order (T = GameObject) or their components T.
 template <class F>
-void BindList(const nlohmann::json& f, const char* key, ContentContext& ctx, Ref<Component> owner,
+void BindList(const nlohmann::json& f, const char* key, ContentContext& ctx, const Ref<Component>& owner,
               std::vector<F>* field) {
   using T = HeldBy_t<F>;
   if (!f.contains(key)) return;

@@ -21,7 +21,8 @@ uint64_t MaterialKey(const Material& m) {
   h = Fnv(h, flags, sizeof flags);
   float f[3] = {m.patternScale, m.smoothness, m.emission};
   h = Fnv(h, f, sizeof f);
-  const Texture* t = m.texture.get();
+  // The texture by its address: the same texture object is the same material.
+  const auto t = reinterpret_cast<uintptr_t>(m.texture.get());
   h = Fnv(h, &t, sizeof t);
   return h;
 }

@@ -118,7 +118,7 @@ void Renderer::Impl::DrawKeptShadows(int k) {
     // The coarsest version whose error stays under a texel of the map.
     d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k]);
     d.sortDistance = 0;
-    const void* mesh = d.drawMesh;
+    const auto mesh = reinterpret_cast<uintptr_t>(d.drawMesh);
     hash = render::Fnv(hash, &mesh, sizeof mesh);
     hash = render::Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = render::Fnv(hash, &d.world[0][0], sizeof(Mat4));
