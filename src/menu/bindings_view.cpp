@@ -21,8 +21,7 @@ namespace {
 
 constexpr size_t kActionCount = static_cast<size_t>(Action::Count);
 // The rows' object names and the names the panel says, by Action.
-constexpr std::array<const char*, kActionCount> kRows = {"RowBark", "RowAttack", "RowPickBag", "RowSniff",
-                                                         "RowPause"};
+constexpr std::array<const char*, kActionCount> kRows = {"RowBark", "RowAttack", "RowPickBag", "RowSniff", "RowPause"};
 constexpr std::array<const char*, kActionCount> kTitles = {"BARK", "ATTACK", "PICK BAG", "SNIFF", "PAUSE"};
 
 BindingsView* openView = nullptr;
@@ -168,9 +167,8 @@ void BindingsView::Show() {
 }
 
 void RegisterBindingsViewContent() {
-  Content::RegisterComponent("BindingsView", [](GameObject& go, const nlohmann::json&, ContentContext&) {
-    go.AddComponent<BindingsView>();
-  });
+  Content::RegisterComponent(
+      "BindingsView", [](GameObject& go, const nlohmann::json&, ContentContext&) { go.AddComponent<BindingsView>(); });
 }
 
 }  // namespace k9
