@@ -131,8 +131,10 @@ TEST(PromptInputTest, EachPadFamilyNamesTheFaceButtonsByPosition) {
     PadButton button;
     const char *generic, *xbox, *playStation, *playStationWords, *nintendo;
   } rows[] = {
-      {PadButton::A, "A", "A", "\u00D7", "CROSS", "B"},      {PadButton::B, "B", "B", "\u25CB", "CIRCLE", "A"},
-      {PadButton::X, "X", "X", "\u25A1", "SQUARE", "Y"},     {PadButton::Y, "Y", "Y", "\u25B3", "TRIANGLE", "X"},
+      {PadButton::A, "A", "A", "\u00D7", "CROSS", "B"},
+      {PadButton::B, "B", "B", "\u25CB", "CIRCLE", "A"},
+      {PadButton::X, "X", "X", "\u25A1", "SQUARE", "Y"},
+      {PadButton::Y, "Y", "Y", "\u25B3", "TRIANGLE", "X"},
       {PadButton::Start, "START", "MENU", "OPTIONS", "OPTIONS", "+"},
   };
   for (const Row& r : rows) {

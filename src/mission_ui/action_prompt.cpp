@@ -64,7 +64,7 @@ void ActionPrompt::Apply(bool compact) {
   place(element_, {compactSize, compactPosition, 0});
   place(caption_, {Vec2{w * 0.45f, h}, Vec3{-w * 0.275f, 0, 0}, 0});
   place(label_, {Vec2{w * 0.55f, h}, Vec3{w * 0.225f, 0, 0}, 0});
-  if (caption_) caption_->fontSize = std::max(12, static_cast<int>(h * 0.36f));
+  if (caption_) caption_->fontSize = std::max(12, static_cast<int>(h * 0.42f));
   if (label_) label_->fontSize = std::max(12, static_cast<int>(h * 0.4f));
 }
 
