@@ -237,12 +237,14 @@ void KeyCaption::Awake() {
   Update();
 }
 
-// The text is assigned only when it changes, so an unchanged caption costs no allocation a frame.
+// Rebuilt only when the device, the pad's family or a binding changed: no allocation in a steady frame.
 void KeyCaption::Update() {
   Text* t = GetComponent<Text>();
   if (!t) return;
-  std::string now = PromptOf(action);
-  if (t->text.str() != now) t->text = std::move(now);
+  const Shown now{Input::LastDevice(), Input::PadFamilyInUse(), Input::BindingsVersion()};
+  if (shown_ && *shown_ == now) return;
+  shown_ = now;
+  t->text = PromptOf(action);
 }
 
 void RegisterInputContent() {

@@ -2,6 +2,7 @@
 // drives it, and zero when released or disabled. Exactly the control of the chosen scheme should be active;
 // OnScreenControls does that for a panel holding all four.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -98,6 +99,7 @@ class KeyCaption : public Component {
  public:
   Action action = Action::Bark;
   void Awake() override;
+  void OnEnable() override { Update(); }  // a button shown again shows the prompt of now at once
   void Update() override;
   // "SPACE", "F / L-CTRL", "ESC / P": the first two keys bound to `a`, as a player reads them.
   static std::string CaptionOf(Action a);
@@ -108,6 +110,15 @@ class KeyCaption : public Component {
   static std::string PromptOf(Action a);
   // Whether the font draws the PlayStation shapes (DejaVuSans does); words otherwise.
   static bool SymbolsDrawn();
+
+ private:
+  struct Shown {
+    InputDevice device;
+    PadFamily family;
+    unsigned bindings;
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> shown_;  // what the text was made for
 };
 
 // Registers the content types "TouchJoystick", "AxisButton", "SteeringWheel", "TiltControl", "OnScreenControls",

@@ -95,6 +95,7 @@ struct InputState {
   std::array<PadButton, kActions> padBindings = kActionButton;
   InputDevice device = InputDevice::Keyboard;
   PadFamily family = PadFamily::Generic;
+  unsigned bindingsVersion = 0;
   bool stickPushed = false;  // a stick was past half way last frame (a push, not a held one, flips the device)
   std::array<bool, kActions> actionHeld{}, actionDown{};
   Vec2 rawLook{0, 0};  // gathered for the next look (injected, mouse motion), radians
@@ -445,12 +446,15 @@ void BindKeys(Action a, std::vector<Key> keys) {
   if (a == Action::Count) return;
   std::erase_if(keys, [](Key k) { return !Valid(k); });
   State().bindings[Index(a)] = std::move(keys);
+  ++State().bindingsVersion;
 }
 
 PadButton PadButtonFor(Action a) { return a == Action::Count ? PadButton::Count : State().padBindings[Index(a)]; }
 
 void BindPadButton(Action a, PadButton b) {
-  if (a != Action::Count && b != PadButton::Count) State().padBindings[Index(a)] = b;
+  if (a == Action::Count || b == PadButton::Count) return;
+  State().padBindings[Index(a)] = b;
+  ++State().bindingsVersion;
 }
 
 std::vector<Key> DefaultKeysFor(Action a) {
@@ -462,6 +466,7 @@ void ResetBindings() {
   InputState& s = State();
   s.bindings = s.defaultKeys;
   s.padBindings = kActionButton;
+  ++s.bindingsVersion;
 }
 
 std::optional<Action> RebindKey(Action a, Key key) {
@@ -486,6 +491,7 @@ std::optional<Action> RebindKey(Action a, Key key) {
     mine.front() = key;
   else
     mine.insert(mine.begin(), key);
+  ++s.bindingsVersion;
   return other;
 }
 
@@ -500,6 +506,7 @@ std::optional<Action> RebindPadButton(Action a, PadButton button) {
       other = static_cast<Action>(b);
     }
   s.padBindings[Index(a)] = button;
+  ++s.bindingsVersion;
   return other;
 }
 
@@ -572,6 +579,8 @@ std::optional<PadButton> AnyPadButtonDown() {
     if (s.pad.down[i]) return static_cast<PadButton>(i);
   return std::nullopt;
 }
+
+unsigned BindingsVersion() { return State().bindingsVersion; }
 
 InputDevice LastDevice() { return State().device; }
 void NoteDevice(InputDevice device) { State().device = device; }

@@ -160,6 +160,8 @@ std::optional<Action> RebindPadButton(Action a, PadButton button);
 // ignores, with a log line naming `source`, an unknown action, key or button name (that entry keeps its binding).
 std::string BindingsJson();
 void ApplyBindingsJson(std::string_view json, std::string_view source);
+// Counts every change of the bindings, so that what shows them can tell when to rebuild.
+unsigned BindingsVersion();
 // A bindable key / pad button that went down this frame (the first by index), for capturing a rebinding.
 std::optional<Key> AnyKeyDown();
 std::optional<PadButton> AnyPadButtonDown();
