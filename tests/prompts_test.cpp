@@ -245,7 +245,7 @@ class BindingsScreenTest : public ::testing::Test {
   }
 };
 
-TEST_F(BindingsScreenTest, ABindingMadeOnThePanelSwapsAConflictAndHoldsAfterARestartAndResetUndoesIt) {
+TEST_F(BindingsScreenTest, ABindingMadeOnThePanelSwapsHoldsAfterARestartResetUndoesItAndUnknownNamesAreLogged) {
   {
     test::MenuWorld w(dir.path());
     w.Boot();
@@ -291,6 +291,20 @@ TEST_F(BindingsScreenTest, ABindingMadeOnThePanelSwapsAConflictAndHoldsAfterARes
     test::MenuWorld w(dir.path());
     w.Boot();
     EXPECT_EQ(Input::KeysFor(Action::Bark), std::vector<Key>{Key::Space}) << "the reset holds after a restart";
+    // A store written by another version: the action it does not know is skipped and named in the log.
+    Prefs::SetString(PrefKeys::KeyBindings, R"({"keys": {"howl": ["h"], "sniff": ["k"]}})");
+    Prefs::Save();
+  }
+  {
+    test::MenuWorld w(dir.path());
+    w.Boot();
+    EXPECT_EQ(Input::KeysFor(Action::Sniff), std::vector<Key>{Key::K});
+    size_t named = 0;
+    for (const auto& e : w.Events("log"))
+      if (e.value("text", "").find("howl") != std::string::npos &&
+          e.value("text", "").find("_keyBindings") != std::string::npos)
+        ++named;
+    EXPECT_GE(named, 1u) << "the unknown action is logged, naming the preference";
   }
 }
 
