@@ -452,6 +452,8 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
   InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
   UISystem ui(engine);
+  // The UI system starts at the reference size; a window opened at another size reports no resize of its own.
+  if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
   AnimSystem anim(engine);
   AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
   // Destroyed before the engine (it unhooks itself) and before the window's GL context.
