@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ads/test_ad_screen.h"
-#include "menu/main_view.h"
 #include "app/scenes.h"
+#include "menu/main_view.h"
 #include "platform/render/ui_style.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/ui.h"
@@ -194,8 +194,8 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
     for (const std::string& l : lines) widest = std::max(widest, metrics.Width(t, pxi, l));
     const float lineH = metrics.LineHeight(t, pxi);
     const float tall = lineH * static_cast<float>(lines.size());
-    if (widest > boxW + 1) fails.push_back(where.str() + "is " + std::to_string(widest) + " px wide in a box of " +
-                                           std::to_string(boxW));
+    if (widest > boxW + 1)
+      fails.push_back(where.str() + "is " + std::to_string(widest) + " px wide in a box of " + std::to_string(boxW));
     if (tall > boxH + lineH * 0.35f)
       fails.push_back(where.str() + "takes " + std::to_string(lines.size()) + " lines (" + std::to_string(tall) +
                       " px) in a box " + std::to_string(boxH) + " px high");
@@ -388,16 +388,13 @@ struct CornerCase {
   const char* name;
   Vec2 corner;  // 0 or 1 on each axis: left / right, bottom / top
 };
-constexpr CornerCase kCorners[] = {{"PauseButton", {1, 1}},
-                                   {"Minimap", {0, 1}},
-                                   {"Steering", {0, 0}},
-                                   {"BarkButton", {1, 0}}};
+constexpr CornerCase kCorners[] = {
+    {"PauseButton", {1, 1}}, {"Minimap", {0, 1}}, {"Steering", {0, 0}}, {"BarkButton", {1, 0}}};
 
 Vec2 GapToCorner(const Rect& r, Vec2 corner) {
   Vec2 canvas = UI::CanvasSize();
   return {corner.x > 0 ? canvas.x - (r.x + r.width) : r.x, corner.y > 0 ? canvas.y - (r.y + r.height) : r.y};
 }
-
 
 // Drawn graphics that stick out past the left or right edge while part of them shows: something parked
 // off the screen that a wider screen brings into view.
