@@ -245,9 +245,18 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
   return fails;
 }
 
-// Checks what is drawn now at each window size; the failures joined, empty when all pass.
-std::string CheckAtEverySize(const std::string& screen) {
+// Whether the label `name` is drawn now (the screen under check is up).
+bool Shown(const std::string& name) {
+  for (const UI::DrawItem& item : UI::BuildDrawList())
+    if (item.text && item.element->gameObject()->name == name && !item.text->text.empty()) return true;
+  return false;
+}
+
+// Checks what is drawn now at each window size, once the screen's own label `mark` shows; the failures
+// joined, empty when all pass.
+std::string CheckAtEverySize(const std::string& screen, const std::string& mark) {
   std::string out;
+  if (!Shown(mark)) return screen + ": not up (" + mark + " is not drawn)\n";
   for (WindowSize s : kWindows) {
     UI::SetScreenSize(s.w, s.h);
     for (const std::string& f : CheckScreen(screen)) out += f + "\n";
@@ -271,49 +280,49 @@ class MenuLayoutTest : public ::testing::Test {
 TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::MenuWorld w(dir.path());
   std::string fails;
-  auto check = [&](const std::string& screen) { fails += CheckAtEverySize(screen); };
+  auto check = [&](const std::string& screen, const std::string& mark) { fails += CheckAtEverySize(screen, mark); };
   SceneManager::LoadScene(kBootScene);
   w.engine->RunFrames(3);
-  check("boot splash");
+  check("boot splash", "SplashTitle");
   w.engine->RunFor(3.1);
-  check("loading");
+  check("loading", "LoadingHint");
   // The loading screen prepares the menu, then waits for its continue button.
   for (int guard = 0; guard < 1200 && UI::Press("SwitchScene", std::nullopt); ++guard) w.engine->Frame();
   for (int guard = 0; guard < 600 && !MainView::Instance(); ++guard) w.engine->Frame();
   ASSERT_NE(MainView::Instance(), nullptr) << "the loading screen opens the menu";
   w.engine->RunFor(0.8);
-  check("garage");
+  check("garage", "DogTitle");
   test::Press("OnDogSelectionPlayClicked");
   w.engine->RunFor(0.8);
-  check("mission selection");
+  check("mission selection", "LevelsTitle");
   test::Press("OnBackClicked", 2);
   w.engine->RunFor(0.8);
   test::Press("OnBackClicked", 1);
   w.engine->RunFor(0.8);
-  check("main menu");
+  check("main menu", "MenuTitle");
   test::Press("OnSettingsButtonClicked");
   w.engine->RunFor(0.8);
-  check("settings pop-up");
+  check("settings pop-up", "SettingsTitle");
   test::Press("OnSaveSettingsButtonClick");
   w.engine->RunFor(0.8);
   test::Press("OnControlsButtonClicked");
   w.engine->RunFor(0.8);
-  check("controls");
+  check("controls", "ControlsTitle");
   test::Press("OnBackButtonClicked");
   w.engine->RunFor(0.8);
   test::Press("OnPrivacyPolicyButtonClicked");
   w.engine->RunFor(0.8);
-  check("privacy");
+  check("privacy", "PrivacyText");
   test::Press("OnAcceptClick");
   w.engine->RunFor(0.8);
   test::Press("OnExitClick");
   w.engine->RunFor(0.8);
-  check("quit pop-up");
+  check("quit pop-up", "QuitText");
   test::Press("OnExitYesNoClick", 0);
   w.engine->RunFor(0.8);
   test::Press("OnMissionListButtonClicked");
   w.engine->RunFor(0.8);
-  check("mission list");
+  check("mission list", "MissionListTitle");
   EXPECT_EQ(fails, "");
 }
 
@@ -321,27 +330,27 @@ class MissionLayoutTest : public test::MissionUITest {};
 
 TEST_F(MissionLayoutTest, EveryMissionScreenIsLegibleAndFits) {
   std::string fails;
-  auto check = [&](const std::string& screen) { fails += CheckAtEverySize(screen); };
+  auto check = [&](const std::string& screen, const std::string& mark) { fails += CheckAtEverySize(screen, mark); };
   StartMission(1);
   engine.RunFor(2.5);
-  check("story");
+  check("story", "MissionDescriptionText");
   ASSERT_TRUE(RunUntil([&] { return !Events("popup", "name", "DogControls").empty(); }, 7));
   // The hints pop in one after another over 11 s; three moments show the first, half and all of them.
   for (double step : {1.0, 5.0, 6.5}) {
     engine.RunFor(step);
-    check("tutorial");
+    check("tutorial", "TutorialJoyStickText");
   }
   Press("OnSkipClick");
   engine.RunFor(2.5);
-  check("countdown and HUD");
+  check("countdown and HUD", "TimeText");
   Press("OnPauseClick");
   engine.RunFor(1.0);
-  check("pause panel");
+  check("pause panel", "PauseTitle");
   Press("OnResumeClick");
   engine.RunFor(1.0);
   ui().MissionComplete();
   engine.RunFor(2.5);
-  check("complete");
+  check("complete", "CompleteTitle");
   {
     // On a desktop the video offers are off: what the panel shows reaches down to its lower edge.
     Rect panel = *RectOf("MissionCompletePanel");
@@ -353,16 +362,16 @@ TEST_F(MissionLayoutTest, EveryMissionScreenIsLegibleAndFits) {
     EXPECT_LT(lowest - panel.y, 45) << "an empty band under the complete panel's buttons";
   }
   engine.RunFor(1.0);
-  check("rating prompt");
+  check("rating prompt", "RateTitle");
   Press("Rate", 3);
   engine.RunFor(0.5);
-  check("rating thanks");
+  check("rating thanks", "ThanksButtonLabel");
 
   StartMission(4);
   engine.RunFor(7);
   ui().MissionFailed();
   engine.RunFor(3);
-  check("failed");
+  check("failed", "FailTitle");
   EXPECT_EQ(fails, "");
 }
 
@@ -372,12 +381,12 @@ TEST_F(MissionLayoutTest, TestAdsAreLegibleAndBannersStayOnScreen) {
   ASSERT_NE(ads, nullptr) << "the boot scene makes the test-ad screen";
   ads->ShowFullScreen(TestAdView{"AppLovin", TestAdFormat::Rewarded, 15, 12});
   engine.RunFor(0.5);
-  fails += CheckAtEverySize("test ad");
+  fails += CheckAtEverySize("test ad", "TestAdFormat");
   ads->HideFullScreen();
   for (BannerPosition p : {BannerPosition::Top, BannerPosition::BottomLeft, BannerPosition::TopRight}) {
     ads->ShowBanner("AdMob", p);
     engine.RunFrames(1);
-    fails += CheckAtEverySize("test banner " + std::string(ToString(p)));
+    fails += CheckAtEverySize("test banner " + std::string(ToString(p)), "TestBannerText_AdMob");
     ads->HideBanner("AdMob");
   }
   EXPECT_EQ(fails, "");
@@ -412,7 +421,7 @@ std::string HalfShown(const std::string& screen) {
 
 // The HUD keeps to the screen's corners, as far from them as on a 16:9 screen, from 4:3 to 21:9 and in
 // portrait; at 3.5:1 nothing parked beside the screen comes into view.
-TEST_F(MissionLayoutTest, TheHudKeepsToTheCornersAtEveryAspect) {
+TEST_F(MissionLayoutTest, TheHudKeepsToTheCornersOfEveryScreenShape) {
   StartMission(4);
   engine.RunFor(7);
   UI::SetScreenSize(1280, 720);
