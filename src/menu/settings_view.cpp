@@ -36,6 +36,7 @@ void SettingsView::Awake() {
   reg("OnLookSpeedButtonClick", [this](int) { OnLookSpeedButtonClick(); });
   reg("OnInvertLookButtonClick", [this](int) { OnInvertLookButtonClick(); });
   reg("OnScentTrailButtonClick", [this](int) { OnScentTrailButtonClick(); });
+  reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -54,7 +55,7 @@ void SettingsView::Update() {
 
 // Only the first control key that is 1 gets its highlight; the others stay as the scene made them.
 void SettingsView::SetDefaults() {
-  volumes_.LoadVolumes(SettingsWidgets{bgMusicVolume, soundVolume});
+  volumes_.LoadVolumes(VolumeWidgets());
   GameObject* glow = nullptr;
   if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1)
     glow = steeringWheelGlow;
@@ -108,6 +109,18 @@ void SettingsView::OnScentTrailButtonClick() {
   Prefs::SetInt(PrefKeys::AlwaysScentTrail, Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0) == 1 ? 0 : 1);
   Prefs::Save();
   ShowLookAndHelp();
+}
+
+SettingsWidgets SettingsView::VolumeWidgets() const {
+  SettingsWidgets w{bgMusicVolume, soundVolume};
+  w.master = masterVolume;
+  w.muteLabel = muteLabel;
+  return w;
+}
+
+void SettingsView::OnMuteButtonClick() {
+  MenuLinks::ClickSound();
+  volumes_.ToggleMute(VolumeWidgets());
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {

@@ -1,10 +1,12 @@
 // SettingsView: the stand-alone settings screen, the only one with the control-scheme choice (steering wheel,
 // arrow buttons, tilt) and the look and help row (look speed, inverted look, the always-on scent trail; stored
 // at once in "_lookSensitivity", "_invertLook", "_alwaysScentTrail" and, for the look, handed to the input module). Its
-// sliders store a volume on every move without touching the mixer (the sound manager applies stored volumes when it
-// next loads them); its volumes read 1 when nothing is stored. The chosen scheme is stored in "_steeringControl" /
+// sliders (percent, like every settings screen) store a volume on every move without touching the mixer (the sound
+// manager applies stored volumes when it next loads them); they read 100 % when nothing is stored. The chosen scheme is
+// stored in "_steeringControl" /
 // "_arrowControl" / "_TiltControl" and handed to the input system, which shows the matching on-screen controls in a
-// mission (ApplyStoredControlScheme does the same at mission start).
+// mission (ApplyStoredControlScheme does the same at mission start). Its master slider and mute switch work as
+// on the other settings screens (settings_controls.h): the mute switch is stored and heard at once.
 //
 // Lifetime: lives with the scene that holds it; fields are scene data. Main thread only.
 #pragma once
@@ -29,6 +31,8 @@ class SettingsView : public Component {
   Ref<GameObject> joyStickGlow;  // the tilt button's highlight
   Ref<Slider> bgMusicVolume;
   Ref<Slider> soundVolume;
+  Ref<Slider> masterVolume;
+  Ref<Text> muteLabel;
   // The look and help row: each button steps its setting and its label says what it is now.
   Ref<Text> lookSpeedLabel;   // "LOOK SPEED 1.0x": steps through kLookSpeeds
   Ref<Text> invertLookLabel;  // "LOOK: NORMAL" / "LOOK: INVERTED"
@@ -45,6 +49,7 @@ class SettingsView : public Component {
   void OnLookSpeedButtonClick();
   void OnInvertLookButtonClick();
   void OnScentTrailButtonClick();
+  void OnMuteButtonClick();
 
   void Awake() override;
   void Start() override;
@@ -55,6 +60,7 @@ class SettingsView : public Component {
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
+  SettingsWidgets VolumeWidgets() const;
   SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons
 };
 
