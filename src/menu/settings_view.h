@@ -6,7 +6,10 @@
 // stored in "_steeringControl" /
 // "_arrowControl" / "_TiltControl" and handed to the input system, which shows the matching on-screen controls in a
 // mission (ApplyStoredControlScheme does the same at mission start). Its master slider and mute switch work as
-// on the other settings screens (settings_controls.h): the mute switch is stored and heard at once.
+// on the other settings screens (settings_controls.h): the mute switch is stored and heard at once. Its DISPLAY
+// button turns to a second page (displayBox in place of controlsBox) with the window mode, windowed size, vsync,
+// frame cap and frame counter, each a button that steps its setting, stores it and applies it at once
+// (display_settings.h); the back key or BACK on that page turns back to the first.
 //
 // Lifetime: lives with the scene that holds it; fields are scene data. Main thread only.
 #pragma once
@@ -38,6 +41,14 @@ class SettingsView : public Component {
   Ref<Text> invertLookLabel;  // "LOOK: NORMAL" / "LOOK: INVERTED"
   Ref<Text> scentTrailLabel;  // "TRAIL: ON SNIFF" / "TRAIL: ALWAYS" (the scent trail never fades)
   static constexpr float kLookSpeeds[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f};
+  // The DISPLAY page.
+  Ref<GameObject> controlsBox;
+  Ref<GameObject> displayBox;
+  Ref<Text> windowModeLabel;
+  Ref<Text> windowSizeLabel;
+  Ref<Text> vsyncLabel;
+  Ref<Text> frameCapLabel;
+  Ref<Text> fpsLabel;
 
   void SetDefaults();
   void OnBgMusicVolumeSliderClick();
@@ -50,6 +61,13 @@ class SettingsView : public Component {
   void OnInvertLookButtonClick();
   void OnScentTrailButtonClick();
   void OnMuteButtonClick();
+  void OnDisplayButtonClick();
+  void OnDisplayBackClick();
+  void OnWindowModeButtonClick();
+  void OnWindowSizeButtonClick();
+  void OnVsyncButtonClick();
+  void OnFrameCapButtonClick();
+  void OnFpsButtonClick();
 
   void Awake() override;
   void Start() override;
@@ -61,6 +79,7 @@ class SettingsView : public Component {
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
   SettingsWidgets VolumeWidgets() const;
+  void ShowDisplay();
   SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons
 };
 
