@@ -17,8 +17,8 @@ TEST(DisplaySettingsTest, FrameCapKeepsMenusAtSixtyAndMissionsAtTheSetting) {
     int cap;
     bool mission;
     double fps;  // 0: no wait
-  } cases[] = {{0, true, 0},    {0, false, 60},  {30, true, 30},   {30, false, 30},
-               {60, true, 60},  {60, false, 60}, {120, true, 120}, {120, false, 60}};
+  } cases[] = {{0, true, 0},   {0, false, 60},  {30, true, 30},   {30, false, 30},
+               {60, true, 60}, {60, false, 60}, {120, true, 120}, {120, false, 60}};
   for (const auto& c : cases) {
     const double expected = c.fps > 0 ? 1.0 / c.fps : 0.0;
     EXPECT_DOUBLE_EQ(TargetFrameSeconds(c.cap, c.mission), expected)
@@ -43,14 +43,14 @@ TEST(DisplaySettingsTest, ChoicesSurviveARestart) {
       "until loading scene=MainMenu timeout 10\nwait 0.2\npress SwitchScene\nuntil scene name=MainMenu timeout 5\n"
       "wait 0.5\npress OnBackClicked 1\nwait 0.5\npress OnControlsButtonClicked\nwait 0.3\n"
       "press OnDisplayButtonClick\nwait 0.2\nexpect active DisplayBox true\nexpect active ControlsBox false\n";
-  const std::string first = open +
-                            "expect text windowModeLabel MODE: WINDOWED\nexpect text frameCapLabel FRAME CAP: NONE\n"
-                            "press OnWindowModeButtonClick\npress OnWindowModeButtonClick\n"
-                            "press OnWindowSizeButtonClick\npress OnVsyncButtonClick\n"
-                            "press OnFrameCapButtonClick\npress OnFpsButtonClick\nwait 0.2\n"
-                            "key back\nwait 0.2\nexpect active ControlsBox true\nexpect active DisplayBox false\nquit\n";
-  test::GameRun run = test::RunGame(
-      dir.path(), data + test::WriteScript(dir.path(), "first.k9", first).string() + "'");
+  const std::string first =
+      open +
+      "expect text windowModeLabel MODE: WINDOWED\nexpect text frameCapLabel FRAME CAP: NONE\n"
+      "press OnWindowModeButtonClick\npress OnWindowModeButtonClick\n"
+      "press OnWindowSizeButtonClick\npress OnVsyncButtonClick\n"
+      "press OnFrameCapButtonClick\npress OnFpsButtonClick\nwait 0.2\n"
+      "key back\nwait 0.2\nexpect active ControlsBox true\nexpect active DisplayBox false\nquit\n";
+  test::GameRun run = test::RunGame(dir.path(), data + test::WriteScript(dir.path(), "first.k9", first).string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 2000);
 
   const std::string second = open +

@@ -49,8 +49,8 @@ double TargetFrameSeconds(int frameCap, bool missionShowing);
 
 // The windowed sizes offered, smallest first; those that fit a display of `displayWidth`×`displayHeight` (all of
 // them when the display is unknown, 0×0).
-inline constexpr WindowSize kWindowSizes[] = {{960, 540}, {1280, 720}, {1280, 800}, {1600, 900}, {1920, 1080},
-                                              {2560, 1440}};
+inline constexpr WindowSize kWindowSizes[] = {{960, 540},  {1280, 720},  {1280, 800},
+                                              {1600, 900}, {1920, 1080}, {2560, 1440}};
 std::vector<WindowSize> WindowSizesFitting(int displayWidth, int displayHeight);
 
 // The DISPLAY page's labels: "MODE: WINDOWED", "SIZE: 1280 x 720", "VSYNC: ON", "FRAME CAP: 60" /
