@@ -140,6 +140,7 @@ set(K9_UNITY_ALONE
     src/mission/guided_player.cpp
     src/mission/traveller.cpp
     src/platform/net/analytics.cpp
+    src/platform/net/http_client.cpp
     src/platform/net/remote_settings.cpp
     src/platform/prefs/prefs.cpp
     src/platform/ui/notice.cpp)
