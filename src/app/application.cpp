@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/ads_content.h"
+#include "app/focus_keys.h"
 #include "app/scenes.h"
 #include "app/script_host.h"
 #include "app/window.h"
@@ -431,6 +432,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
   InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
   UISystem ui(engine);
+  FocusKeys focusKeys(engine);
   AnimSystem anim(engine);
   AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
   // Destroyed before the engine (it unhooks itself) and before the window's GL context.
