@@ -21,7 +21,7 @@ class Calls : public Component {
  public:
   std::vector<std::string> calls;
   void Awake() override {
-    for (const char* h : {"OnA", "OnB", "OnC", "OnLeftArrow", "OnThanks"})
+    for (const char* h : {"OnA", "OnB", "OnC", "OnLeftArrow"})
       UI::RegisterHandler(this, h, [this, h](int arg) { calls.push_back(std::string(h) + std::to_string(arg)); });
   }
 };
@@ -92,12 +92,10 @@ TEST_F(FocusTest, ADirectionPicksTheNearestWidgetThatWayAndNothingBeyondTheEdge)
     FocusDir dir;
     const char* to;  // "from" itself: no move
   } cases[] = {
-      {"Mid", FocusDir::Up, "Top"},         {"Mid", FocusDir::Down, "Bottom"},
-      {"Mid", FocusDir::Left, "Left"},      {"Mid", FocusDir::Right, "Right"},
-      {"Top", FocusDir::Down, "Mid"},       {"Bottom", FocusDir::Right, "Corner"},
-      {"Right", FocusDir::Down, "Corner"},  {"Corner", FocusDir::Up, "Right"},
-      {"Corner", FocusDir::Left, "Bottom"}, {"Left", FocusDir::Left, "Left"},
-      {"Top", FocusDir::Up, "Top"},         {"Left", FocusDir::Down, "Bottom"},
+      {"Mid", FocusDir::Up, "Top"},        {"Mid", FocusDir::Down, "Bottom"}, {"Mid", FocusDir::Left, "Left"},
+      {"Mid", FocusDir::Right, "Right"},   {"Top", FocusDir::Down, "Mid"},    {"Bottom", FocusDir::Right, "Corner"},
+      {"Right", FocusDir::Down, "Corner"}, {"Corner", FocusDir::Up, "Right"}, {"Corner", FocusDir::Left, "Bottom"},
+      {"Left", FocusDir::Left, "Left"},    {"Top", FocusDir::Up, "Top"},      {"Left", FocusDir::Down, "Bottom"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -159,7 +157,10 @@ TEST_F(FocusTest, APressGoesThroughThePointerPathAndNeverToAHiddenOrCoveredButto
     const char* name;
     void (*spoil)(FocusTest&, Button&);
   } cases[] = {
-      {"Covered", [](FocusTest& t, Button&) { t.Element("Cover", {-200, 200}, {300, 200}); }},
+      {"Covered",
+       [](FocusTest& t, Button&) {
+         t.Element("Cover", {-200, 200}, {300, 200});
+       }},
       {"Hidden", [](FocusTest&, Button& b) { b.gameObject()->SetActive(false); }},
       {"ClickHandlingOff", [](FocusTest&, Button& b) { b.SetClickHandling(false); }},
   };
@@ -208,7 +209,7 @@ TEST_F(FocusTest, TheRingHidesWhenThePointerPressesAndReturnsWithTheNextKey) {
 }
 
 // The game's keys and pad: arrows, d-pad and stick move; Return, Space and pad A press; left and right move a
-// slider or click the carousel's arrow; the back key clicks a `backClose` button; a held stick repeats.
+// slider, move along a row or, where it ends, click the carousel's arrow; a held stick repeats.
 TEST_F(FocusTest, KeysAndThePadDriveTheFocus) {
   Button* left = MakeButton("Left", {-300, 0}, "OnA", 1);
   Button* right = MakeButton("Right", {300, 0}, "OnB", 2);
@@ -234,8 +235,8 @@ TEST_F(FocusTest, KeysAndThePadDriveTheFocus) {
     s.input();
     engine.RunFrames(2);
     EXPECT_EQ(NameOf(UI::FocusedWidget()), s.focus);
-    EXPECT_EQ(handlers->calls, (std::string(s.call).empty() ? std::vector<std::string>{}
-                                                               : std::vector<std::string>{s.call}));
+    EXPECT_EQ(handlers->calls,
+              (std::string(s.call).empty() ? std::vector<std::string>{} : std::vector<std::string>{s.call}));
   }
 
   // The stick held right: one move at once, the next only after the repeat delay.
@@ -268,19 +269,22 @@ TEST_F(FocusTest, KeysAndThePadDriveTheFocus) {
   EXPECT_FLOAT_EQ(slider->value(), -32);
   EXPECT_EQ(NameOf(UI::FocusedWidget()), "Volume");
 
-  // A carousel arrow takes its direction wherever the focus is; a `backClose` button takes the back key.
+  // Along a row, left moves the focus; where the row ends (nothing level to the left of Below), left turns the
+  // carousel through its arrow button, and the focus stays.
   MakeButton("Arrow", {-550, -250}, "OnLeftArrow", 5)->arrowKey = FocusDir::Left;
-  MakeButton("Thanks", {0, -250}, "OnThanks", 6)->backClose = true;
   UI::SetFocus(right);
   handlers->calls.clear();
   Input::InjectKeyPress(Key::Left);
   engine.RunFrames(2);
-  Input::InjectKeyPress(Key::Escape);
+  EXPECT_EQ(NameOf(UI::FocusedWidget()), "Left");
+  EXPECT_TRUE(handlers->calls.empty());
+  UI::SetFocus(GameObject::Find("Below")->GetComponent<Button>());
+  Input::InjectKeyPress(Key::Left);
   engine.RunFrames(2);
-  Input::InjectPadPress(PadButton::B);
+  Input::InjectPadPress(PadButton::DpLeft);
   engine.RunFrames(2);
-  EXPECT_EQ(handlers->calls, (std::vector<std::string>{"OnLeftArrow5", "OnThanks6", "OnThanks6"}));
-  EXPECT_EQ(NameOf(UI::FocusedWidget()), "Right");
+  EXPECT_EQ(handlers->calls, (std::vector<std::string>{"OnLeftArrow5", "OnLeftArrow5"}));
+  EXPECT_EQ(NameOf(UI::FocusedWidget()), "Below");
 }
 
 }  // namespace

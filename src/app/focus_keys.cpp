@@ -32,10 +32,12 @@ bool AnyKeyOrButtonDown() {
 }
 
 void Step(FocusDir dir) {
-  // The carousel's arrows and a focused slider take left and right; everything else moves the focus.
+  // Left and right move a focused slider, then along a row of buttons (the garage's top bar); where the row ends
+  // they turn the carousel as its arrow buttons do. Everything else moves the focus.
+  const bool sideways = dir == FocusDir::Left || dir == FocusDir::Right;
+  if (sideways && UI::AdjustFocusedSlider(dir == FocusDir::Left ? -1 : 1)) return;
+  if (sideways && UI::MoveFocusAlongRow(dir)) return;
   if (UI::PressArrowButton(dir)) return;
-  if ((dir == FocusDir::Left || dir == FocusDir::Right) && UI::AdjustFocusedSlider(dir == FocusDir::Left ? -1 : 1))
-    return;
   UI::MoveFocus(dir);
 }
 
@@ -43,7 +45,8 @@ void Step(FocusDir dir) {
 
 FocusKeys::FocusKeys(Engine& engine) : engine_(engine) {
   // After the input system (order 0) and the UI's own refresh of the focus (order 10).
-  hook_ = engine_.AddHook(Stage::Input, [this](float realDt) { Frame(realDt); }, 30);
+  hook_ = engine_.AddHook(
+      Stage::Input, [this](float realDt) { Frame(realDt); }, 30);
 }
 
 FocusKeys::~FocusKeys() { engine_.RemoveHook(hook_); }
@@ -66,7 +69,6 @@ void FocusKeys::Frame(float realDt) {
   if (Input::GetKeyDown(Key::Tab)) UI::StepFocus(Input::GetKey(Key::LShift) || Input::GetKey(Key::RShift));
   if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space) || Input::GetPadButtonDown(PadButton::A))
     UI::PressFocused();
-  if (Input::BackPressed()) UI::PressBackButton();
 }
 
 }  // namespace k9

@@ -1,8 +1,8 @@
 // The keyboard and gamepad drive the interface's focus (platform/ui/focus.h): the arrow keys, the d-pad and the
 // left stick move it (a held direction repeats after a delay), Tab and Shift+Tab step through it, Return, Space
-// and the pad's A press the focused button through the pointer path, left and right move a focused slider or
-// click the carousel's arrow buttons, and the back key clicks a pop-up's `backClose` button. Any key or pad
-// input shows the focus ring again after the pointer hid it.
+// and the pad's A press the focused button through the pointer path, left and right move a focused slider, move
+// along a row of buttons, or where the row ends click the carousel's arrow buttons. The back key stays with the screens
+// (MainView, PlayUI). Any key or pad input shows the focus ring again after the pointer hid it.
 #pragma once
 
 namespace k9 {

@@ -146,7 +146,30 @@ bool MoveFocus(FocusDir dir) {
     if (along < 1) continue;  // not that way
     const float side = std::abs(off.x * d.y - off.y * d.x);
     const float score = along + 2 * side;
-    if (score < bestScore) bestScore = score, best = w;
+    // Near ties (two buttons either side of a slider's centre) go to the first in reading order.
+    if (score < bestScore - 0.5f) bestScore = score, best = w;
+  }
+  if (!best) return false;
+  Focus(best, false);
+  return true;
+}
+
+bool MoveFocusAlongRow(FocusDir dir) {
+  if (dir != FocusDir::Left && dir != FocusDir::Right) return false;
+  RefreshFocus();
+  Component* from = FocusedWidget();
+  if (!from) return false;
+  const Vec2 origin = CentreOf(from);
+  const float sign = dir == FocusDir::Right ? 1.0f : -1.0f;
+  Component* best = nullptr;
+  float bestAlong = std::numeric_limits<float>::max();
+  for (Component* w : FocusableWidgets()) {
+    if (w == from) continue;
+    if (auto* b = dynamic_cast<Button*>(w); b && b->arrowKey) continue;
+    const Vec2 off = CentreOf(w) - origin;
+    const float along = off.x * sign;
+    if (along < 1 || std::abs(off.y) > 12 || along >= bestAlong) continue;
+    bestAlong = along, best = w;
   }
   if (!best) return false;
   Focus(best, false);
@@ -185,12 +208,6 @@ bool AdjustFocusedSlider(int steps) {
 bool PressArrowButton(FocusDir dir) {
   for (Component* w : FocusableWidgets())
     if (auto* b = dynamic_cast<Button*>(w); b && b->arrowKey == dir) return !Click(b);
-  return false;
-}
-
-bool PressBackButton() {
-  for (Component* w : FocusableWidgets())
-    if (auto* b = dynamic_cast<Button*>(w); b && b->backClose) return !Click(b);
   return false;
 }
 

@@ -32,6 +32,9 @@ void RefreshFocus();
 // Moves the focus to the nearest focusable widget in `dir`, measured between centres on the canvas (distance
 // along the direction plus twice the sideways offset); false when there is none that way.
 bool MoveFocus(FocusDir dir);
+// Left or right along a row: to the nearest focusable widget that way whose centre is level with the focus
+// (within 12 canvas units) and that has no `arrowKey`; false when the row ends there.
+bool MoveFocusAlongRow(FocusDir dir);
 // Tab order: reading order, rows from top to bottom, left to right in a row; wraps round.
 bool StepFocus(bool backwards);
 // Puts the focus on `widget` when it is focusable; false otherwise.
@@ -42,8 +45,6 @@ std::optional<std::string> PressFocused();
 bool AdjustFocusedSlider(int steps);
 // A reachable button whose `arrowKey` is `dir` (the carousel's arrows): clicked through the pointer path.
 bool PressArrowButton(FocusDir dir);
-// A reachable button marked `backClose` (a pop-up that has no back rule of its own): clicked like its press.
-bool PressBackButton();
 
 // The ring: shown after navigation input, hidden by pointer presses (mouse, touch, scripted tap or drag).
 bool FocusRingVisible();

@@ -118,7 +118,6 @@ void RegisterUIContent() {
     b->SetClickHandling(f.value("clickHandling", true));
     b->focusable = f.value("focusable", true);
     b->focusFirst = f.value("focusFirst", false);
-    b->backClose = f.value("backClose", false);
     if (f.contains("arrowKey")) {
       const std::string dir = f.value("arrowKey", "");
       if (dir == "left")

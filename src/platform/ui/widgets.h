@@ -125,7 +125,6 @@ class Button : public Component, public PointerHandler {
   bool focusable = true;             // false: never takes the focus (the mission's on-screen controls)
   bool focusFirst = false;           // the screen's primary action: takes the focus when its screen opens
   std::optional<FocusDir> arrowKey;  // that arrow key (d-pad, stick) clicks it while it is reachable
-  bool backClose = false;            // the back key clicks it (a pop-up without a back rule of its own)
 
   // Click handling on and off (the component's enabled flag): off, the button ignores the pointer and a press
   // goes to the handler above it; it is still drawn.
