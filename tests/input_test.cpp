@@ -152,6 +152,7 @@ TEST_F(InputTest, TheSteeringWheelTurnsTheHorizontalAxisAndTheSchemeSwitchShowsO
   UI::PointerUp(1, Vec2{640, 460});
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
 
+  Input::NoteDevice(InputDevice::Touch);  // the drawn controls show only with a pointer in hand on the desktop
   auto* controls = GameObject::Create("DogControls")->AddComponent<OnScreenControls>();
   GameObject* parts[4];
   const char* names[] = {"JoyStick", "Arrows", "Wheel", "Tilt"};

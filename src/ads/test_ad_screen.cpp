@@ -20,7 +20,7 @@ constexpr Color kReward{0.45f, 0.95f, 0.45f, 1};
 constexpr Vec2 kBannerSize{640, 80};
 
 Color BannerColor(std::string_view network) {
-  if (network == "AdMob") return {0.20f, 0.45f, 0.90f, 1};
+  if (network == "AdMob") return {0.16f, 0.40f, 0.84f, 1};
   if (network == "AppLovin") return {0.15f, 0.62f, 0.45f, 1};
   if (network == "EngineAds") return {0.88f, 0.48f, 0.15f, 1};
   return {0.5f, 0.5f, 0.5f, 1};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -194,6 +195,9 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)")
       ->type_name("NAME");
+  std::string windowSize;
+  app.add_option("--window-size", windowSize, "Window (or --render surface) size in pixels, e.g. 2560x1080")
+      ->type_name("WxH");
   std::vector<std::string> shot;
   app.add_option("--screenshot-at", shot, "SECONDS FILE: write a PNG of the frame at that real time")
       ->expected(2)
@@ -221,6 +225,18 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
       return std::nullopt;
     }
     o.screenshotFile = shot[1];
+  }
+  if (!windowSize.empty()) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+        h < 64 || w > 8192 || h > 8192) {
+      std::cerr << "airport-k9: --window-size needs WxH in pixels (64 to 8192 each), got \"" << windowSize << "\"\n";
+      exitCode = kExitBadInput;
+      return std::nullopt;
+    }
+    o.windowWidth = w;
+    o.windowHeight = h;
   }
   if (o.headless && !o.render && o.screenshotAt >= 0) {
     std::cerr << "airport-k9: --screenshot-at needs a window or, with --headless, --render\n";
@@ -284,7 +300,10 @@ int SetUp(const AppOptions& o, Opened& opened) {
 
   std::unique_ptr<Window>& window = opened.window;
   if (!o.headless) {
-    window = Window::Open("Airport K9", &error);
+    WindowOptions desktop;
+    desktop.width = o.windowWidth;
+    desktop.height = o.windowHeight;
+    window = Window::Open("Airport K9", &error, desktop);
     if (!window) {
       std::cerr << "airport-k9: no display could be opened (" << error << ").\n"
                 << "Run it with --headless to play without a window (add --render for screenshots).\n";
@@ -293,6 +312,8 @@ int SetUp(const AppOptions& o, Opened& opened) {
   } else if (o.render) {
     WindowOptions offscreen;
     offscreen.offscreen = true;
+    offscreen.width = o.windowWidth;
+    offscreen.height = o.windowHeight;
     window = Window::Open("Airport K9", &error, offscreen);
     if (!window) {
       std::cerr << "airport-k9: --render could not open an offscreen GL surface (" << error << ").\n";
@@ -432,6 +453,8 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
   InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
   UISystem ui(engine);
+  // The UI system starts at the reference size; a window opened at another size reports no resize of its own.
+  if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
   FocusKeys focusKeys(engine);
   AnimSystem anim(engine);
   AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});

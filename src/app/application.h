@@ -26,6 +26,8 @@ struct AppOptions {
   std::string scene;                     // start in this scene instead of the boot scene ("Showcase")
   double screenshotAt = -1;              // real seconds; < 0: no timed screenshot
   std::filesystem::path screenshotFile;  // written once at screenshotAt (needs a window or --render)
+  int windowWidth = 1280;                // pixels of the window, or of the offscreen surface with --render
+  int windowHeight = 720;
 };
 
 // Exit codes: 0 done; 1 a script check or command failed; 2 bad command line or input; 3 no display.

@@ -9,9 +9,15 @@ std::optional<std::string> GameScriptHost::Press(const std::string& handler, std
   return UI::Press(handler, arg);
 }
 
-std::optional<std::string> GameScriptHost::Tap(float x, float y) { return UI::Tap(Vec2{x, y}); }
+// A scripted tap or drag stands for a finger: the on-screen controls come back as they would for a real one.
+// `press` names a handler rather than a place, so it leaves the device alone.
+std::optional<std::string> GameScriptHost::Tap(float x, float y) {
+  Input::NoteDevice(InputDevice::Touch);
+  return UI::Tap(Vec2{x, y});
+}
 
 std::optional<std::string> GameScriptHost::Drag(float x1, float y1, float x2, float y2, float seconds) {
+  Input::NoteDevice(InputDevice::Touch);
   return UI::Drag(Vec2{x1, y1}, Vec2{x2, y2}, seconds);
 }
 

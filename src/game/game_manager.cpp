@@ -68,6 +68,7 @@ void GameManager::UpdateVehicleIndex(int value) {
 void GameManager::SetSavedStates() {
   Currency = Prefs::GetInt(PrefKeys::FreeCash, 0);
   ApplyStoredLook();
+  ApplyStoredBindings();
   UpdatedDogIndex = Prefs::GetInt(PrefKeys::UpdatedVehicle, 0);
   // Dogs are only ever unlocked here: dog 1 stays owned whatever is stored.
   for (auto& dog : DogsDataList)
@@ -87,6 +88,11 @@ void GameManager::SetSavedStates() {
 void ApplyStoredLook() {
   Input::SetLookSensitivity(Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f));
   Input::SetInvertLook(Prefs::GetInt(PrefKeys::InvertLook, 0) == 1);
+}
+
+void ApplyStoredBindings() {
+  const std::string stored = Prefs::GetString(PrefKeys::KeyBindings, "");
+  if (!stored.empty()) Input::ApplyBindingsJson(stored, "preference \"" + std::string(PrefKeys::KeyBindings) + "\"");
 }
 
 void GameManager::LogDebug(std::string_view message) const {

@@ -59,5 +59,8 @@ class GameManager : public Component {
 // Hands the stored look speed and inversion ("_lookSensitivity", "_invertLook") to the input module; at the
 // start of the game and whenever the settings screen changes them.
 void ApplyStoredLook();
+// Hands the player's stored rebinding ("_keyBindings") to the input module, over the settings' "keys"; an
+// unknown name in it is logged and skipped. At the start of the game, with ApplyStoredLook.
+void ApplyStoredBindings();
 
 }  // namespace k9

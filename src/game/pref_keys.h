@@ -45,6 +45,8 @@ inline constexpr std::string_view DoubleDailyReward = "DoubleDailyReward";
 inline constexpr std::string_view AlwaysScentTrail = "_alwaysScentTrail";
 inline constexpr std::string_view LookSensitivity = "_lookSensitivity";  // float, 1 = the default look speed
 inline constexpr std::string_view InvertLook = "_invertLook";            // int, 1: looking up and down is inverted
+// string: the player's rebinding, Input::BindingsJson(); over the settings' "keys". Missing: the defaults.
+inline constexpr std::string_view KeyBindings = "_keyBindings";
 
 // <Name>"_isLocked" of a dog or a mission.
 inline std::string IsLocked(std::string_view itemName) { return std::string(itemName) + std::string(IsLockedSuffix); }

@@ -10,6 +10,16 @@
 #include "platform/ui/widgets.h"
 
 namespace k9 {
+namespace {
+
+// A locked card is drawn in the grey of a disabled button and its number carries the scene's dark ink; an
+// unlocked card is dark blue, so its number turns to the light ink.
+void LightenNumber(Button& card) {
+  for (Transform* child : card.transform()->children())
+    if (Text* number = child->gameObject()->GetComponent<Text>()) number->color = Color{0.957f, 0.945f, 0.918f, 1};
+}
+
+}  // namespace
 
 void LevelSelection::Awake() {
   UI::RegisterHandler(this, "OnLevelButtonClick", [this](int level) { OnLevelButtonClick(level); });
@@ -31,6 +41,7 @@ void LevelSelection::CheckLevelsStatus() {
   for (size_t i = 0; i < n; ++i) {
     if (!Levels[i] || gm->LevelsDataList[i].IsLocked) continue;
     Levels[i]->interactable = true;
+    LightenNumber(*Levels[i]);
     if (Transform* lock = Levels[i]->transform()->Find("Lock")) lock->gameObject()->SetActive(false);
   }
 }

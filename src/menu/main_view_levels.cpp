@@ -28,6 +28,13 @@ int ButtonCount(const std::vector<Ref<Button>>& levels) {
   return static_cast<int>(std::min(levels.size(), gm->LevelsDataList.size()));
 }
 
+// A locked card is drawn in the grey of a disabled button and its number carries the scene's dark ink; an
+// unlocked card is dark blue, so its number turns to the light ink.
+void LightenNumber(Button& card) {
+  for (Transform* child : card.transform()->children())
+    if (Text* number = child->gameObject()->GetComponent<Text>()) number->color = Color{0.957f, 0.945f, 0.918f, 1};
+}
+
 bool Unlocked(int i) {
   GameManager* gm = GameManager::Instance();
   return gm && !gm->LevelsDataList[static_cast<size_t>(i)].IsLocked;
@@ -50,6 +57,7 @@ void MainView::CheckLevelsStatus() {
     Button* b = Levels[static_cast<size_t>(i)];
     if (!b || !Unlocked(i)) continue;
     b->interactable = true;
+    LightenNumber(*b);
     if (Transform* lock = b->transform()->Find("Lock")) lock->gameObject()->SetActive(false);
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/bindings_view.h"
 #include "menu/level_selection.h"
 #include "menu/main_view.h"
 #include "menu/settings_view.h"
@@ -283,6 +284,7 @@ void BuildNavigation(const Json& scene, const Scene* owner) {
 void RegisterMenuContent() {
   Content::RegisterComponent("MainView", BuildMainView);
   Content::RegisterComponent("SettingsView", BuildSettingsView);
+  RegisterBindingsViewContent();
   Content::RegisterComponent("LevelSelection", BuildLevelSelection);
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
+#include "menu/bindings_view.h"
 #include "menu/menu_links.h"
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
@@ -49,7 +50,8 @@ void SettingsView::Start() {
 }
 
 void SettingsView::Update() {
-  if (Input::BackPressed()) OnBackButtonClicked();
+  // While the keys panel is open the back key is its own (it may be the key being bound).
+  if (Input::BackPressed() && !BindingsView::AnyOpen()) OnBackButtonClicked();
 }
 
 // Only the first control key that is 1 gets its highlight; the others stay as the scene made them.

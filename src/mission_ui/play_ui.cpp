@@ -341,6 +341,25 @@ void PlayUI::CloseForOutcome() {
   SetActive(PauseButton, false);
 }
 
+namespace {
+// The complete panel keeps a bottom row for the video offers, which only a phone shows (they switch themselves
+// off as the panel first opens). Without them the panel closes up over that row: shorter by the row, its
+// contents moved down by half of it, so nothing stays as an empty band.
+void CloseUpVideoRow(GameObject* panel) {
+  constexpr float kVideoRow = 100;
+  UIElement* box = panel ? panel->GetComponent<UIElement>() : nullptr;
+  if (!box || box->size.y < 2 * kVideoRow) return;
+  for (const char* name : {"WatchVideoButton", "WatchVideo1000Button"}) {
+    Transform* row = panel->transform().Find(name);
+    if (!row || row->gameObject()->activeSelf()) return;  // a phone: the row is in use
+  }
+  // Opened before: the row then lies below the panel's lower edge.
+  if (panel->transform().Find("WatchVideoButton")->localPosition.y < -box->size.y * 0.5f + kVideoRow * 0.5f) return;
+  box->size.y -= kVideoRow;
+  for (Transform* child : panel->transform().children()) child->localPosition.y -= kVideoRow * 0.5f;
+}
+}  // namespace
+
 void PlayUI::SetLevelComplete() {
   Remote([](RemoteValues& r) { r.HideBanner(); });
   Remote([](RemoteValues& r) { r.gameOverHomeAds(); });
@@ -348,6 +367,7 @@ void PlayUI::SetLevelComplete() {
   int id = level ? level->Id : 0;
   Remote([id](RemoteValues& r) { r.LogLevelCompleteSuccessful(id, 100); });
   SetActive(MissionCompletePanel, true);
+  CloseUpVideoRow(MissionCompletePanel.get());
   SetActive(MissionCompletecanvas, true);
   SetActive(ObjectOf(BustedImage), false);
   SetActive(ObjectOf(CriminalEscapeImage), false);

@@ -1,5 +1,6 @@
 // Content types of the mission interface: "PlayUI" and "RateUs", every reference an object path of the file.
 #include "loading/scene_refs.h"
+#include "mission_ui/action_prompt.h"
 #include "mission_ui/play_ui.h"
 #include "mission_ui/rate_us.h"
 #include "platform/core/content.h"
@@ -8,6 +9,7 @@
 namespace k9 {
 
 void RegisterPlayUIContent() {
+  RegisterActionPromptContent();
   Content::RegisterComponent("PlayUI", [](GameObject& go, const nlohmann::json& f, ContentContext& ctx) {
     auto* ui = go.AddComponent<PlayUI>();
     Ref<Component> owner(ui);

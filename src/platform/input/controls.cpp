@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/core/content.h"
 #include "platform/core/game_object.h"
 #include "platform/core/settings.h"
 #include "platform/input/input_state.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/ui.h"
 
 namespace k9 {
@@ -119,18 +122,20 @@ void TiltControl::OnDisable() { Input::SetAxisSource(AxisSource::Tilt, {0, 0}); 
 
 void OnScreenControls::Apply() {
   shown_ = Input::controlScheme();
+  visible_ = OnScreenControlsShown();
   applied_ = true;
   auto show = [](const Ref<GameObject>& o, bool on) {
     if (GameObject* go = o.get()) go->SetActive(on);
   };
-  show(joystick, shown_ == ControlScheme::Joystick);
-  show(arrowButtons, shown_ == ControlScheme::ArrowButtons);
-  show(steeringWheel, shown_ == ControlScheme::SteeringWheel);
+  show(joystick, visible_ && shown_ == ControlScheme::Joystick);
+  show(arrowButtons, visible_ && shown_ == ControlScheme::ArrowButtons);
+  show(steeringWheel, visible_ && shown_ == ControlScheme::SteeringWheel);
+  // Tilt draws nothing and steers from the pad's right stick too, so it stays with its scheme.
   show(tilt, shown_ == ControlScheme::Tilt);
 }
 
 void OnScreenControls::Update() {
-  if (!applied_ || Input::controlScheme() != shown_) Apply();
+  if (!applied_ || Input::controlScheme() != shown_ || OnScreenControlsShown() != visible_) Apply();
 }
 
 // --- Key captions ----------------------------------------------------------------------------------------------
@@ -165,12 +170,81 @@ std::string KeyCaption::CaptionOf(Action a) {
   return caption;
 }
 
+std::string KeyCaption::PadGlyph(PadButton b, PadFamily family, bool symbols) {
+  const size_t f = static_cast<size_t>(family);  // Generic, Xbox, PlayStation, Nintendo
+  auto pick = [f](const char* generic, const char* xbox, const char* playStation, const char* nintendo) {
+    const char* names[] = {generic, xbox, playStation, nintendo};
+    return std::string(names[f]);
+  };
+  switch (b) {
+    case PadButton::A:  // bottom
+      return pick("A", "A", symbols ? "\u00D7" : "CROSS", "B");
+    case PadButton::B:  // right
+      return pick("B", "B", symbols ? "\u25CB" : "CIRCLE", "A");
+    case PadButton::X:  // left
+      return pick("X", "X", symbols ? "\u25A1" : "SQUARE", "Y");
+    case PadButton::Y:  // top
+      return pick("Y", "Y", symbols ? "\u25B3" : "TRIANGLE", "X");
+    case PadButton::Back:
+      return pick("BACK", "VIEW", "SHARE", "-");
+    case PadButton::Start:
+      return pick("START", "MENU", "OPTIONS", "+");
+    case PadButton::DpUp:
+      return "D-PAD UP";
+    case PadButton::DpDown:
+      return "D-PAD DOWN";
+    case PadButton::DpLeft:
+      return "D-PAD LEFT";
+    case PadButton::DpRight:
+      return "D-PAD RIGHT";
+    case PadButton::LeftShoulder:
+      return pick("LB", "LB", "L1", "L");
+    case PadButton::RightShoulder:
+      return pick("RB", "RB", "R1", "R");
+    case PadButton::Count:
+      break;
+  }
+  return "";
+}
+
+bool KeyCaption::SymbolsDrawn() {
+  static const bool drawn = [] {
+    std::optional<std::filesystem::path> font = UI::FindFont("DejaVuSans");
+    return font && font->filename().string().starts_with("DejaVuSans");
+  }();
+  return drawn;
+}
+
+std::string KeyCaption::PromptOf(Action a) {
+  switch (Input::LastDevice()) {
+    case InputDevice::Keyboard:
+      return CaptionOf(a);
+    case InputDevice::Gamepad:
+      return PadGlyph(Input::PadButtonFor(a), Input::PadFamilyInUse(), SymbolsDrawn());
+    case InputDevice::Touch:
+      break;
+  }
+  return "";
+}
+
+bool OnScreenControlsShown() { return Settings::Current().IsPhone() || Input::LastDevice() == InputDevice::Touch; }
+
 void KeyCaption::Awake() {
   if (Settings::Current().IsPhone()) {
     gameObject()->SetActive(false);
     return;
   }
-  if (Text* t = GetComponent<Text>()) t->text = CaptionOf(action);
+  Update();
+}
+
+// Rebuilt only when the device, the pad's family or a binding changed: no allocation in a steady frame.
+void KeyCaption::Update() {
+  Text* t = GetComponent<Text>();
+  if (!t) return;
+  const Shown now{Input::LastDevice(), Input::PadFamilyInUse(), Input::BindingsVersion()};
+  if (shown_ && *shown_ == now) return;
+  shown_ = now;
+  t->text = PromptOf(action);
 }
 
 void RegisterInputContent() {

@@ -2,6 +2,7 @@
 // drives it, and zero when released or disabled. Exactly the control of the chosen scheme should be active;
 // OnScreenControls does that for a panel holding all four.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -72,7 +73,7 @@ class TiltControl : public Component {
 };
 
 // A panel holding the four schemes' controls: activates the one of Input::controlScheme() when it starts and
-// whenever the scheme changes.
+// whenever the scheme changes; the drawn ones only while OnScreenControlsShown().
 class OnScreenControls : public Component {
  public:
   Ref<GameObject> joystick, arrowButtons, steeringWheel, tilt;
@@ -83,16 +84,41 @@ class OnScreenControls : public Component {
  private:
   ControlScheme shown_ = ControlScheme::Joystick;
   bool applied_ = false;
+  bool visible_ = true;  // the drawn controls are shown (a pointer is in use, or a phone)
 };
 
-// The key of an action, written on its on-screen button ("SPACE" under BARK) so that a desktop player learns the
-// keys from the screen; it follows the bindings. On a phone (the settings' "platform") it hides itself.
+// Whether the on-screen driving controls and the big touch buttons are shown: always on a phone (the settings'
+// "platform"); on the desktop only once a pointer (finger or mouse click) was the device used last. With a
+// keyboard or a pad in hand they give way to small prompts.
+bool OnScreenControlsShown();
+
+// The prompt of an action, written on its on-screen button ("SPACE" under BARK) so that a desktop player learns
+// the controls from the screen: the bound keys on the keyboard, the bound button's glyph of the pad in hand on a
+// pad, nothing on touch. It follows the bindings and the device every frame. On a phone it hides itself.
 class KeyCaption : public Component {
  public:
   Action action = Action::Bark;
   void Awake() override;
+  void OnEnable() override { Update(); }  // a button shown again shows the prompt of now at once
+  void Update() override;
   // "SPACE", "F / L-CTRL", "ESC / P": the first two keys bound to `a`, as a player reads them.
   static std::string CaptionOf(Action a);
+  // The face of `b` on a pad of `family`, by position: the bottom button reads "A" on an Xbox pad, "×" (or
+  // "CROSS" without `symbols`) on a PlayStation pad and "B" on a Nintendo pad.
+  static std::string PadGlyph(PadButton b, PadFamily family, bool symbols);
+  // What the caption shows now: CaptionOf on the keyboard, the glyph of `a`'s pad button on a pad, "" on touch.
+  static std::string PromptOf(Action a);
+  // Whether the font draws the PlayStation shapes (DejaVuSans does); words otherwise.
+  static bool SymbolsDrawn();
+
+ private:
+  struct Shown {
+    InputDevice device;
+    PadFamily family;
+    unsigned bindings;
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> shown_;  // what the text was made for
 };
 
 // Registers the content types "TouchJoystick", "AxisButton", "SteeringWheel", "TiltControl", "OnScreenControls",

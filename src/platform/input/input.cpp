@@ -71,8 +71,8 @@ std::array<std::vector<Key>, kActions> DefaultBindings() {
   }};
 }
 
-constexpr PadButton kActionButton[kActions] = {PadButton::X, PadButton::A, PadButton::B, PadButton::Y,
-                                               PadButton::Start};
+constexpr std::array<PadButton, kActions> kActionButton = {PadButton::X, PadButton::A, PadButton::B, PadButton::Y,
+                                                           PadButton::Start};
 constexpr const char* kActionNames[kActions] = {"bark", "attack", "pickBag", "sniff", "pause"};
 constexpr const char* kPadButtonNames[kButtons] = {
     "a", "b", "x", "y", "back", "start", "dpup", "dpdown", "dpleft", "dpright", "leftshoulder", "rightshoulder"};
@@ -91,6 +91,12 @@ struct InputState {
   std::array<float, kPadAxes> realPadAxes{}, scriptPadAxes{};
   bool padInUse = false;  // a real or virtual pad has been seen: the input system writes the Gamepad axes
   std::array<std::vector<Key>, kActions> bindings = DefaultBindings();
+  std::array<std::vector<Key>, kActions> defaultKeys = DefaultBindings();  // after the settings' "keys"
+  std::array<PadButton, kActions> padBindings = kActionButton;
+  InputDevice device = InputDevice::Keyboard;
+  PadFamily family = PadFamily::Generic;
+  unsigned bindingsVersion = 0;
+  bool stickPushed = false;  // a stick was past half way last frame (a push, not a held one, flips the device)
   std::array<bool, kActions> actionHeld{}, actionDown{};
   Vec2 rawLook{0, 0};  // gathered for the next look (injected, mouse motion), radians
   Vec2 look{0, 0};     // this frame's
@@ -227,6 +233,26 @@ std::optional<PadButton> FromSdlButton(Uint8 b) {
   }
 }
 
+PadFamily FamilyOf(SDL_JoystickID which) {
+  SDL_GameController* pad = SDL_GameControllerFromInstanceID(which);
+  switch (pad ? SDL_GameControllerGetType(pad) : SDL_CONTROLLER_TYPE_UNKNOWN) {
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE:
+      return PadFamily::Xbox;
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5:
+      return PadFamily::PlayStation;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
+      return PadFamily::Nintendo;
+    default:
+      return PadFamily::Generic;
+  }
+}
+
 float StickValue(Sint16 raw) {
   float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
   if (std::abs(v) < kStickDeadZone) return 0;
@@ -287,6 +313,7 @@ void ApplyQueue() {
           s.keys.Apply(q.code, q.on);
         else
           s.pad.Apply(q.code, q.on);
+        if (q.on) s.device = q.kind == Queued::Kind::Key ? InputDevice::Keyboard : InputDevice::Gamepad;
         if (q.thenRelease) s.releaseNext.push_back(q);
         break;
     }
@@ -308,6 +335,11 @@ void UpdateGamepadAxes() {
   InputState& s = State();
   if (!s.padInUse) return;
   Vec2 left{Input::GetPadAxis(PadAxis::LeftX), Input::GetPadAxis(PadAxis::LeftY)};
+  // A stick pushed (the dead zone is already taken off real sticks) says a pad is in hand.
+  Vec2 right{Input::GetPadAxis(PadAxis::RightX), Input::GetPadAxis(PadAxis::RightY)};
+  const bool pushed = glm::length(left) > 0.5f || glm::length(right) > 0.5f;
+  if (pushed && !s.stickPushed) s.device = InputDevice::Gamepad;
+  s.stickPushed = pushed;
   auto held = [&](PadButton b) { return s.pad.held[Index(b)]; };
   if (held(PadButton::DpLeft)) left.x = -1;
   if (held(PadButton::DpRight)) left.x = 1;
@@ -319,8 +351,8 @@ void UpdateGamepadAxes() {
 void UpdateActions() {
   InputState& s = State();
   for (size_t a = 0; a < kActions; ++a) {
-    bool held = s.pad.held[Index(kActionButton[a])];
-    bool down = s.pad.down[Index(kActionButton[a])];
+    bool held = s.pad.held[Index(s.padBindings[a])];
+    bool down = s.pad.down[Index(s.padBindings[a])];
     for (Key k : s.bindings[a]) {
       held = held || s.keys.held[Index(k)];
       down = down || s.keys.down[Index(k)];
@@ -414,7 +446,159 @@ void BindKeys(Action a, std::vector<Key> keys) {
   if (a == Action::Count) return;
   std::erase_if(keys, [](Key k) { return !Valid(k); });
   State().bindings[Index(a)] = std::move(keys);
+  ++State().bindingsVersion;
 }
+
+PadButton PadButtonFor(Action a) { return a == Action::Count ? PadButton::Count : State().padBindings[Index(a)]; }
+
+void BindPadButton(Action a, PadButton b) {
+  if (a == Action::Count || b == PadButton::Count) return;
+  State().padBindings[Index(a)] = b;
+  ++State().bindingsVersion;
+}
+
+std::vector<Key> DefaultKeysFor(Action a) {
+  return a == Action::Count ? std::vector<Key>{} : State().defaultKeys[Index(a)];
+}
+PadButton DefaultPadButtonFor(Action a) { return a == Action::Count ? PadButton::Count : kActionButton[Index(a)]; }
+
+void ResetBindings() {
+  InputState& s = State();
+  s.bindings = s.defaultKeys;
+  s.padBindings = kActionButton;
+  ++s.bindingsVersion;
+}
+
+std::optional<Action> RebindKey(Action a, Key key) {
+  if (a == Action::Count || !Valid(key)) return std::nullopt;
+  InputState& s = State();
+  std::vector<Key>& mine = s.bindings[Index(a)];
+  const Key old = mine.empty() ? Key::None : mine.front();
+  std::optional<Action> other;
+  for (size_t b = 0; b < kActions; ++b) {
+    if (b == Index(a)) continue;
+    std::vector<Key>& theirs = s.bindings[b];
+    auto it = std::find(theirs.begin(), theirs.end(), key);
+    if (it == theirs.end()) continue;
+    other = static_cast<Action>(b);
+    if (old != Key::None && std::find(theirs.begin(), theirs.end(), old) == theirs.end())
+      *it = old;
+    else
+      theirs.erase(it);
+  }
+  std::erase(mine, key);
+  if (!mine.empty() && mine.front() == old)
+    mine.front() = key;
+  else
+    mine.insert(mine.begin(), key);
+  ++s.bindingsVersion;
+  return other;
+}
+
+std::optional<Action> RebindPadButton(Action a, PadButton button) {
+  if (a == Action::Count || button == PadButton::Count) return std::nullopt;
+  InputState& s = State();
+  const PadButton old = s.padBindings[Index(a)];
+  std::optional<Action> other;
+  for (size_t b = 0; b < kActions; ++b)
+    if (b != Index(a) && s.padBindings[b] == button) {
+      s.padBindings[b] = old;
+      other = static_cast<Action>(b);
+    }
+  s.padBindings[Index(a)] = button;
+  ++s.bindingsVersion;
+  return other;
+}
+
+std::string BindingsJson() {
+  const InputState& s = State();
+  nlohmann::json keys = nlohmann::json::object(), pad = nlohmann::json::object();
+  for (size_t a = 0; a < kActions; ++a) {
+    nlohmann::json list = nlohmann::json::array();
+    for (Key k : s.bindings[a]) list.push_back(KeyName(k));
+    keys[kActionNames[a]] = std::move(list);
+    pad[kActionNames[a]] = kPadButtonNames[Index(s.padBindings[a])];
+  }
+  return nlohmann::json{{"keys", keys}, {"pad", pad}}.dump();
+}
+
+void ApplyBindingsJson(std::string_view text, std::string_view source) {
+  const std::string where(source);
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) {
+    LogWarning(where + ": the key bindings are not a JSON object; the current bindings stay");
+    return;
+  }
+  auto each = [&](const char* part, auto&& apply) {
+    if (!j.contains(part)) return;
+    if (!j[part].is_object()) {
+      LogWarning(where + ": \"" + part + "\" is not an object of action names; ignored");
+      return;
+    }
+    for (const auto& [name, value] : j[part].items()) {
+      auto action = ActionFromName(name);
+      if (!action) {
+        LogWarning(where + ": no action named \"" + name + "\"; ignored");
+        continue;
+      }
+      apply(*action, name, value);
+    }
+  };
+  each("keys", [&](Action a, const std::string& name, const nlohmann::json& value) {
+    std::vector<Key> bound;
+    for (const auto& v : value.is_array() ? value : nlohmann::json::array({value})) {
+      std::optional<Key> k = v.is_string() ? KeyFromName(v.get<std::string>()) : std::nullopt;
+      if (!k || *k == Key::None) {
+        LogWarning(where + ": " + v.dump() + " of \"" + name + "\" is no key name; ignored");
+        continue;
+      }
+      if (std::find(bound.begin(), bound.end(), *k) == bound.end()) bound.push_back(*k);
+    }
+    if (!bound.empty()) BindKeys(a, std::move(bound));
+  });
+  each("pad", [&](Action a, const std::string& name, const nlohmann::json& value) {
+    std::optional<PadButton> b = value.is_string() ? PadButtonFromName(value.get<std::string>()) : std::nullopt;
+    if (!b) {
+      LogWarning(where + ": " + value.dump() + " of \"" + name + "\" is no pad button name; ignored");
+      return;
+    }
+    BindPadButton(a, *b);
+  });
+}
+
+std::optional<Key> AnyKeyDown() {
+  const InputState& s = State();
+  for (size_t i = 0; i < kKeys; ++i)
+    if (s.keys.down[i] && Valid(static_cast<Key>(i)) && static_cast<Key>(i) != Key::Back) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+std::optional<PadButton> AnyPadButtonDown() {
+  const InputState& s = State();
+  for (size_t i = 0; i < kButtons; ++i)
+    if (s.pad.down[i]) return static_cast<PadButton>(i);
+  return std::nullopt;
+}
+
+unsigned BindingsVersion() { return State().bindingsVersion; }
+
+InputDevice LastDevice() { return State().device; }
+void NoteDevice(InputDevice device) { State().device = device; }
+PadFamily PadFamilyInUse() { return State().family; }
+void SetPadFamily(PadFamily family) { State().family = family; }
+
+std::optional<PadFamily> PadFamilyFromName(std::string_view name) {
+  static constexpr std::pair<const char*, PadFamily> kFamilies[] = {{"generic", PadFamily::Generic},
+                                                                    {"xbox", PadFamily::Xbox},
+                                                                    {"playstation", PadFamily::PlayStation},
+                                                                    {"nintendo", PadFamily::Nintendo}};
+  std::string lower = Lower(name);
+  for (const auto& [n, f] : kFamilies)
+    if (lower == n) return f;
+  return std::nullopt;
+}
+
+const char* PadButtonName(PadButton b) { return b == PadButton::Count ? "none" : kPadButtonNames[Index(b)]; }
 
 bool GetPadButton(PadButton b) { return b != PadButton::Count && State().pad.held[Index(b)]; }
 bool GetPadButtonDown(PadButton b) { return b != PadButton::Count && State().pad.down[Index(b)]; }
@@ -561,6 +745,7 @@ struct InputSystem::Impl {
     if (b.button == SDL_BUTTON_LEFT) {
       leftCanvas = p;
       if (down) {
+        State().device = InputDevice::Touch;  // a click on the window: the player points at the screen
         UI::PointerDown(0, p);
         leftDown = true;
         leftFree = !UI::IsPointerCaptured(0);
@@ -611,6 +796,7 @@ struct InputSystem::Impl {
         HandleMouseMotion(e.motion);
         break;
       case SDL_FINGERDOWN:
+        State().device = InputDevice::Touch;
         UI::PointerDown(FingerPointer(e.tfinger.fingerId), FingerCanvas(e.tfinger.x, e.tfinger.y));
         break;
       case SDL_FINGERMOTION:
@@ -627,8 +813,10 @@ struct InputSystem::Impl {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-        if (auto b = FromSdlButton(e.cbutton.button))
+        if (auto b = FromSdlButton(e.cbutton.button)) {
+          if (e.type == SDL_CONTROLLERBUTTONDOWN) State().family = FamilyOf(e.cbutton.which);
           Queue({Queued::Kind::Pad, Index(*b), e.type == SDL_CONTROLLERBUTTONDOWN});
+        }
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshScreen();
@@ -702,8 +890,12 @@ struct InputSystem::Impl {
 InputSystem::InputSystem(Engine& engine, InputSystemConfig config) : engine_(engine), impl_(std::make_unique<Impl>()) {
   State() = InputState{};
   ReadBindings();
+  State().defaultKeys = State().bindings;
   impl_->useSdl = config.useSdl;
   if (impl_->useSdl) {
+    // Nintendo pads by position (the bottom button is PadButton::A whatever is printed on it): the prompts then
+    // name the button where the player's thumb is.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
       LogWarning(std::string("input: game controllers are not available (") + SDL_GetError() + ")");
     SDL_AddEventWatch(&Impl::Watch, impl_.get());

@@ -1,8 +1,8 @@
 // Input: the virtual axes "Horizontal" and "Vertical" (-1..1, 0 untouched), keys and gamepad buttons with
 // pressed-this-frame edges, the back key (Escape, the Android back button, a gamepad's B or Back), the player's
-// actions (bark, attack, pick bag, sniff, pause) on rebindable keys and fixed pad buttons, the look input
-// (radians a frame), and the window's focus. Read by game code at any stage of a frame; the values change only
-// at Stage::Input, at the start of the frame.
+// actions (bark, attack, pick bag, sniff, pause) on rebindable keys and pad buttons, the device the player last
+// used (for the prompts), the look input (radians a frame), and the window's focus. Read by game code at any stage of a
+// frame; the values change only at Stage::Input, at the start of the frame.
 //
 // Sources of the axes, combined by taking, per axis, the value of largest magnitude:
 //   the keyboard (WASD and the arrow keys, ±1), a gamepad's left stick and d-pad (SDL game controller, or the
@@ -96,12 +96,20 @@ enum class Key {
   Count
 };
 
-// What the player does besides steering. Each has keys (rebindable) and one gamepad button.
+// What the player does besides steering. Each has keys and one gamepad button, all rebindable.
 enum class Action { Bark, Attack, PickBag, Sniff, Pause, Count };
 
-// Gamepad buttons and axes by their SDL game-controller meaning, so any pad layout reads the same.
+// Gamepad buttons and axes by their SDL game-controller meaning, so any pad layout reads the same. The face
+// buttons are named by position on an Xbox-style pad: A bottom, B right, X left, Y top (a Nintendo pad is read by
+// position too, not by the letters printed on it).
 enum class PadButton { A, B, X, Y, Back, Start, DpUp, DpDown, DpLeft, DpRight, LeftShoulder, RightShoulder, Count };
 enum class PadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+
+// The kind of device the player used last: a key, a pad (button or stick), or a pointer (a finger, or a mouse
+// click on the window). The prompts follow it.
+enum class InputDevice { Keyboard, Gamepad, Touch };
+// Which face-button glyphs a pad wears (from SDL's controller type; Generic for unknown pads and the script's).
+enum class PadFamily { Generic, Xbox, PlayStation, Nintendo };
 
 // On-screen control schemes; the touch joystick is the default.
 enum class ControlScheme { Joystick, ArrowButtons, SteeringWheel, Tilt };
@@ -127,7 +135,7 @@ std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key key);
 
 // --- Actions. Down: one of its keys or its pad button went down this frame while none was held before.
-// Held: one of them is held now. Pad: A = Attack, X = Bark, B = PickBag, Y = Sniff, Start = Pause.
+// Held: one of them is held now. Default pad buttons: A = Attack, X = Bark, B = PickBag, Y = Sniff, Start = Pause.
 bool ActionDown(Action a);
 bool ActionHeld(Action a);
 // "bark", "attack", "pickBag", "sniff", "pause"; ActionFromName ignores case.
@@ -137,6 +145,37 @@ std::optional<Action> ActionFromName(std::string_view name);
 // BindKeys replaces them (an empty list unbinds); seen from the next Stage::Input on.
 std::vector<Key> KeysFor(Action a);
 void BindKeys(Action a, std::vector<Key> keys);
+// The pad button of an action; BindPadButton replaces it (seen from the next Stage::Input on).
+PadButton PadButtonFor(Action a);
+void BindPadButton(Action a, PadButton b);
+// The bindings a reset goes back to: the settings' "keys" over the built-in keys, and the default pad buttons.
+std::vector<Key> DefaultKeysFor(Action a);
+PadButton DefaultPadButtonFor(Action a);
+void ResetBindings();
+// The player's rebinding: `key` (or `button`) becomes the first binding of `a`. When another action had it, that
+// action takes `a`'s old first key (button) in its place, so no binding is lost; returns that action.
+std::optional<Action> RebindKey(Action a, Key key);
+std::optional<Action> RebindPadButton(Action a, PadButton button);
+// The bindings as a JSON object {"keys": {action: [key names]}, "pad": {action: button name}}, and back. Applying
+// ignores, with a log line naming `source`, an unknown action, key or button name (that entry keeps its binding).
+std::string BindingsJson();
+void ApplyBindingsJson(std::string_view json, std::string_view source);
+// Counts every change of the bindings, so that what shows them can tell when to rebuild.
+unsigned BindingsVersion();
+// A bindable key / pad button that went down this frame (the first by index), for capturing a rebinding.
+std::optional<Key> AnyKeyDown();
+std::optional<PadButton> AnyPadButtonDown();
+
+// --- The device used last. Keys and pad buttons or sticks set it as they go down (the script's virtual pad counts
+// as a pad); real fingers and mouse clicks set Touch. Keyboard when an InputSystem is made. NoteDevice sets it
+// directly (tests, the script).
+InputDevice LastDevice();
+void NoteDevice(InputDevice device);
+// The family of the pad that was used last (real pads from SDL; the virtual pad keeps what SetPadFamily said).
+PadFamily PadFamilyInUse();
+void SetPadFamily(PadFamily family);
+// "generic", "xbox", "playstation", "nintendo" (any case).
+std::optional<PadFamily> PadFamilyFromName(std::string_view name);
 
 // --- Gamepad: held now / went down this frame, from a real pad or the script's virtual one.
 bool GetPadButton(PadButton b);
@@ -147,6 +186,7 @@ float GetPadAxis(PadAxis axis);
 // "leftshoulder", "rightshoulder"; and "leftx", "lefty", "rightx", "righty", "triggerleft", "triggerright".
 std::optional<PadButton> PadButtonFromName(std::string_view name);
 std::optional<PadAxis> PadAxisFromName(std::string_view name);
+const char* PadButtonName(PadButton b);
 
 // --- Look. This frame's look in radians: x turns the view (positive: to the right), y tilts it (positive:
 // up). Sensitivity and inversion are applied. Zero when nothing looks. The pad's right stick turns about

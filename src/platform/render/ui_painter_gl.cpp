@@ -93,7 +93,9 @@ constexpr const char* kKindDefines[] = {
 };
 
 constexpr int kBuckets[] = {10, 12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 56, 64, 72, 80, 96};
-constexpr uint32_t kExtraGlyphs[] = {0x2026, 0x2019, 0x2018, 0x201C, 0x201D, 0x2013, 0x2014, 0x20AC, 0x2022, 0x00D7};
+constexpr uint32_t kExtraGlyphs[] = {
+    0x2026, 0x2019, 0x2018, 0x201C, 0x201D, 0x2013, 0x2014,
+    0x20AC, 0x2022, 0x00D7, 0x25CB, 0x25A1, 0x25B3};  // and the pad prompts' circle, square, triangle
 
 // Decodes one UTF-8 sequence at `i`, advancing it; U+FFFD for a broken sequence.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
