@@ -91,7 +91,8 @@ k9_library(loading MAY_USE promo platform/core platform/log platform/media platf
 k9_library(mission MAY_USE art audio game platform/anim platform/audio platform/character platform/core
            platform/input platform/log platform/nav platform/physics platform/prefs platform/render platform/trace
            platform/tween platform/ui)
-k9_library(settings MAY_USE audio game platform/audio platform/core platform/device platform/prefs platform/ui)
+k9_library(settings MAY_USE audio game platform/audio platform/core platform/device platform/prefs platform/render
+           platform/ui)
 k9_library(menu MAY_USE ads audio game loading settings platform/anim platform/audio platform/character platform/core
            platform/device platform/input platform/log platform/nav platform/prefs platform/trace platform/tween
            platform/ui)

@@ -158,9 +158,19 @@ TEST_F(AudioTest, MinusEightyDecibelsSilencesItsGroupWhileTheOtherPlays) {
     mixer.GetFloat("gameSound", read);
     EXPECT_FLOAT_EQ(read, c.db);
   }
-  // Master multiplies both; an unknown parameter is refused.
-  EXPECT_FALSE(mixer.SetFloat("masterVolume", 0));
-  ASSERT_EQ(rec.events.size(), 7u);
+  // Master multiplies both groups; its mute silences them and gives back the level it kept; an unknown
+  // parameter is refused.
+  mixer.SetFloat("gameSound", 0);
+  EXPECT_TRUE(mixer.SetFloat("masterVolume", -6.0206f));
+  EXPECT_NEAR(GainOf(effects, true), 0.5f, 1e-3);
+  mixer.master().SetMuted(true);
+  EXPECT_FLOAT_EQ(GainOf(effects, true), 0);
+  EXPECT_TRUE(effects->gameObject()->activeSelf());
+  mixer.master().SetMuted(false);
+  EXPECT_NEAR(GainOf(effects, true), 0.5f, 1e-3);
+  EXPECT_FALSE(mixer.SetFloat("noSuchVolume", 0));
+  ASSERT_EQ(rec.events.size(), 11u);
+  EXPECT_EQ(rec.Lines()[9], R"({"ev":"mixer","group":"Master","muted":true})");
   EXPECT_EQ(rec.Lines()[0], R"({"ev":"mixer","param":"musicVolume","value":-80.0})");
 }
 

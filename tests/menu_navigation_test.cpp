@@ -97,13 +97,13 @@ TEST_F(MenuNavigationTest, SettingsPopUpClosedByBackRestoresStoredVolumes) {
   Press("OnSettingsButtonClicked");
   w.engine->RunFor(0.4);
   ASSERT_TRUE(v.IsSettingsOn);
-  EXPECT_FLOAT_EQ(v.BgMusicVolume->value(), -10);
-  // The player drags the music down: the mixer follows at once.
-  v.BgMusicVolume->SetValue(-30);
-  v.SoundVolume->SetValue(-25);
+  EXPECT_NEAR(v.BgMusicVolume->value(), 56.23f, 0.01f);  // -10 dB on the percent scale
+  // The player drags the music down to 20 % (-27.96 dB): the mixer follows at once.
+  v.BgMusicVolume->SetValue(20);
+  v.SoundVolume->SetValue(25);
   auto mixer = w.Events("mixer", "param", "musicVolume");
   ASSERT_FALSE(mixer.empty());
-  EXPECT_FLOAT_EQ(mixer.back()["value"].get<float>(), -30);
+  EXPECT_NEAR(mixer.back()["value"].get<float>(), -27.96f, 0.01f);
 
   w.trace.clear();
   Input::InjectKeyPress(Key::Back);

@@ -77,9 +77,10 @@ TEST(MenuScenarios, SettingsClosedByBackRestoresStoredVolumes) {
   std::vector<float> values;
   for (const auto& e : music)
     if (e["param"] == "musicVolume") values.push_back(e["value"].get<float>());
-  // Applied at start (-10), again when the pop-up's sliders load, moved to about -30 by the tap, back to -10.
+  // Applied at start (-10), again when the pop-up's sliders load, moved to about 25 % (-24 dB) by the tap, back
+  // to -10.
   ASSERT_GE(values.size(), 3u);
-  EXPECT_NEAR(values[values.size() - 2], -30.0f, 1.0f);
+  EXPECT_NEAR(values[values.size() - 2], -24.0f, 1.0f);
   EXPECT_FLOAT_EQ(values.back(), -10.0f);
 }
 

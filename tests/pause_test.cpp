@@ -5,6 +5,7 @@
 #include "game/pref_keys.h"
 #include "loading/loading_manager.h"
 #include "support/as_phone.h"
+#include "support/settings_pointer.h"
 
 namespace k9 {
 namespace {
@@ -169,14 +170,24 @@ TEST_F(MissionUITest, ThePausePanelLoadsTheStoredSettingsAndSavesWithoutClosing)
   EXPECT_EQ(Device::qualityLevel(), 2);
   EXPECT_TRUE(Find("highHover")->activeSelf());
   EXPECT_FALSE(Find("mediumHover")->activeSelf());
-  EXPECT_FLOAT_EQ(ui().BgMusicVolume->value(), -20);
-  EXPECT_FLOAT_EQ(ui().SoundVolume->value(), 0);
+  // The percent scale of every settings screen: -20 dB stored shows 32 %, nothing stored 100 %.
+  EXPECT_NEAR(ui().BgMusicVolume->value(), 31.62f, 0.01f);
+  EXPECT_FLOAT_EQ(ui().SoundVolume->value(), 100);
+  EXPECT_EQ(test::PercentLabelOf(ui().BgMusicVolume), "32 %");
+  EXPECT_EQ(test::PercentLabelOf(ui().SoundVolume), "100 %");
+  EXPECT_EQ(test::PercentLabelOf(ui().MasterVolume), "100 %");
+  EXPECT_EQ(ui().GraphicsDetailText->text.str(), QualityDetail(2));
+  // A tap three quarters along the master slider: "75 %", stored as about -5 dB by save.
+  ASSERT_FALSE(test::TapSliderAt(ui().MasterVolume, 0.75f));
+  EXPECT_EQ(test::PercentLabelOf(ui().MasterVolume), "75 %");
   Press("OnLowGraphicsButtonClick");
   EXPECT_EQ(ui().GraphicsText->text.str(), "Low");
   EXPECT_TRUE(Find("lowHover")->activeSelf());
   EXPECT_EQ(Device::qualityLevel(), 2) << "nothing applied before save";
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), 2);
   Press("OnSaveSettingsButtonClick");
+  EXPECT_NEAR(Prefs::GetFloat(PrefKeys::MasterVolume, 99), -5, 0.2f);
+  EXPECT_NEAR(Prefs::GetFloat(PrefKeys::BgMusicVolume, 99), -20, 1e-3f) << "an untouched slider keeps its dB";
   EXPECT_EQ(Device::qualityLevel(), 0);
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), 0);
   EXPECT_TRUE(Find("MissionPausePanel")->activeSelf()) << "the pause panel stays open";

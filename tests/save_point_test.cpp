@@ -34,15 +34,15 @@ TEST(SavePointTest, SaveInTheMainMenuSettingsIsOnDiskAtOnce) {
   Press("OnSettingsButtonClicked");
   w.engine->RunFor(0.4);
   Press("OnLowGraphicsButtonClick");
-  v.BgMusicVolume->SetValue(-12);
-  v.SoundVolume->SetValue(-6);
+  v.BgMusicVolume->SetValue(50);  // -12.04 dB
+  v.SoundVolume->SetValue(25);    // -24.08 dB
   Press("OnSaveSettingsButtonClick");
 
   auto killed = AsAKillLeavesIt(dir / "data", dir / "after-kill");
   ASSERT_NE(killed, nullptr);
   EXPECT_EQ(killed->GetInt(PrefKeys::Quality, -1), 0);
-  EXPECT_EQ(killed->GetFloat(PrefKeys::BgMusicVolume, 99), -12);
-  EXPECT_EQ(killed->GetFloat(PrefKeys::SoundVolume, 99), -6);
+  EXPECT_NEAR(killed->GetFloat(PrefKeys::BgMusicVolume, 99), -12.04f, 0.01f);
+  EXPECT_NEAR(killed->GetFloat(PrefKeys::SoundVolume, 99), -24.08f, 0.01f);
 }
 
 using SavePointInMissionTest = test::MissionUITest;

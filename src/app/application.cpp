@@ -1,11 +1,13 @@
 #include "app/application.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +35,7 @@
 #include "platform/trace/trace.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/ui.h"
+#include "settings/display_settings.h"
 
 #ifndef K9_VERSION
 #define K9_VERSION "unknown"
@@ -392,13 +395,42 @@ bool TimedScreenshotEndsRun(const AppOptions& o, Renderer& renderer, bool script
   return !scripted && o.headless;
 }
 
-// What the frame loop drives, made by RunEngine. `window`, `renderer` and `runner` may be null.
+// What the frame loop drives, made by RunEngine. `window`, `renderer`, `runner` and `display` may be null.
 struct LoopParts {
   Engine& engine;
   Window* window;
   Renderer* renderer;
   SystemClock* systemClock;  // null on the simulated clock
   ScriptRunner* runner;
+  const DisplaySettings* display;  // the frame cap to keep; null: no pacing (headless runs)
+};
+
+// Whether a mission is being played: a paused mission shows a menu, and menus are paced as menus.
+bool MissionShowing() {
+  Scene* scene = SceneManager::GetActiveScene();
+  GameManager* gm = GameManager::Instance();
+  return scene && scene->name() == "GamePlay" && !(gm && gm->IsGamePaused);
+}
+
+// Keeps a frame to the cap by sleeping out the rest of it, and measures the frame rate the counter shows.
+class FramePacer {
+ public:
+  void EndFrame(const DisplaySettings& display) {
+    using namespace std::chrono;
+    const double target = TargetFrameSeconds(display.frameCap, MissionShowing());
+    const double spent = duration<double>(steady_clock::now() - start_).count();
+    if (spent < target) std::this_thread::sleep_for(duration<double>(target - spent));
+    const auto now = steady_clock::now();
+    const double frame = duration<double>(now - start_).count();
+    start_ = now;
+    if (frame <= 0) return;
+    fps_ = fps_ > 0 ? fps_ * 0.9 + 0.1 / frame : 1.0 / frame;
+    Display::SetMeasuredFps(fps_);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  double fps_ = 0;
 };
 
 // The frame loop, until one of the exit rules ends it: the engine quits, a stop signal, the mission is over,
@@ -410,6 +442,7 @@ int Loop(const AppOptions& o, const LoopParts& run) {
   Autoplay autoplay(run.engine, o);
   bool screenshotDone = false;
   int exitCode = kExitOk;
+  FramePacer pacer;
   while (!run.engine.quitRequested() && !gStopSignal) {
     if (autoplay.MissionOver(run.runner != nullptr)) break;
     if (run.runner) {
@@ -426,6 +459,7 @@ int Loop(const AppOptions& o, const LoopParts& run) {
     run.engine.Frame();
     if (ContentFailed(exitCode)) break;
     if (run.window && !o.headless) run.window->Present();
+    if (run.display) pacer.EndFrame(*run.display);
     if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
       screenshotDone = true;
       if (TimedScreenshotEndsRun(o, *run.renderer, run.runner != nullptr, exitCode)) break;
@@ -485,13 +519,49 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   std::optional<ScriptRunner> runner;
   if (opened.script) runner.emplace(std::move(*opened.script), host);
 
+  // The player's display settings: applied now and on every change; the frame counter in the top-left corner.
+  // Headless runs store the choices and apply none.
+  DisplaySettings display = DisplaySettings::Load();
+  int fpsOverlay = 0;
+  const bool windowed = window && !o.headless;
+  if (windowed) {
+    const WindowSize desktop = window->desktopSize();
+    Display::SetDesktopSize(desktop.width, desktop.height);
+    window->Apply(display);
+    Display::SetApplier([window, &display](const DisplaySettings& s) {
+      display = s;
+      window->Apply(s);
+    });
+    if (renderer)
+      fpsOverlay = renderer->AddOverlay(
+          [&display](UiPainter& p) {
+            if (!display.showFps) return;
+            char text[24];
+            std::snprintf(text, sizeof text, "%d FPS", static_cast<int>(std::lround(Display::measuredFps())));
+            const UiRect box{8, 8, 92, 26};
+            p.Rect(box, {0, 0, 0, 0.6f}, 4);
+            p.Text(text, box, 16, {1, 1, 1, 1}, HAlign::Center);
+          },
+          100);
+  }
+
   if (exitCode != kExitOk) {
     // set-up failed; the message is written
   } else if (o.mission > 0 && !StartInMission(engine, o, error)) {
     if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
     exitCode = kExitBadInput;
   } else {
-    exitCode = Loop(o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr});
+    exitCode = Loop(
+        o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr, windowed ? &display : nullptr});
+  }
+  if (windowed) {
+    // The window keeps its size, place and mode for the next start.
+    Display::SetApplier(nullptr);
+    if (renderer && fpsOverlay) renderer->RemoveOverlay(fpsOverlay);
+    DisplaySettings placed = DisplaySettings::Load();
+    window->RememberPlacement(placed);
+    placed.Save();
+    Prefs::Save();
   }
   engine.Quit();
   return exitCode;

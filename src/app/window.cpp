@@ -15,6 +15,7 @@ struct Window::Impl {
   bool minimised = false;
   bool restored = false;
   bool fullscreen = false;
+  WindowMode mode = WindowMode::Windowed;
   bool offscreen = false;
   struct Listener {
     int id;
@@ -134,7 +135,50 @@ int Window::drawableHeight() const {
 void Window::SetSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 
 void Window::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    impl_->fullscreen = on;
+    impl_->mode = on ? WindowMode::Borderless : WindowMode::Windowed;
+  }
+}
+
+void Window::Apply(const DisplaySettings& s) {
+  if (impl_->offscreen) return;
+  SDL_Window* w = impl_->window;
+  // Adaptive vsync where the driver has it (a late frame is shown at once instead of waiting a whole refresh).
+  if (s.vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  if (s.mode == WindowMode::Windowed) {
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowSize(w, s.width, s.height);
+    if (s.x != DisplaySettings::kUnsetPosition && s.y != DisplaySettings::kUnsetPosition)
+      SDL_SetWindowPosition(w, s.x, s.y);
+    impl_->fullscreen = false;
+  } else {
+    // Exclusive fullscreen takes the windowed size as the screen mode; borderless covers the desktop as it is.
+    if (s.mode == WindowMode::Fullscreen) SDL_SetWindowSize(w, s.width, s.height);
+    const Uint32 flag = s.mode == WindowMode::Fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(w, flag) != 0) return;
+    impl_->fullscreen = true;
+  }
+  impl_->mode = s.mode;
+}
+
+void Window::RememberPlacement(DisplaySettings& s) const {
+  if (impl_->offscreen) return;
+  s.mode = impl_->mode;
+  if (impl_->mode != WindowMode::Windowed) return;  // the windowed size and place stay as they were stored
+  SDL_GetWindowSize(impl_->window, &s.width, &s.height);
+  SDL_GetWindowPosition(impl_->window, &s.x, &s.y);
+}
+
+WindowSize Window::desktopSize() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  if (impl_->offscreen || display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {0, 0};
+  return {mode.w, mode.h};
 }
 
 bool Window::fullscreen() const { return impl_->fullscreen; }

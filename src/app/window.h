@@ -1,4 +1,7 @@
 // The desktop window: SDL2 with an OpenGL ES 3 context (vsync on), resizable, fullscreen with F11 and Alt+Enter.
+// The player's display settings (settings/display_settings.h: mode, windowed size and place, vsync) are applied
+// by Apply, at start and whenever the DISPLAY page changes them; RememberPlacement puts the window's windowed
+// size and place and its mode back into them at exit.
 // Headless runs with --render open a hidden window on SDL's "offscreen" video driver (EGL, no X server) so that
 // the renderer has a context and screenshots work. Lives in the application, never in game code; the Renderer
 // made on its context must be destroyed before it.
@@ -6,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "settings/display_settings.h"
 
 union SDL_Event;
 
@@ -37,8 +42,16 @@ class Window {
   int drawableHeight() const;
   // Resizes the window (pixels); the drawable size follows at the next PumpEvents.
   void SetSize(int width, int height);
+  // Borderless fullscreen on the desktop (F11, Alt+Enter) or back to windowed.
   void SetFullscreen(bool on);
   bool fullscreen() const;
+  // Mode, windowed size and place (an unset place centres the window) and vsync. Nothing on the offscreen
+  // surface, which has no mode or swap to change.
+  void Apply(const DisplaySettings& settings);
+  // The window's mode now and, when windowed, its size and place, into `settings`.
+  void RememberPlacement(DisplaySettings& settings) const;
+  // The size of the desktop the window is on (0×0 when unknown).
+  WindowSize desktopSize() const;
   // True while minimised or hidden by the system: the application skips rendering.
   bool minimised() const;
   // True once after the window comes back from being minimised: the clock should forget the gap.

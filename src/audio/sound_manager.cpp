@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* kMusicKey = "_bgMusicVolume";
 constexpr const char* kSoundKey = "_soundVolume";
+constexpr const char* kMasterKey = "_masterVolume";
+constexpr const char* kMutedKey = "_muted";
 
 void SetParam(AudioMixerGroup* group, const char* param, float value) {
   if (group) group->mixer().SetFloat(param, value);
@@ -26,14 +28,25 @@ void SoundManager::Awake() {
 void SoundManager::SetDefaults() {
   SetParam(MusicVolume, kMusicParam, Prefs::GetFloat(kMusicKey, 0));
   SetParam(GameSound, kSoundParam, Prefs::GetFloat(kSoundKey, 0));
+  SetParam(Master, kMasterParam, Prefs::GetFloat(kMasterKey, 0));
+  if (Master) Master->SetMuted(StoredMuted());
 }
 
 void SoundManager::SetPreviuosValues() { SetDefaults(); }
 
 void SoundManager::ChangeMusicVolume(float value) { SetParam(MusicVolume, kMusicParam, value); }
 void SoundManager::ChangeSoundVolume(float value) { SetParam(GameSound, kSoundParam, value); }
+void SoundManager::ChangeMasterVolume(float value) { SetParam(Master, kMasterParam, value); }
 void SoundManager::SetBackgroundMusicVolume(float value) { Prefs::SetFloat(kMusicKey, value); }
 void SoundManager::SetSoundVolume(float value) { Prefs::SetFloat(kSoundKey, value); }
+void SoundManager::SetMasterVolume(float value) { Prefs::SetFloat(kMasterKey, value); }
+
+void SoundManager::SetMuted(bool on) {
+  Prefs::SetInt(kMutedKey, on ? 1 : 0);
+  if (Master) Master->SetMuted(on);
+}
+
+bool SoundManager::StoredMuted() { return Prefs::GetInt(kMutedKey, 0) == 1; }
 
 void SoundManager::SetActive(AudioSource* source, bool on) {
   if (source) source->gameObject()->SetActive(on);
@@ -90,6 +103,7 @@ void RegisterSoundContent() {
     };
     s->MusicVolume = group("MusicVolume", "GameMixer/Music");
     s->GameSound = group("GameSound", "GameMixer/GameSound");
+    s->Master = group("Master", "GameMixer/Master");
   });
 }
 

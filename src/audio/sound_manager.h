@@ -1,9 +1,11 @@
 // SoundManager: the game's one audio controller. The first one created survives scene loads; later ones (every
 // scene may carry one) destroy their own object when created. It switches the music loops and the success sound
 // by activating their objects (each source plays on activation), plays the one-shot effects on SoundEffects, and
-// owns the two volumes: a volume is one float in decibels, handed unchanged between the settings slider, the
-// preference store ("_bgMusicVolume", "_soundVolume", 0 when absent) and the mixer parameters "musicVolume" and
-// "gameSound" (0 dB = full level). Missing clips or sources are skipped silently.
+// owns the volumes: a volume is one float in decibels, handed unchanged between the settings controls (which
+// show it as a percentage), the preference store ("_masterVolume", "_bgMusicVolume", "_soundVolume", 0 when
+// absent) and the mixer parameters "masterVolume", "musicVolume" and "gameSound" (0 dB = full level). The mute
+// switch ("_muted", 1 muted) mutes the mixer's Master group, over both groups, keeping every volume as it was.
+// Missing clips or sources are skipped silently.
 //
 // Fields are scene data. The sources belong to the manager's object tree and live as long as it; the mixer
 // groups live as long as the audio system.
@@ -27,7 +29,9 @@ class SoundManager : public Component {
   ClipRef FailureClip;
   AudioMixerGroup* MusicVolume = nullptr;  // its mixer exposes "musicVolume"
   AudioMixerGroup* GameSound = nullptr;    // its mixer exposes "gameSound"
+  AudioMixerGroup* Master = nullptr;       // its mixer exposes "masterVolume"; muted by the mute switch
 
+  static constexpr const char* kMasterParam = "masterVolume";
   static constexpr const char* kMusicParam = "musicVolume";
   static constexpr const char* kSoundParam = "gameSound";
 
@@ -35,16 +39,21 @@ class SoundManager : public Component {
   // kept across loads). nullptr when there is none.
   static SoundManager* Instance();
 
-  // Applies both stored volumes to the mixer (also at the first run).
+  // Applies the three stored volumes and the mute switch to the mixer (also at the first run).
   void SetDefaults();
   // The same: drops unsaved slider changes.
   void SetPreviuosValues();
   // Mixer "musicVolume" / "gameSound" = value (dB); nothing stored.
   void ChangeMusicVolume(float value);
   void ChangeSoundVolume(float value);
-  // Stores "_bgMusicVolume" / "_soundVolume" = value (dB); the mixer is not touched.
+  void ChangeMasterVolume(float value);
+  // Stores "_bgMusicVolume" / "_soundVolume" / "_masterVolume" = value (dB); the mixer is not touched.
   void SetBackgroundMusicVolume(float value);
   void SetSoundVolume(float value);
+  void SetMasterVolume(float value);
+  // Stores the mute switch and applies it to the mixer at once.
+  void SetMuted(bool on);
+  static bool StoredMuted();
   void StartMainMenuLoop();
   void StopMainMenuLoop();
   void StartGamePlayLoop();

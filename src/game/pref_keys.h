@@ -10,6 +10,10 @@
 //   "_Quality"                  int     settings save                      settings controls
 //   "_bgMusicVolume"            float   SoundManager                       SoundManager, settings
 //   "_soundVolume"              float   SoundManager                       SoundManager, settings
+//   "_masterVolume"             float   SoundManager (dB, like the two above)  SoundManager, settings
+//   "_muted"                    int     settings mute switch (1: muted)    SoundManager, settings
+//   "_windowMode", "_windowWidth", "_windowHeight", "_windowX", "_windowY", "_vsync", "_frameCap", "_showFps"
+//                               int     display settings, window at exit   display settings at start
 //   "_steeringControl", "_arrowControl", "_TiltControl"  int  settings    settings, mission controls
 //   "R"                         string  result panels, main menu           video-reward granter
 //   "FreeCashReward"            int     ad sequencer (1), reward granter (0)  reward granter
@@ -32,6 +36,16 @@ inline constexpr std::string_view EarnedStarsSuffix = "_earnedStars";
 inline constexpr std::string_view Quality = "_Quality";
 inline constexpr std::string_view BgMusicVolume = "_bgMusicVolume";
 inline constexpr std::string_view SoundVolume = "_soundVolume";
+inline constexpr std::string_view MasterVolume = "_masterVolume";
+inline constexpr std::string_view Muted = "_muted";
+inline constexpr std::string_view WindowMode = "_windowMode";  // 0 windowed, 1 fullscreen, 2 borderless
+inline constexpr std::string_view WindowWidth = "_windowWidth";
+inline constexpr std::string_view WindowHeight = "_windowHeight";
+inline constexpr std::string_view WindowX = "_windowX";
+inline constexpr std::string_view WindowY = "_windowY";
+inline constexpr std::string_view Vsync = "_vsync";        // 1 on
+inline constexpr std::string_view FrameCap = "_frameCap";  // frames a second, 0 uncapped
+inline constexpr std::string_view ShowFps = "_showFps";    // 1: the frame counter shows
 inline constexpr std::string_view SteeringControl = "_steeringControl";
 inline constexpr std::string_view ArrowControl = "_arrowControl";
 inline constexpr std::string_view TiltControl = "_TiltControl";

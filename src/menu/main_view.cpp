@@ -91,6 +91,7 @@ void MainView::RegisterHandlers() {
   reg("OnMediumGraphicsButtonClick", [this](int) { OnMediumGraphicsButtonClick(); });
   reg("OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
   reg("OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
+  reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
   reg("OnControlsButtonClicked", [this](int) { OnControlsButtonClicked(); });
   reg("OnMissionListButtonClicked", [this](int) { OnMissionListButtonClicked(); });
   reg("OnMissionListCloseClicked", [this](int) { OnMissionListCloseClicked(); });

@@ -93,7 +93,10 @@ class MainView : public Component {
   // --- Settings pop-up (scene data).
   Ref<Slider> BgMusicVolume;
   Ref<Slider> SoundVolume;
+  Ref<Slider> MasterVolume;
+  Ref<Text> MuteText;  // the mute switch's label
   Ref<Text> GraphicsText;
+  Ref<Text> GraphicsDetailText;  // what the pending quality changes
   Ref<GameObject> lowHover;
   Ref<GameObject> mediumHover;
   Ref<GameObject> highHover;
@@ -171,6 +174,7 @@ class MainView : public Component {
   void OnMediumGraphicsButtonClick();
   void OnHighGraphicsButtonClick();
   void OnSaveSettingsButtonClick();
+  void OnMuteButtonClick();
 
   // Read-outs for tests and tools.
   int selectedIndex() const { return SelectedIndex; }

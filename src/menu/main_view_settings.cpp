@@ -1,6 +1,7 @@
-// MainView, the settings pop-up: music and effects sliders that drive the mixer live, three quality buttons whose
-// choice stays pending until saved, and save. Closing by the back key (main_view.cpp) drops unsaved changes. The
-// sliders and buttons are run by SettingsControls (settings_controls.h), as on the other settings screens.
+// MainView, the settings pop-up: master, music and effects sliders that drive the mixer live, the mute switch, three
+// quality buttons whose choice stays pending until saved, and save. Closing by the back key (main_view.cpp) drops
+// unsaved changes. The sliders and buttons are run by SettingsControls (settings_controls.h), as on the other settings
+// screens.
 #include "menu/main_view.h"
 #include "menu/menu_links.h"
 #include "platform/prefs/prefs.h"
@@ -9,7 +10,8 @@
 namespace k9 {
 
 SettingsWidgets MainView::SettingsParts() const {
-  return {BgMusicVolume, SoundVolume, GraphicsText, {lowHover, mediumHover, highHover}};
+  return {BgMusicVolume, SoundVolume, GraphicsText,      {lowHover, mediumHover, highHover},
+          MasterVolume,  MuteText,    GraphicsDetailText};
 }
 
 // The stored quality is applied here, so every menu start (and every opening of the pop-up) applies it.
@@ -26,6 +28,11 @@ void MainView::OnBgMusicVolumeSliderClick() {
 
 void MainView::OnSoundVolumeSliderClick() {
   if (SoundVolume) settings_.SoundMoved(SoundVolume->value());
+}
+
+void MainView::OnMuteButtonClick() {
+  MenuLinks::ClickSound();
+  settings_.ToggleMute(SettingsParts());
 }
 
 void MainView::OnQualityButtonClick(int level) {

@@ -147,7 +147,9 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
                             {"CashTextLevelsPanel", &v->CashTextLevelsPanel},
                             {"VehiclePriceText", &v->VehiclePriceText},
                             {"LevelsDescriptionText", &v->LevelsDescriptionText},
-                            {"GraphicsText", &v->GraphicsText}})
+                            {"GraphicsText", &v->GraphicsText},
+                            {"GraphicsDetailText", &v->GraphicsDetailText},
+                            {"MuteText", &v->MuteText}})
     Field(f, ctx, key, *field);
   for (auto [key, field] : {std::pair{"SpeedFillBar", &v->SpeedFillBar},
                             {"AttackFillBar", &v->AttackFillBar},
@@ -157,6 +159,7 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
   Field(f, ctx, "PreviousDogButtonClick", v->PreviousDogButtonClick);
   Field(f, ctx, "BgMusicVolume", v->BgMusicVolume);
   Field(f, ctx, "SoundVolume", v->SoundVolume);
+  Field(f, ctx, "MasterVolume", v->MasterVolume);
   Field(f, ctx, "DogAndCamera", v->DogAndCamera);
   PointField(f, ctx, "Middle", v->Middle);
   PointField(f, ctx, "Left", v->Left);
@@ -190,6 +193,16 @@ void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
   Field(f, ctx, "joyStickGlow", v->joyStickGlow);
   Field(f, ctx, "bgMusicVolume", v->bgMusicVolume);
   Field(f, ctx, "soundVolume", v->soundVolume);
+  Field(f, ctx, "masterVolume", v->masterVolume);
+  Field(f, ctx, "muteLabel", v->muteLabel);
+  for (auto [key, field] : {std::pair{"controlsBox", &v->controlsBox}, {"displayBox", &v->displayBox}})
+    Field(f, ctx, key, *field);
+  for (auto [key, field] : {std::pair{"windowModeLabel", &v->windowModeLabel},
+                            {"windowSizeLabel", &v->windowSizeLabel},
+                            {"vsyncLabel", &v->vsyncLabel},
+                            {"frameCapLabel", &v->frameCapLabel},
+                            {"fpsLabel", &v->fpsLabel}})
+    Field(f, ctx, key, *field);
   Field(f, ctx, "lookSpeedLabel", v->lookSpeedLabel);
   Field(f, ctx, "invertLookLabel", v->invertLookLabel);
   Field(f, ctx, "scentTrailLabel", v->scentTrailLabel);

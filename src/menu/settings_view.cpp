@@ -1,5 +1,6 @@
 #include "menu/settings_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/events.h"
 #include "platform/ui/widgets.h"
+#include "settings/display_settings.h"
 
 namespace k9 {
 
@@ -37,6 +39,14 @@ void SettingsView::Awake() {
   reg("OnLookSpeedButtonClick", [this](int) { OnLookSpeedButtonClick(); });
   reg("OnInvertLookButtonClick", [this](int) { OnInvertLookButtonClick(); });
   reg("OnScentTrailButtonClick", [this](int) { OnScentTrailButtonClick(); });
+  reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
+  reg("OnDisplayButtonClick", [this](int) { OnDisplayButtonClick(); });
+  reg("OnDisplayBackClick", [this](int) { OnDisplayBackClick(); });
+  reg("OnWindowModeButtonClick", [this](int) { OnWindowModeButtonClick(); });
+  reg("OnWindowSizeButtonClick", [this](int) { OnWindowSizeButtonClick(); });
+  reg("OnVsyncButtonClick", [this](int) { OnVsyncButtonClick(); });
+  reg("OnFrameCapButtonClick", [this](int) { OnFrameCapButtonClick(); });
+  reg("OnFpsButtonClick", [this](int) { OnFpsButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -51,12 +61,16 @@ void SettingsView::Start() {
 
 void SettingsView::Update() {
   // While the keys panel is open the back key is its own (it may be the key being bound).
-  if (Input::BackPressed() && !BindingsView::AnyOpen()) OnBackButtonClicked();
+  if (!Input::BackPressed() || BindingsView::AnyOpen()) return;
+  if (displayBox && displayBox->activeSelf())
+    OnDisplayBackClick();
+  else
+    OnBackButtonClicked();
 }
 
 // Only the first control key that is 1 gets its highlight; the others stay as the scene made them.
 void SettingsView::SetDefaults() {
-  volumes_.LoadVolumes(SettingsWidgets{bgMusicVolume, soundVolume});
+  volumes_.LoadVolumes(VolumeWidgets());
   GameObject* glow = nullptr;
   if (Prefs::GetInt(PrefKeys::SteeringControl, 0) == 1)
     glow = steeringWheelGlow;
@@ -66,6 +80,84 @@ void SettingsView::SetDefaults() {
     glow = joyStickGlow;
   if (glow) glow->SetActive(true);
   ShowLookAndHelp();
+  ShowDisplay();
+}
+
+void SettingsView::ShowDisplay() {
+  const DisplaySettings s = DisplaySettings::Load();
+  if (windowModeLabel) windowModeLabel->text = ModeLabel(s.mode);
+  if (windowSizeLabel) windowSizeLabel->text = SizeLabel(s.width, s.height);
+  if (vsyncLabel) vsyncLabel->text = VsyncLabel(s.vsync);
+  if (frameCapLabel) frameCapLabel->text = FrameCapLabel(s.frameCap);
+  if (fpsLabel) fpsLabel->text = FpsLabel(s.showFps);
+}
+
+void SettingsView::OnDisplayButtonClick() {
+  MenuLinks::ClickSound();
+  ShowDisplay();
+  if (controlsBox) controlsBox->SetActive(false);
+  if (displayBox) displayBox->SetActive(true);
+}
+
+void SettingsView::OnDisplayBackClick() {
+  MenuLinks::ClickSound();
+  if (displayBox) displayBox->SetActive(false);
+  if (controlsBox) controlsBox->SetActive(true);
+}
+
+namespace {
+
+// Steps one display setting, stores and applies it, and makes it survive a kill (a save point).
+template <typename Step>
+void ChangeDisplay(Step step) {
+  MenuLinks::ClickSound();
+  DisplaySettings s = DisplaySettings::Load();
+  step(s);
+  s.Store();
+  Prefs::Save();
+}
+
+}  // namespace
+
+void SettingsView::OnWindowModeButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) { s.mode = static_cast<WindowMode>((static_cast<int>(s.mode) + 1) % 3); });
+  ShowDisplay();
+}
+
+// The next size up that fits the desktop, round to the smallest after the largest (a stored size off the list
+// goes to the first one above it).
+void SettingsView::OnWindowSizeButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) {
+    const WindowSize desktop = Display::desktopSize();
+    const std::vector<WindowSize> sizes = WindowSizesFitting(desktop.width, desktop.height);
+    WindowSize next = sizes.front();
+    for (const WindowSize& size : sizes)
+      if (size.width * 10000 + size.height > s.width * 10000 + s.height) {
+        next = size;
+        break;
+      }
+    s.width = next.width;
+    s.height = next.height;
+  });
+  ShowDisplay();
+}
+
+void SettingsView::OnVsyncButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) { s.vsync = !s.vsync; });
+  ShowDisplay();
+}
+
+void SettingsView::OnFrameCapButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) {
+    const auto* at = std::find(std::begin(kFrameCaps), std::end(kFrameCaps), s.frameCap);
+    s.frameCap = (at == std::end(kFrameCaps) || at + 1 == std::end(kFrameCaps)) ? kFrameCaps[0] : *(at + 1);
+  });
+  ShowDisplay();
+}
+
+void SettingsView::OnFpsButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) { s.showFps = !s.showFps; });
+  ShowDisplay();
 }
 
 void SettingsView::ShowLookAndHelp() {
@@ -110,6 +202,18 @@ void SettingsView::OnScentTrailButtonClick() {
   Prefs::SetInt(PrefKeys::AlwaysScentTrail, Prefs::GetInt(PrefKeys::AlwaysScentTrail, 0) == 1 ? 0 : 1);
   Prefs::Save();
   ShowLookAndHelp();
+}
+
+SettingsWidgets SettingsView::VolumeWidgets() const {
+  SettingsWidgets w{bgMusicVolume, soundVolume};
+  w.master = masterVolume;
+  w.muteLabel = muteLabel;
+  return w;
+}
+
+void SettingsView::OnMuteButtonClick() {
+  MenuLinks::ClickSound();
+  volumes_.ToggleMute(VolumeWidgets());
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {
@@ -158,6 +262,9 @@ void SettingsView::OnBackButtonClicked() {
   MenuLinks::ClickSound();
   if (gm) gm->IsSettingsOn = false;
   if (settingsPanel) settingsPanel->SetActive(false);
+  // The next opening starts on the first page.
+  if (displayBox) displayBox->SetActive(false);
+  if (controlsBox) controlsBox->SetActive(true);
 }
 
 }  // namespace k9

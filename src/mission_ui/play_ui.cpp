@@ -129,6 +129,7 @@ void PlayUI::Awake() {
   UI::RegisterHandler(this, "OnMediumGraphicsButtonClick", [this](int) { OnMediumGraphicsButtonClick(); });
   UI::RegisterHandler(this, "OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
   UI::RegisterHandler(this, "OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
+  UI::RegisterHandler(this, "OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
 }
 
 void PlayUI::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -520,7 +521,8 @@ void PlayUI::WatchVideo1000() {
 // --- Settings controls of the pause panel ---------------------------------------------------------------------
 
 SettingsWidgets PlayUI::SettingsParts() const {
-  return {BgMusicVolume, SoundVolume, GraphicsText, {lowHover, mediumHover, highHover}};
+  return {BgMusicVolume, SoundVolume, GraphicsText,      {lowHover, mediumHover, highHover},
+          MasterVolume,  MuteText,    GraphicsDetailText};
 }
 
 void PlayUI::SetSettingsData() {
@@ -534,6 +536,11 @@ void PlayUI::OnBgMusicVolumeSliderClick() {
 
 void PlayUI::OnSoundVolumeSliderClick() {
   if (SoundVolume) settings_.SoundMoved(SoundVolume->value());
+}
+
+void PlayUI::OnMuteButtonClick() {
+  ClickSound();
+  settings_.ToggleMute(SettingsParts());
 }
 
 void PlayUI::OnQualityButtonClick(int level) {

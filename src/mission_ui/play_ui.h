@@ -76,9 +76,12 @@ class PlayUI : public MissionHud {
   Ref<GameObject> LoadingPanel;       // covers the screen while the main menu loads
 
   // --- Settings controls of the pause panel.
-  Ref<Slider> BgMusicVolume;  // decibels, passed unchanged to the mixer's "musicVolume"
-  Ref<Slider> SoundVolume;    // decibels, passed unchanged to the mixer's "gameSound"
-  Ref<Text> GraphicsText;     // "Low", "Medium" or "High": shows the pending quality choice
+  Ref<Slider> BgMusicVolume;     // percent; the mixer's "musicVolume" in decibels (settings_controls.h)
+  Ref<Slider> SoundVolume;       // percent; the mixer's "gameSound"
+  Ref<Slider> MasterVolume;      // percent; the mixer's "masterVolume"
+  Ref<Text> MuteText;            // the mute switch's label
+  Ref<Text> GraphicsText;        // "Low", "Medium" or "High": shows the pending quality choice
+  Ref<Text> GraphicsDetailText;  // what the pending quality changes
   Ref<GameObject> lowHover;
   Ref<GameObject> mediumHover;
   Ref<GameObject> highHover;
@@ -133,6 +136,7 @@ class PlayUI : public MissionHud {
   void OnMediumGraphicsButtonClick();
   void OnHighGraphicsButtonClick();
   void OnSaveSettingsButtonClick();
+  void OnMuteButtonClick();
 
   void Awake() override;
   void Update() override;

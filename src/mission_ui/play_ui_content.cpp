@@ -60,7 +60,10 @@ void RegisterPlayUIContent() {
     object("LoadingPanel", ui->LoadingPanel);
     SceneRefs::Bind(f, "BgMusicVolume", ctx, owner, &ui->BgMusicVolume);
     SceneRefs::Bind(f, "SoundVolume", ctx, owner, &ui->SoundVolume);
+    SceneRefs::Bind(f, "MasterVolume", ctx, owner, &ui->MasterVolume);
     text("GraphicsText", ui->GraphicsText);
+    text("GraphicsDetailText", ui->GraphicsDetailText);
+    text("MuteText", ui->MuteText);
     object("lowHover", ui->lowHover);
     object("mediumHover", ui->mediumHover);
     object("highHover", ui->highHover);

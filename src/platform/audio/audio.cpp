@@ -247,8 +247,15 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
 
 float AudioMixerGroup::EffectiveGain() const {
   float g = 1;
-  for (const AudioMixerGroup* x = this; x; x = x->parent_) g *= DbToGain(x->volumeDb_);
+  for (const AudioMixerGroup* x = this; x; x = x->parent_) g *= x->muted_ ? 0.0f : DbToGain(x->volumeDb_);
   return g;
+}
+
+void AudioMixerGroup::SetMuted(bool on) {
+  if (muted_ == on) return;
+  muted_ = on;
+  Trace::Emit("mixer", TraceFields{{"group", name_}, {"muted", on}});
+  for (Voice& v : State().voices) SyncDevice(v);
 }
 
 AudioMixer::AudioMixer(std::string name) : name_(std::move(name)) {
@@ -298,7 +305,10 @@ bool AudioMixer::GetFloat(std::string_view param, float& value) const {
 }
 
 void AudioMixer::ResetLevels() {
-  for (auto& g : groups_) g->volumeDb_ = 0;
+  for (auto& g : groups_) {
+    g->volumeDb_ = 0;
+    g->muted_ = false;
+  }
 }
 
 // --- Source ----------------------------------------------------------------------------------------------------
@@ -384,6 +394,7 @@ AudioMixer& GetMixer(std::string_view name) {
 AudioMixer& GameMixer() {
   AudioMixer& m = GetMixer("GameMixer");
   if (!m.FindGroup("Music")) {
+    m.ExposeVolume("masterVolume", m.master());
     m.ExposeVolume("musicVolume", m.AddGroup("Music"));
     m.ExposeVolume("gameSound", m.AddGroup("GameSound"));
   }

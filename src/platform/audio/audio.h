@@ -7,9 +7,12 @@
 // and a pitched voice plays a resampled copy of its clip on the device.
 //
 // Levels: a mixer group's volume is in decibels, 0 the full level; at -80 dB or below the group is silent.
+// A group can also be muted, which silences it and everything under it while keeping its volume (the settings'
+// mute switch: unmuting brings back the level the player had).
 // A voice's gain = source volume × one-shot scale × the linear level of its group and every group above it.
 // Trace: `sound` {clip, op: "play"} for a one-shot or a non-looping Play, {loop, op: "start" / "stop"} for a
-// looping source; `mixer` {param, value} when an exposed parameter is set.
+// looping source; `mixer` {param, value} when an exposed parameter is set, {group, muted} when a group's mute
+// switch changes.
 // A missing clip is logged once with its name and the clip folder; nothing plays.
 // State is process-wide and reset when an AudioSystem is made; everything runs on the main thread.
 #pragma once
@@ -53,7 +56,11 @@ class AudioMixerGroup {
   AudioMixer& mixer() const { return *mixer_; }
   AudioMixerGroup* parent() const { return parent_; }
   float volumeDb() const { return volumeDb_; }
-  // The linear level of this group and all above it, 0..10 (0 at -80 dB or below anywhere in the chain).
+  bool muted() const { return muted_; }
+  // Mutes or unmutes this group (and so all under it); the volume is kept. A change writes a `mixer` event.
+  void SetMuted(bool on);
+  // The linear level of this group and all above it, 0..10 (0 at -80 dB or below, or muted, anywhere in the
+  // chain).
   float EffectiveGain() const;
   // Engine use (AudioMixer::AddGroup).
   AudioMixerGroup(std::string name, AudioMixer& mixer, AudioMixerGroup* parent)
@@ -65,6 +72,7 @@ class AudioMixerGroup {
   AudioMixer* mixer_;
   AudioMixerGroup* parent_;
   float volumeDb_ = 0;
+  bool muted_ = false;
 };
 
 // A mixer: groups in a tree and exposed float parameters, each the volume of one group, in decibels.
@@ -85,7 +93,7 @@ class AudioMixer {
   bool SetFloat(std::string_view param, float value);
   // Reads an exposed parameter into `value`; false when there is none.
   bool GetFloat(std::string_view param, float& value) const;
-  // Every group back to 0 dB (a new AudioSystem).
+  // Every group back to 0 dB and unmuted (a new AudioSystem).
   void ResetLevels();
 
  private:
@@ -141,8 +149,8 @@ void SetClipDir(std::filesystem::path dir);
 ClipRef GetClip(std::string_view name);
 // The mixer `name`, created empty (just "Master") on first use.
 AudioMixer& GetMixer(std::string_view name);
-// The game's mixer, "GameMixer": Master with "Music" (exposed "musicVolume") and "GameSound" (exposed
-// "gameSound") under it.
+// The game's mixer, "GameMixer": Master (exposed "masterVolume") with "Music" (exposed "musicVolume") and
+// "GameSound" (exposed "gameSound") under it.
 AudioMixer& GameMixer();
 // A group by path "Mixer/Group" (e.g. "GameMixer/Music"); nullptr when none.
 AudioMixerGroup* FindGroup(std::string_view path);
