@@ -54,8 +54,8 @@ TEST_P(InputScenarios, FromBootToQuitWithOneDevice) {
     store->SetFloat(PrefKeys::BgMusicVolume, 0);
     store->Save();
   }
-  GameRun run = test::RunGame(dir.path(), "--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" +
-                                              script + "'");
+  GameRun run = test::RunGame(
+      dir.path(), "--headless --data-dir '" + (dir.path() / "data").string() + "' --script '" + script + "'");
   std::string errors;
   for (const auto& e : run.trace)
     if (e.value("ev", "") == "expect-failed" || e.value("ev", "") == "error") errors += e.dump() + "\n";
