@@ -23,14 +23,15 @@ enum class FocusDir { Up, Down, Left, Right };
 
 namespace UI {
 
-// The focusable widgets (Button or Slider components) in drawing order, back to front.
+// The focusable widgets (Button or Slider components) in reading order (see StepFocus).
 std::vector<Component*> FocusableWidgets();
 // The focused widget, or nullptr (nothing focusable on screen).
 Component* FocusedWidget();
 // Re-checks the focus (see above); called every frame by the UI system.
 void RefreshFocus();
 // Moves the focus to the nearest focusable widget in `dir`, measured between centres on the canvas (distance
-// along the direction plus twice the sideways offset); false when there is none that way.
+// along the direction plus twice the sideways offset; near ties go to the first in reading order); false when
+// there is none that way.
 bool MoveFocus(FocusDir dir);
 // Left or right along a row: to the nearest focusable widget that way whose centre is level with the focus
 // (within 12 canvas units) and that has no `arrowKey`; false when the row ends there.
