@@ -128,3 +128,22 @@ foreach(folder IN LISTS K9_FOLDERS)
   target_link_libraries(k9 INTERFACE ${target})
 endforeach()
 target_include_directories(k9 INTERFACE ${K9_SRC})
+
+# Unity builds (the ci preset turns CMAKE_UNITY_BUILD on, which halves a clean build on two cores): a library's
+# files are compiled a few at a time as one, so the headers they share are read once. A file whose file-local
+# names clash with a neighbour's, or whose private types GCC would then see as shared, is compiled alone.
+set(K9_UNITY_ALONE
+    src/art/people.cpp
+    src/menu/main_view_dogs.cpp
+    src/menu/main_view_levels.cpp
+    src/mission/bot.cpp
+    src/mission/guided_player.cpp
+    src/mission/traveller.cpp
+    src/platform/net/analytics.cpp
+    src/platform/net/http_client.cpp
+    src/platform/net/remote_settings.cpp
+    src/platform/prefs/prefs.cpp
+    src/platform/ui/notice.cpp)
+foreach(file IN LISTS K9_UNITY_ALONE)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()

@@ -196,6 +196,7 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.add_flag("--autoplay-guided", o.autoplayGuided,
                "As --autoplay, but the bot sees only what a person sees: it follows the scent trail on screen");
   app.add_flag("--ad-test", o.adTest, "Open the ad test panel");
+  app.add_flag("--verbose", o.verbose, "Also write the debug log to the terminal (it always goes to the log file)");
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene (e.g. Showcase)")
       ->type_name("NAME");
   std::string windowSize;
@@ -324,6 +325,8 @@ int SetUp(const AppOptions& o, Opened& opened) {
     }
   }
   Device::SetHeadless(o.headless);
+  // The debug log is for the log file; a player's terminal shows only what stops the game, unless asked.
+  Log::SetConsole(o.verbose);
   Log::Open(o.dataDir / "airport-k9.log");
 
   auto store = PrefStore::Open(o.dataDir / "prefs.db", &error);

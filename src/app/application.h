@@ -23,6 +23,7 @@ struct AppOptions {
   bool autoplay = false;
   bool autoplayGuided = false;  // the player who sees only the screen plays instead of the route bot
   bool adTest = false;
+  bool verbose = false;                  // the debug log goes to the terminal too, not only to the log file
   std::string scene;                     // start in this scene instead of the boot scene ("Showcase")
   double screenshotAt = -1;              // real seconds; < 0: no timed screenshot
   std::filesystem::path screenshotFile;  // written once at screenshotAt (needs a window or --render)
