@@ -42,7 +42,7 @@ TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
   std::string error;
   auto s = Script::Parse(
       "pad a\npad rightshoulder\npad-axis leftx -0.5\npad-axis triggerright 1\nfocus lost\nfocus gained\n"
-      "key f12\nkey lctrl\n",
+      "key f12\nkey lctrl\nkey-down up\nkey-up up\n",
       "t.k9", &error);
   ASSERT_TRUE(s) << error;
   using Op = ScriptCommand::Op;
@@ -59,6 +59,8 @@ TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
       {Op::Focus, {"gained"}, {}},
       {Op::Key, {"f12"}, {}},
       {Op::Key, {"lctrl"}, {}},
+      {Op::KeyHold, {"up", "down"}, {}},
+      {Op::KeyHold, {"up", "up"}, {}},
   };
   ASSERT_EQ(s->commands.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -94,6 +96,8 @@ TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
       {"pad-axis lefty up\n", "t.k9:1: usage: pad-axis"},
       {"focus\n", "t.k9:1: usage: focus lost|gained"},
       {"focus maybe\n", "t.k9:1: usage: focus lost|gained"},
+      {"key-down\n", "t.k9:1: usage: key-down NAME"},
+      {"key-up left right\n", "t.k9:1: usage: key-up NAME"},
       // Times, positions and axes are finite; a time is never negative.
       {"wait nan\n", "t.k9:1: usage: wait SECONDS"},
       {"wait inf\n", "t.k9:1: usage: wait SECONDS"},

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/ads_content.h"
+#include "app/focus_keys.h"
 #include "app/scenes.h"
 #include "app/script_host.h"
 #include "app/window.h"
@@ -491,6 +492,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   UISystem ui(engine);
   // The UI system starts at the reference size; a window opened at another size reports no resize of its own.
   if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
+  FocusKeys focusKeys(engine);
   AnimSystem anim(engine);
   AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
   // Destroyed before the engine (it unhooks itself) and before the window's GL context.

@@ -21,13 +21,25 @@ std::optional<std::string> GameScriptHost::Drag(float x1, float y1, float x2, fl
   return UI::Drag(Vec2{x1, y1}, Vec2{x2, y2}, seconds);
 }
 
+namespace {
+std::string NoKeyNamed(const std::string& name) {
+  return "no key named \"" + name +
+         "\" (back, escape, space, return or enter, tab, backspace, up, down, left, right, a..z, 0..9, f1..f12, "
+         "lctrl, rctrl, lshift, rshift, lalt, ralt)";
+}
+}  // namespace
+
 std::optional<std::string> GameScriptHost::Key(const std::string& name) {
   auto key = Input::KeyFromName(name);
-  if (!key)
-    return "no key named \"" + name +
-           "\" (back, escape, space, return or enter, tab, backspace, up, down, left, right, a..z, 0..9, f1..f12, "
-           "lctrl, rctrl, lshift, rshift, lalt, ralt)";
+  if (!key) return NoKeyNamed(name);
   Input::InjectKeyPress(*key);
+  return std::nullopt;
+}
+
+std::optional<std::string> GameScriptHost::KeyHold(const std::string& name, bool down) {
+  auto key = Input::KeyFromName(name);
+  if (!key) return NoKeyNamed(name);
+  Input::InjectKey(*key, down);
   return std::nullopt;
 }
 

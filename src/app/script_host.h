@@ -20,6 +20,7 @@ class GameScriptHost : public ScriptHost {
   std::optional<std::string> Tap(float x, float y) override;
   std::optional<std::string> Drag(float x1, float y1, float x2, float y2, float seconds) override;
   std::optional<std::string> Key(const std::string& name) override;
+  std::optional<std::string> KeyHold(const std::string& name, bool down) override;
   std::optional<std::string> Axis(float h, float v) override;
   std::optional<std::string> Pad(const std::string& button) override;
   std::optional<std::string> PadAxis(const std::string& axis, float value) override;

@@ -5,6 +5,7 @@
 
 #include "platform/trace/trace.h"
 #include "platform/ui/events.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 #include "promo/cross_promotion.h"
 
@@ -83,6 +84,8 @@ Routine LoadingScreen::ShowDots() {
 
 void LoadingManager::Awake() {
   instance_.Claim(this, SingletonRule::TakeLast);
+  // The continue button's showing is what a script waits for (`until active name=LoadButton value=true`).
+  if (LoadButton) UI::TraceActive(LoadButton->gameObject());
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
 }
 
@@ -97,6 +100,7 @@ void LoadingManager::LoadLevel(const std::string& LoadSceneName) {
 
 void LoadingManager1::Awake() {
   instance_.Claim(this, SingletonRule::TakeLast);
+  if (LoadButton) UI::TraceActive(LoadButton->gameObject());
   UI::RegisterHandler(this, "SwitchScene", [this](int) { SwitchScene(); });
   // A button may start the load itself, its binding naming the scene ("arg": "MainMenu").
   UI::RegisterTextHandler(this, "LoadLevel", [this](const std::string& name) { LoadLevel(name); });

@@ -195,6 +195,12 @@ void PlayUI::ReadActionKeys(const GameManager& gm) {
       return;
     }
   }
+  // The rating prompt over the results has no back rule of its own: the back key closes it as its thanks button.
+  if (gm.IsGameEnded && Input::BackPressed())
+    if (RateUs* rate = RateUs::instance(); rate && rate->MainPanel && rate->MainPanel->activeInHierarchy()) {
+      rate->Thanks();
+      return;
+    }
   if (paused || gm.IsGameEnded) return;
   static constexpr std::pair<Action, const char*> kKeys[] = {{Action::Bark, "OnBarkButtonClick"},
                                                              {Action::Attack, "OnAttackButtonClick"},

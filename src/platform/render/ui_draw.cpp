@@ -248,6 +248,27 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
   }
 }
 
+// The keyboard focus: a dark frame with a bright yellow one inside it, just outside the widget, so it reads on
+// light and dark panels alike; round buttons get round rings.
+void DrawFocusRing(UiPainter& p, const UI::DrawItem& item, UiRect r) {
+  constexpr Vec4 kDark{0.05f, 0.05f, 0.08f, 0.95f}, kBright{1.0f, 0.84f, 0.1f, 1.0f};
+  const Image* img = item.element->GetComponent<Image>();
+  if (img && img->sprite == "round") {
+    const float radius = std::min(r.w, r.h) * 0.5f;
+    p.Circle(r.center(), radius + 10, kDark, 6);
+    p.Circle(r.center(), radius + 6, kBright, 4);
+    return;
+  }
+  auto frame = [&p](UiRect o, float w, Vec4 c) {
+    p.Rect({o.x, o.y, o.w, w}, c);
+    p.Rect({o.x, o.y + o.h - w, o.w, w}, c);
+    p.Rect({o.x, o.y + w, w, o.h - 2 * w}, c);
+    p.Rect({o.x + o.w - w, o.y + w, w, o.h - 2 * w}, c);
+  };
+  frame(r.Inset(-10), 4, kDark);
+  frame(r.Inset(-6), 4, kBright);
+}
+
 }  // namespace
 
 void DrawUserInterface(UiPainter& p) {
@@ -265,7 +286,9 @@ void DrawUserInterface(UiPainter& p) {
       if (clipping) p.PushClip(map(clip));
     }
     const UiRect r = map(item.rect);
-    if (item.minimap) {
+    if (item.focusRing) {
+      DrawFocusRing(p, item, r);
+    } else if (item.minimap) {
       DrawMinimap(p, *item.minimap, r);
     } else if (item.image) {
       DrawImage(p, item, r, map);

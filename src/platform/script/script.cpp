@@ -174,6 +174,10 @@ std::optional<Script> Script::Parse(const std::string& source, const std::filesy
       c.op = ScriptCommand::Op::Key;
       if (w.size() != 2) return bad("usage: key back | key NAME");
       c.args.push_back(w[1]);
+    } else if (op == "key-down" || op == "key-up") {
+      c.op = ScriptCommand::Op::KeyHold;
+      if (w.size() != 2) return bad("usage: " + op + " NAME");
+      c.args = {w[1], op == "key-down" ? "down" : "up"};
     } else if (op == "axis") {
       c.op = ScriptCommand::Op::Axis;
       if (!numbers(2, "")) return bad("usage: axis H V");
@@ -236,6 +240,9 @@ std::optional<std::string> ScriptHost::Press(const std::string&, std::optional<i
 std::optional<std::string> ScriptHost::Tap(float, float) { return NotYet("tap"); }
 std::optional<std::string> ScriptHost::Drag(float, float, float, float, float) { return NotYet("drag"); }
 std::optional<std::string> ScriptHost::Key(const std::string&) { return NotYet("key"); }
+std::optional<std::string> ScriptHost::KeyHold(const std::string&, bool down) {
+  return NotYet(down ? "key-down" : "key-up");
+}
 std::optional<std::string> ScriptHost::Axis(float, float) { return NotYet("axis"); }
 std::optional<std::string> ScriptHost::Pad(const std::string&) { return NotYet("pad"); }
 std::optional<std::string> ScriptHost::PadAxis(const std::string&, float) { return NotYet("pad-axis"); }
@@ -347,6 +354,9 @@ bool ScriptRunner::StartCommand(const ScriptCommand& c) {
       return true;
     case ScriptCommand::Op::Key:
       carried(host_.Key(c.args[0]));
+      return true;
+    case ScriptCommand::Op::KeyHold:
+      carried(host_.KeyHold(c.args[0], c.args[1] == "down"));
       return true;
     case ScriptCommand::Op::Axis:
       carried(host_.Axis(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])));

@@ -21,6 +21,7 @@ struct ScriptCommand {
     Tap,
     Drag,
     Key,
+    KeyHold,
     Axis,
     Pad,
     PadAxis,
@@ -33,8 +34,10 @@ struct ScriptCommand {
   };
   Op op = Op::Wait;
   int line = 0;
-  std::string text;               // the line as written, for messages
-  std::vector<std::string> args;  // positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained
+  std::string text;  // the line as written, for messages
+  // Positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained; key-down, key-up: the key's
+  // name, then "down" or "up".
+  std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> fields;  // until: KEY=VALUE pairs
   double seconds = 0;                                       // wait; until's timeout; drag's duration
   std::vector<double> numbers;                              // tap, drag, axis, pad-axis (the value)
@@ -56,6 +59,8 @@ class ScriptHost {
   virtual std::optional<std::string> Tap(float x, float y);
   virtual std::optional<std::string> Drag(float x1, float y1, float x2, float y2, float seconds);
   virtual std::optional<std::string> Key(const std::string& name);
+  // Holds the key down (`down`) until it is let go (false): `key-down NAME`, `key-up NAME`.
+  virtual std::optional<std::string> KeyHold(const std::string& name, bool down);
   virtual std::optional<std::string> Axis(float h, float v);
   // A press of a virtual gamepad button (SDL game-controller name, checked by the parser).
   virtual std::optional<std::string> Pad(const std::string& button);

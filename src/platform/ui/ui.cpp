@@ -11,6 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/minimap.h"
 #include "platform/ui/ui_state.h"
 
@@ -27,6 +28,9 @@ void Reset() {
   s.pointers = {};
   s.drag = {};
   s.freeTravel = {0, 0};
+  s.focused = {};
+  s.focusProvisional = false;
+  s.focusRing = false;
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
   // Canvases register themselves while enabled; they are left as they are (their objects may outlive a system).
@@ -184,6 +188,16 @@ constexpr float kDragThreshold = 10;  // canvas units a press on a button in a l
 
 }  // namespace
 
+namespace UI::detail {
+void ForEachWidget(const std::function<void(Component*)>& f) {
+  VisitAll([&](const Transform& t, bool, const Rect&) {
+    for (const auto& c : t.gameObject()->components())
+      if (c->alive() && (dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get()))) f(c.get());
+    return true;
+  });
+}
+}  // namespace UI::detail
+
 namespace UI {
 
 void SetScreenSize(int w, int h) {
@@ -222,6 +236,7 @@ PointerHandler* HandlerAt(Vec2 position) {
 }
 
 void PointerDown(int id, Vec2 pos) {
+  if (id >= 0) HideFocusRing();  // the mouse or a finger: the player points, the ring would only be in the way
   if (auto* old = Slot(id, false)) PointerUp(id, old->position);  // a release we never saw
   detail::Pointer* p = Slot(id, true);
   if (!p) return;
@@ -317,6 +332,7 @@ std::optional<std::string> Press(std::string_view handler, std::optional<int> ar
 }
 
 std::optional<std::string> Tap(Vec2 position) {
+  HideFocusRing();
   PointerDown(kScriptPointer, position);
   PointerUp(kScriptPointer, position);
   return std::nullopt;
@@ -325,6 +341,7 @@ std::optional<std::string> Tap(Vec2 position) {
 std::optional<std::string> Drag(Vec2 from, Vec2 to, float seconds) {
   detail::ScriptedDrag& d = State().drag;
   if (d.running) return "a drag is still running";
+  HideFocusRing();
   PointerDown(kScriptPointer, from);
   if (seconds <= 0) {
     PointerMove(kScriptPointer, to);
@@ -403,6 +420,17 @@ const std::vector<DrawItem>& BuildDrawList() {
     }
     return true;
   });
+  // The focus ring goes over everything, unclipped: a focused widget is always reachable, so it is in view.
+  if (State().focusRing)
+    if (Component* w = FocusedWidget())
+      if (const UIElement* e = w->GetComponent<UIElement>()) {
+        DrawItem ring;
+        ring.element = e;
+        ring.rect = e->CanvasRect();
+        ring.scale = e->WorldScale();
+        ring.focusRing = true;
+        list.push_back(ring);
+      }
   return list;
 }
 
@@ -412,7 +440,12 @@ UISystem::UISystem(Engine& engine) : engine_(engine) {
   UI::detail::Reset();
   RegisterUIContent();
   hook_ = engine_.AddHook(
-      Stage::Input, [](float realDt) { UI::AdvanceScriptedDrag(realDt); }, 10);
+      Stage::Input,
+      [](float realDt) {
+        UI::AdvanceScriptedDrag(realDt);
+        UI::RefreshFocus();
+      },
+      10);
 }
 
 UISystem::~UISystem() {

@@ -87,6 +87,7 @@ struct DrawItem {
   Color tint = Color::White();       // the button tint for an image that carries a Button, else white
   bool clipped = false;              // true: draw only inside `clip` (a scrolling list's viewport)
   Rect clip;
+  bool focusRing = false;  // the keyboard focus ring around `rect` (no image or text; drawn last, see focus.h)
 };
 const std::vector<DrawItem>& BuildDrawList();
 

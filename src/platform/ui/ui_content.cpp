@@ -116,6 +116,21 @@ void RegisterUIContent() {
     b->pressedColor = ReadColor(f, "pressedColor", b->pressedColor, ctx);
     b->disabledColor = ReadColor(f, "disabledColor", b->disabledColor, ctx);
     b->SetClickHandling(f.value("clickHandling", true));
+    b->focusable = f.value("focusable", true);
+    b->focusFirst = f.value("focusFirst", false);
+    if (f.contains("arrowKey")) {
+      const std::string dir = f.value("arrowKey", "");
+      if (dir == "left")
+        b->arrowKey = FocusDir::Left;
+      else if (dir == "right")
+        b->arrowKey = FocusDir::Right;
+      else if (dir == "up")
+        b->arrowKey = FocusDir::Up;
+      else if (dir == "down")
+        b->arrowKey = FocusDir::Down;
+      else
+        ctx.Warn("\"arrowKey\" must be left, right, up or down, not \"" + dir + "\"");
+    }
   });
   Content::RegisterComponent("Slider", [](GameObject& go, const Json& f, ContentContext& ctx) {
     Element(go, f);

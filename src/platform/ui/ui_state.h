@@ -43,10 +43,18 @@ struct UIState {
   std::vector<DrawItem> drawList;
   unsigned clicks = 0;    // buttons clicked so far (lets Press tell that its click landed)
   Vec2 freeTravel{0, 0};  // moves of pointers that went down on no element, since TakeFreePointerTravel
+  // Keyboard and gamepad focus (focus.h).
+  Ref<Component> focused;         // the focused button or slider; empty when none
+  bool focusProvisional = false;  // picked while no primary button was reachable: a primary takes it over
+  bool focusRing = false;         // the ring is shown
 };
 
 UIState& State();
 void Reset();
+// Calls `f` with every Button and Slider on an element that is drawn (active, non-zero scale), in drawing order.
+void ForEachWidget(const std::function<void(Component*)>& f);
+// The pointer id of presses made by the focus (not a pointer the player moves; the ring stays).
+inline constexpr int kFocusPointer = -2;
 
 }  // namespace k9::UI::detail
 

@@ -4,6 +4,7 @@
 // All state lives in the components; everything runs on the main thread.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "platform/core/math.h"
 #include "platform/ui/element.h"
 #include "platform/ui/events.h"
+#include "platform/ui/focus.h"
 
 namespace k9 {
 
@@ -119,6 +121,10 @@ class Button : public Component, public PointerHandler {
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  // Keyboard and gamepad focus (focus.h).
+  bool focusable = true;             // false: never takes the focus (the mission's on-screen controls)
+  bool focusFirst = false;           // the screen's primary action: takes the focus when its screen opens
+  std::optional<FocusDir> arrowKey;  // that arrow key (d-pad, stick) clicks it while it is reachable
 
   // Click handling on and off (the component's enabled flag): off, the button ignores the pointer and a press
   // goes to the handler above it; it is still drawn.
