@@ -171,6 +171,22 @@ TEST_F(PromptHudTest, CaptionsFlipBetweenKeysAndPadGlyphsAndATouchBringsTheOnScr
   EXPECT_EQ(Caption("AttackKey"), "F / L-CTRL");
   EXPECT_FALSE(Find("Joystick")->activeInHierarchy());
   EXPECT_EQ(SizeOf("BarkButton"), smallBark);
+  // The small prompts sit on the screen, at 16:9 and at 21:9 (their places are taken from the corners the big
+  // buttons are anchored to).
+  for (Vec2 screen : {Vec2{1280, 720}, Vec2{2560, 1080}}) {
+    UI::SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    engine.RunFrames(1);
+    const Vec2 canvas = UI::CanvasSize();
+    for (const char* name : {"BarkButton", "SniffButton", "AttackButton", "PauseButton"}) {
+      SCOPED_TRACE(name);
+      auto r = Find(name)->GetComponent<UIElement>()->CanvasRect();
+      EXPECT_GE(r.min().x, 0);
+      EXPECT_GE(r.min().y, 0);
+      EXPECT_LE(r.max().x, canvas.x);
+      EXPECT_LE(r.max().y, canvas.y);
+    }
+  }
+  UI::SetScreenSize(1280, 720);
 
   struct Family {
     PadFamily family;
