@@ -38,6 +38,26 @@ struct Run {
   bool complete = false;
 };
 
+// An engine with the services a mission needs, headless and with the sound only modelled; its constructor boots
+// the game and selects `mission` with the first dog, as the menus would.
+struct MissionGame {
+  Engine engine;
+  InputSystem input{engine};
+  UISystem ui{engine};
+  AnimSystem anim{engine};
+  AudioSystem audio{engine, AudioSystemConfig{.openDevice = false}};
+  GameManager* gm = nullptr;
+
+  explicit MissionGame(int mission) {
+    RegisterGame(engine);
+    SceneManager::LoadScene(kBootScene);
+    engine.RunFrames(2);
+    gm = GameManager::Instance();
+    gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(mission - 1)];
+    gm->SelectedDog = &gm->DogsDataList[0];
+  }
+};
+
 Run PlayMission(int mission, bool withBot) {
   Log::SetConsole(false);
   auto dir = std::filesystem::temp_directory_path() / "k9-mission-bench";
@@ -46,17 +66,9 @@ Run PlayMission(int mission, bool withBot) {
   Prefs::Install(PrefStore::Open(dir / "prefs.db"));
   Run run;
   {
-    Engine engine;
-    InputSystem input(engine);
-    UISystem ui(engine);
-    AnimSystem anim(engine);
-    AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
-    RegisterGame(engine);
-    SceneManager::LoadScene(kBootScene);
-    engine.RunFrames(2);
-    GameManager* gm = GameManager::Instance();
-    gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(mission - 1)];
-    gm->SelectedDog = &gm->DogsDataList[0];
+    MissionGame game(mission);
+    Engine& engine = game.engine;
+    GameManager* gm = game.gm;
     auto t0 = Clock::now();
     SceneManager::LoadScene(kGamePlayScene);
     engine.RunFrames(1);
@@ -136,17 +148,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   for (auto _ : state) {
     Prefs::Install(PrefStore::Open(dir / "prefs.db"));
     {
-      Engine engine;
-      InputSystem input(engine);
-      UISystem ui(engine);
-      AnimSystem anim(engine);
-      AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
-      RegisterGame(engine);
-      SceneManager::LoadScene(kBootScene);
-      engine.RunFrames(2);
-      GameManager* gm = GameManager::Instance();
-      gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(mission - 1)];
-      gm->SelectedDog = &gm->DogsDataList[0];
+      MissionGame game(mission);
+      Engine& engine = game.engine;
+      GameManager* gm = game.gm;
       SceneManager::LoadScene(kGamePlayScene);
       engine.RunFrames(1);
       MissionBot bot(engine);
