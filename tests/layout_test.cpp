@@ -16,6 +16,7 @@
 #include "ads/test_ad_screen.h"
 #include "app/scenes.h"
 #include "menu/main_view.h"
+#include "platform/input/input.h"
 #include "platform/render/ui_style.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/ui.h"
@@ -420,8 +421,10 @@ std::string HalfShown(const std::string& screen) {
 }
 
 // The HUD keeps to the screen's corners, as far from them as on a 16:9 screen, from 4:3 to 21:9 and in
-// portrait; at 3.5:1 nothing parked beside the screen comes into view.
+// portrait; at 3.5:1 nothing parked beside the screen comes into view. The touch layout, with its big buttons;
+// the small prompts of a keyboard or pad are held on the screen by the prompts test.
 TEST_F(MissionLayoutTest, TheHudKeepsToTheCornersOfEveryScreenShape) {
+  Input::NoteDevice(InputDevice::Touch);
   StartMission(4);
   engine.RunFor(7);
   UI::SetScreenSize(1280, 720);
