@@ -65,3 +65,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
+
+# The install test (tests/install_test.sh) installs this build: the test binary's build brings what it installs.
+add_dependencies(k9_tests k9_game k9_icons k9_packaging_docs)

@@ -553,18 +553,19 @@ TEST_F(AdsTest, RewardedEntriesReportAThrowingNetworkAndNeverThrow) {
   TestAds::SetPresenter(screen);
   AdMobAds* admob = AdMobAds::instance();
   ASSERT_NE(admob, nullptr);
+  // Plain functions rather than member pointers: GCC 12's vptr check miscompiles a member-pointer call here.
   struct Case {
     const char* entry;
-    void (AdsLoader::*call)();
+    void (*call)(AdsLoader&);
   };
-  const Case cases[] = {{"FreeCash", &AdsLoader::FreeCash},
-                        {"ShowRwardedVideoAd", &AdsLoader::ShowRwardedVideoAd},
-                        {"DoubleDailyReward", &AdsLoader::DoubleDailyReward}};
+  const Case cases[] = {{"FreeCash", [](AdsLoader& l) { l.FreeCash(); }},
+                        {"ShowRwardedVideoAd", [](AdsLoader& l) { l.ShowRwardedVideoAd(); }},
+                        {"DoubleDailyReward", [](AdsLoader& l) { l.DoubleDailyReward(); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     ASSERT_TRUE(admob->rewardBasedVideo->IsLoaded());
     TraceLog trace;
-    EXPECT_NO_THROW((loader->*c.call)());
+    EXPECT_NO_THROW(c.call(*loader));
     EXPECT_EQ(trace.LogLines(std::string("AdsLoader.") + c.entry + " failed: no surface for the ad"), 1);
     EXPECT_EQ(trace.Outcomes(), std::vector<std::string>{}) << "nothing shown, and no 'none' either";
     // The ad that never came up is closed and the unit loads again for the next case.

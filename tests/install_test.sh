@@ -24,11 +24,16 @@ done
 desktop=$(ls "$prefix"/share/applications/*.desktop 2>/dev/null) || fail "no desktop entry is installed"
 metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml 2>/dev/null) || fail "no metainfo is installed"
 
-# The binary must not lean on the tree it was built from.
-for dir in "$source" "$build"; do
-  real=$(cd "$dir" && pwd -P)
-  if grep -q -a -F "$real" "$prefix/bin/airport-k9"; then fail "the installed binary holds the path $real"; fi
-done
+# The binary must not lean on the tree it was built from. A sanitizer build names its source files in its reports,
+# so the check is for the builds that are shipped.
+if grep -q -a -F "__asan_init" "$prefix/bin/airport-k9"; then
+  echo "install test: a sanitizer build, whose reports name the source files: the path check is skipped"
+else
+  for dir in "$source" "$build"; do
+    real=$(cd "$dir" && pwd -P)
+    if grep -q -a -F "$real" "$prefix/bin/airport-k9"; then fail "the installed binary holds the path $real"; fi
+  done
+fi
 
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (package desktop-file-utils)"
 desktop-file-validate "$desktop" || fail "desktop-file-validate found errors in $desktop"
