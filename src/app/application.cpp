@@ -140,10 +140,8 @@ bool StartInMission(Engine& engine, const AppOptions& o, std::string& error) {
 }  // namespace
 
 std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "airport-k9";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "airport-k9";
-  return std::filesystem::current_path() / "airport-k9-data";
+  std::filesystem::path dir = Paths::XdgDir("XDG_DATA_HOME", ".local/share");
+  return dir.empty() ? std::filesystem::current_path() / "airport-k9-data" : dir;
 }
 
 // --help names each option's arguments as the README does; "--screenshot-at SECONDS FILE" takes two of different

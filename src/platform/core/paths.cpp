@@ -46,10 +46,12 @@ const std::filesystem::path& GameDir() {
   return dir;
 }
 
-std::filesystem::path ConfigDir() {
-  if (auto xdg = FromEnv("XDG_CONFIG_HOME"); !xdg.empty()) return xdg / "airport-k9";
-  if (auto home = FromEnv("HOME"); !home.empty()) return home / ".config" / "airport-k9";
+std::filesystem::path XdgDir(const char* xdgVariable, const char* homeFallback) {
+  if (auto xdg = FromEnv(xdgVariable); !xdg.empty()) return xdg / "airport-k9";
+  if (auto home = FromEnv("HOME"); !home.empty()) return home / homeFallback / "airport-k9";
   return {};
 }
+
+std::filesystem::path ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace k9::Paths

@@ -25,8 +25,9 @@ std::vector<std::filesystem::path> GameDirCandidates();
 // The first of GameDirCandidates holding a "content" folder, found once; empty when none does.
 const std::filesystem::path& GameDir();
 
-// The folder of the player's own configuration: $XDG_CONFIG_HOME/airport-k9, else ~/.config/airport-k9; empty
-// when neither variable is set.
+// The game's folder of an XDG kind: $<xdgVariable>/airport-k9, else ~/<homeFallback>/airport-k9; empty when
+// neither variable is set. ConfigDir is the player's own configuration (XDG_CONFIG_HOME, ~/.config).
+std::filesystem::path XdgDir(const char* xdgVariable, const char* homeFallback);
 std::filesystem::path ConfigDir();
 
 }  // namespace k9::Paths
