@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/ads_content.h"
+#include "app/auto_quality.h"
 #include "app/focus_keys.h"
 #include "app/scenes.h"
 #include "app/script_host.h"
@@ -404,6 +405,7 @@ struct LoopParts {
   SystemClock* systemClock;  // null on the simulated clock
   ScriptRunner* runner;
   const DisplaySettings* display;  // the frame cap to keep; null: no pacing (headless runs)
+  AutoQuality* autoQuality;        // the automatic quality, timing frames in play; null: headless runs
 };
 
 // Whether a mission is being played: a paused mission shows a menu, and menus are paced as menus.
@@ -457,9 +459,14 @@ int Loop(const AppOptions& o, const LoopParts& run) {
       run.renderer->SetSuspended(run.window->minimised());
       run.renderer->SetSurfaceSize(run.window->drawableWidth(), run.window->drawableHeight());
     }
+    const auto workStart = std::chrono::steady_clock::now();
     run.engine.Frame();
     if (ContentFailed(exitCode)) break;
     if (run.window && !o.headless) run.window->Present();
+    if (run.autoQuality)
+      run.autoQuality->Frame(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(),
+          MissionShowing());
     if (run.display) pacer.EndFrame(*run.display);
     if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
       screenshotDone = true;
@@ -525,6 +532,13 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   DisplaySettings display = DisplaySettings::Load();
   int fpsOverlay = 0;
   const bool windowed = window && !o.headless;
+  // In a window the frame goes straight to it, and the quality is picked for this machine unless the player
+  // chose one.
+  std::optional<AutoQuality> autoQuality;
+  if (windowed && renderer) {
+    renderer->SetDrawToWindow(true);
+    autoQuality.emplace(*renderer);
+  }
   if (windowed) {
     const WindowSize desktop = window->desktopSize();
     Display::SetDesktopSize(desktop.width, desktop.height);
@@ -552,8 +566,8 @@ int RunEngine(const AppOptions& o, Opened& opened) {
     if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
     exitCode = kExitBadInput;
   } else {
-    exitCode = Loop(
-        o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr, windowed ? &display : nullptr});
+    exitCode = Loop(o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr,
+                        windowed ? &display : nullptr, autoQuality ? &*autoQuality : nullptr});
   }
   if (windowed) {
     // The window keeps its size, place and mode for the next start.

@@ -16,6 +16,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/widgets.h"
 #include "settings/display_settings.h"
+#include "settings/quality_governor.h"
 
 namespace k9 {
 
@@ -90,6 +91,7 @@ void SettingsView::ShowDisplay() {
   if (vsyncLabel) vsyncLabel->text = VsyncLabel(s.vsync);
   if (frameCapLabel) frameCapLabel->text = FrameCapLabel(s.frameCap);
   if (fpsLabel) fpsLabel->text = FpsLabel(s.showFps);
+  if (graphicsChoiceLabel) graphicsChoiceLabel->text = GraphicsChoiceLine();
 }
 
 void SettingsView::OnDisplayButtonClick() {

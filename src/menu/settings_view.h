@@ -49,6 +49,7 @@ class SettingsView : public Component {
   Ref<Text> vsyncLabel;
   Ref<Text> frameCapLabel;
   Ref<Text> fpsLabel;
+  Ref<Text> graphicsChoiceLabel;  // what the automatic quality picked and why, or the player's own choice
 
   void SetDefaults();
   void OnBgMusicVolumeSliderClick();

@@ -91,6 +91,7 @@ unsigned Texture::Id() const {
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  ++gl::Counters().textureUploads;
   bool pow2 = (width_ & (width_ - 1)) == 0 && (height_ & (height_ - 1)) == 0;
   bool tiny = width_ <= 8 && height_ <= 8;
   if (!tiny) glGenerateMipmap(GL_TEXTURE_2D);

@@ -61,8 +61,9 @@ class GlPainter final : public UiPainter {
   };
 
   // A quad in pixels with its signed-distance frame: `center`, half size `half` in pixels, axes `ax`, `ay`.
+  // `hole` (centre x, y and half size in the shape's frame; none when its size is 0) is left undrawn.
   void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring, float soft,
-             float fill, unsigned texture, Vec4 uv);
+             float fill, unsigned texture, Vec4 uv, Vec4 hole = Vec4(0));
   // A circle of `radius` pixels at `center` (pixels), a ring `ring` pixels wide when that is above 0, as a fan
   // or a band of triangles round it.
   void CircleBand(Vec2 center, float radius, float ring, Vec4 color);
@@ -78,6 +79,7 @@ class GlPainter final : public UiPainter {
   void DrawFallbackText(std::string_view text, Vec2 topLeftPx, float pixelSize, Vec4 color);
   float LineWidthPx(std::string_view text, Atlas* atlas, float quadScale, float fallbackPx);
   void DrawLinePx(std::string_view text, Vec2 topLeftPx, Atlas* atlas, float quadScale, float fallbackPx, Vec4 color);
+  void PushQuad(const Vtx& a, const Vtx& b, const Vtx& d, const Vtx& f);
   Vec2 P(Vec2 canvasPoint) const { return canvas_.ToPixels(canvasPoint); }
   float S(float canvasLength) const { return canvasLength * canvas_.scale; }
 
@@ -85,6 +87,8 @@ class GlPainter final : public UiPainter {
   unsigned programs_[kKinds] = {};
   int uScreen_[kKinds] = {-1, -1, -1, -1}, uTex_[kKinds] = {-1, -1, -1, -1};
   int width_ = 0, height_ = 0;
+  int sentWidth_ = 0, sentHeight_ = 0;  // the size the programs' uScreen holds
+  unsigned bound_ = 0;                  // the program bound by the last Flush of this frame
   CanvasTransform canvas_;
   unsigned texture_ = 0;
   Kind kind_ = Kind::Plain;
