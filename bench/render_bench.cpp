@@ -452,7 +452,7 @@ void RunTwoCoreMission(benchmark::State& state, int mission, int frames) {
 // game picks on first start. K9_BENCH_MISSIONS="1 6" runs only those; K9_BENCH_MISSIONS=none skips.
 void BM_TwoCoreMissions(benchmark::State& state) {
   if (const char* child = std::getenv("K9_BENCH_TWO_CORE_MISSION")) {
-    for (auto _ : state) RunTwoCoreMission(state, std::atoi(child), 150);
+    for (auto _ : state) RunTwoCoreMission(state, std::atoi(child), 120);
     return;
   }
   std::vector<int> missions;
@@ -486,7 +486,7 @@ void BM_TwoCoreMissions(benchmark::State& state) {
   for (auto _ : state) {
     for (int m : missions) {
       const std::string cmd = "taskset -c 0,1 env LP_NUM_THREADS=2 K9_BENCH_TWO_CORE_MISSION=" + std::to_string(m) +
-                              " '" + std::string(self) + "' --benchmark_filter='^BM_TwoCoreMissions$' 2>/dev/null";
+                              " '" + std::string(self) + "' --benchmark_filter=^BM_TwoCoreMissions/ 2>/dev/null";
       FILE* f = popen(cmd.c_str(), "r");
       if (!f) continue;
       char line[512];

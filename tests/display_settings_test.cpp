@@ -113,20 +113,22 @@ TEST(AutoQualityTest, GovernorStepsDownUntilThe95thPercentileHolds) {
     int frames;
   } cases[] = {
       {"fast enough from the start", 1, {{50, 20, 12, 10, 8}}, 1, kVerdict},
-      {"two steps down, then holds", 1, {{60, 45, 36, 30, 25}}, 3, 3 * kVerdict},
+      {"two steps down, then holds", 1, {{60, 45, 36, 27, 25}}, 3, 3 * kVerdict},
+      // 30 ms holds 33 but not with the headroom the busier moments of a mission need.
+      {"too close to the target steps", 2, {{60, 45, 30, 27, 25}}, 3, 2 * kVerdict},
       {"nothing holds: the last step, then stops",
        0,
        {{90, 80, 70, 60, 50}},
        kQualityStepCount - 1,
        (kQualityStepCount - 0) * kVerdict},
-      // A median of 25 ms with every tenth frame at 37: the 95th percentile misses, so it steps.
-      {"spikes count, not the median", 1, {{40, 25, 20, 15, 12}, 10, 12}, 2, 2 * kVerdict},
+      // A median of 25 ms with every tenth frame at 33: the 95th percentile misses, so it steps.
+      {"spikes count, not the median", 1, {{40, 25, 20, 15, 12}, 10, 8}, 2, 2 * kVerdict},
       // Spikes one frame in 30 stay above the 95th percentile: no step.
       {"rare spikes are let be", 1, {{40, 25, 20, 15, 12}, 30, 25}, 1, kVerdict},
       // The first frames after the start and after each step are not judged.
       {"hitches after a change are left out",
        1,
-       {{60, 45, 30, 20, 15}, 0, 0, QualityGovernor::kSettleFrames},
+       {{60, 45, 25, 20, 15}, 0, 0, QualityGovernor::kSettleFrames},
        2,
        2 * kVerdict},
   };
@@ -164,10 +166,10 @@ TEST(AutoQualityTest, StoredChoiceIsShownAndThePlayersChoiceWins) {
   EXPECT_EQ(GraphicsChoiceLine(), "GRAPHICS: PICKED IN THE FIRST SECONDS OF A MISSION");
 
   QualityGovernor g(2);
-  RunGovernor(g, FakeFrames{{90, 60, 40, 30, 20}});
+  RunGovernor(g, FakeFrames{{90, 60, 40, 27, 20}});
   StoreAutomaticStep(g.step(), GovernorReason(g));
   EXPECT_EQ(StoredAutomaticStep(twoCores), 3) << "the next start begins where this one ended";
-  EXPECT_EQ(GraphicsChoiceLine(), "GRAPHICS: LOW AT 50 % SIZE, AUTOMATIC: 30 ms frames at LOW AT 50 % SIZE, target 33");
+  EXPECT_EQ(GraphicsChoiceLine(), "GRAPHICS: LOW AT 50 % SIZE, AUTOMATIC: 27 ms frames at LOW AT 50 % SIZE, target 33");
 
   // The settings screens keep the level in use while the player has saved none, and apply theirs once saved.
   Device::SetQualityLevel(Device::kQualityLow);

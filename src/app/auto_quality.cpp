@@ -30,8 +30,9 @@ AutoQuality::AutoQuality(Renderer& renderer)
   if (playerChose_) return;
   if (!Prefs::HasKey(PrefKeys::AutoQuality)) {
     const MachineInfo m = ThisMachine(renderer);
-    StoreAutomaticStep(governor_.step(), std::string(m.softwareRasteriser ? "drawn by the processor" : "graphics chip") +
-                                             ", " + std::to_string(m.threads) + " threads");
+    StoreAutomaticStep(governor_.step(),
+                       std::string(m.softwareRasteriser ? "drawn by the processor" : "graphics chip") + ", " +
+                           std::to_string(m.threads) + " threads");
   }
   Apply(governor_.step());
 }

@@ -28,7 +28,7 @@ bool QualityGovernor::AddFrame(double ms) {
   lastP95_ = window_[window_.size() * 95 / 100];
   measuredStep_ = step_;
   window_.clear();
-  if (lastP95_ <= targetMs_ || step_ == kQualityStepCount - 1) {
+  if (lastP95_ <= targetMs_ * kHeadroom || step_ == kQualityStepCount - 1) {
     done_ = true;
     return false;
   }
@@ -40,7 +40,8 @@ bool QualityGovernor::AddFrame(double ms) {
 std::string QualityStepName(int step) {
   const QualityStep s = kQualitySteps[std::clamp(step, 0, kQualityStepCount - 1)];
   std::string name = s.level == 2 ? "HIGH" : s.level == 1 ? "MEDIUM" : "LOW";
-  if (s.worldScale < 1.0f) name += " AT " + std::to_string(static_cast<int>(std::lround(s.worldScale * 100))) + " % SIZE";
+  if (s.worldScale < 1.0f)
+    name += " AT " + std::to_string(static_cast<int>(std::lround(s.worldScale * 100))) + " % SIZE";
   return name;
 }
 

@@ -38,12 +38,15 @@ class QualityGovernor {
   // frames one verdict is taken over; its 95th percentile must hold the target.
   static constexpr int kSettleFrames = 20;
   static constexpr int kWindowFrames = 60;
+  // The first seconds of a mission are seldom its busiest: a step is kept only with this much of the target to
+  // spare.
+  static constexpr double kHeadroom = 0.85;
 
   explicit QualityGovernor(int step, double targetMs = kTargetMs);
   // One frame of play took `ms`. True when this frame's verdict stepped down: apply step() now.
   bool AddFrame(double ms);
   int step() const { return step_; }
-  // Measuring is over: the frames held the target, or there is no lower step.
+  // Measuring is over: the frames held the target (with the headroom), or there is no lower step.
   bool done() const { return done_; }
   // The 95th percentile of the last full window (0 before one), and the step it was measured at.
   double lastP95() const { return lastP95_; }

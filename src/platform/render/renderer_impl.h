@@ -105,7 +105,7 @@ inline const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit
 constexpr float kFarErrorPixels = 1.0f;
 // A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
 // up to this many of its texels.
-constexpr float kFarErrorTexturePixels = 3.0f;
+constexpr float kFarErrorTexturePixels = 5.0f;
 constexpr float kFarErrorTexels = 1.0f;
 // The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
 // and still draw shadow edges finer than the far square's.

@@ -80,6 +80,9 @@ class UiPainter {
   // A panel: drop shadow of `shadow` units (0: none), fill with a vertical gradient top→bottom, and a border.
   virtual void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border = {0, 0, 0, 0}, float borderWidth = 0,
                      float shadow = 0) = 0;
+  // A panel as Panel (no border) whose middle, `covered`, something opaque is drawn over next (the minimap's
+  // picture): those pixels are not filled.
+  virtual void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) = 0;
   // A disc (ring > 0: a ring of that width), centre and radius in canvas units.
   virtual void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) = 0;
   // A line with round caps, `width` canvas units.

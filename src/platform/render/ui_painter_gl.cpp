@@ -343,6 +343,21 @@ void GlPainter::Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border
   Shape(c, half - Vec2(ib), {1, 0}, {0, 1}, top, bottom, std::max(S(radius) - ib, 0.0f), 0, 0, 1, 0, {0, 0, 1, 1});
 }
 
+void GlPainter::PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) {
+  if (r.w <= 0 || r.h <= 0) return;
+  const Vec2 c = P(r.center()), half = Vec2(S(r.w), S(r.h)) * 0.5f;
+  // The covered rectangle in the panel's frame, a pixel in from each side.
+  const Vec2 hc = P(covered.center()) - c, hh = glm::max(Vec2(S(covered.w), S(covered.h)) * 0.5f - Vec2(1), Vec2(0));
+  if (shadow > 0) {
+    const float s = S(shadow);
+    const Vec4 sc(0.05f, 0.08f, 0.15f, 0.28f * std::min(top.a, 1.0f));
+    Shape(c + Vec2(0, s * 0.45f), half, {1, 0}, {0, 1}, sc, sc, S(radius) + s * 0.3f, 0, s, 1, 0, {0, 0, 1, 1},
+          Vec4(hc.x, hc.y - s * 0.45f, hh.x, hh.y));
+  }
+  Shape(c, half, {1, 0}, {0, 1}, top, bottom, std::min(S(radius), std::min(half.x, half.y)), 0, 0, 1, 0, {0, 0, 1, 1},
+        Vec4(hc.x, hc.y, hh.x, hh.y));
+}
+
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
   float r = S(radius), w = S(ring);
   // Large discs and rings are drawn as a polygon round the circle (a ring as a band) rather than a square, so

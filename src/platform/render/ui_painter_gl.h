@@ -26,6 +26,7 @@ class GlPainter final : public UiPainter {
   const CanvasTransform& canvas() const override { return canvas_; }
   void Rect(UiRect r, Vec4 color, float radius = 0) override;
   void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border, float borderWidth, float shadow) override;
+  void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) override;
   void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) override;
   void Line(Vec2 a, Vec2 b, float width, Vec4 color) override;
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) override;

@@ -1,6 +1,7 @@
 #include "platform/render/ui_style.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace k9::ui_style {
 namespace {
@@ -109,7 +110,14 @@ void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const I
 void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec2> route) {
   const float radius = r.w * 0.5f;
   const Vec2 c = r.center();
-  p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
+  if (map) {
+    // The picture covers the backdrop's middle: the square inside its disc is not filled twice.
+    const float side = radius * std::sqrt(2.0f);
+    const UiRect inside{c.x - side * 0.5f, c.y - side * 0.5f, side, side};
+    p.PanelAround(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, 10, inside);
+  } else {
+    p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
+  }
   if (map)
     p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
   else
