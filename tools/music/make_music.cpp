@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   fluid_settings_setnum(settings, "synth.gain", 0.4);
   fluid_settings_setint(settings, "synth.reverb.active", 1);
   fluid_settings_setint(settings, "synth.chorus.active", 1);
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);  // decode only the instruments played
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (fluid_synth_sfload(synth, argv[1], 1) == FLUID_FAILED) {
     std::fprintf(stderr, "make_music: cannot load the sound font %s\n", argv[1]);
