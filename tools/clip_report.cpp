@@ -2,9 +2,13 @@
 // one line a clip: its duration, integrated loudness (LUFS), true peak (dBTP), channels, and for a clip that
 // loops the step across its seam (last frame to first) against the largest step of the 5 ms either side.
 // Usage: clip_report [CLIP_DIR]   (default: the build tree's clips/, where the build writes them)
+//        clip_report --bars FILE BPM   a cue's shape, bar by bar: its level, its bass (< 200 Hz) and its top
+//                                     (> 3 kHz); and for each 4 bars the most alike other 4 bars (the correlation of
+//                                     their sixteenth-note envelopes in six bands: 1.00 is the same music again)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,6 +32,83 @@ std::pair<double, double> SeamSteps(const k9::sound::Clip& c) {
   return {seam, local};
 }
 
+// Sixteenth-note envelopes of six bands (log energy, each band's mean taken off), for comparing stretches of music.
+std::vector<std::vector<double>> Envelopes(const k9::sound::Clip& c, double sixteenth) {
+  const double edges[] = {60, 150, 400, 1000, 2500, 6000, 16000};
+  const size_t n = c.frames(), ch = static_cast<size_t>(c.channels), step = static_cast<size_t>(sixteenth * c.rate);
+  std::vector<std::vector<double>> out(6, std::vector<double>(n / step, 0.0));
+  for (int b = 0; b < 6; ++b) {
+    // A band between two one-pole corners, twice over for a steeper skirt.
+    double lo = 1 - std::exp(-2 * M_PI * edges[b] / c.rate), hi = 1 - std::exp(-2 * M_PI * edges[b + 1] / c.rate);
+    double l1 = 0, l2 = 0, h1 = 0, h2 = 0;
+    for (size_t i = 0; i < (n / step) * step; ++i) {
+      double x = 0;
+      for (size_t k = 0; k < ch; ++k) x += c.samples[i * ch + k];
+      h1 += hi * (x - h1), h2 += hi * (h1 - h2);
+      l1 += lo * (h2 - l1), l2 += lo * (l1 - l2);
+      double y = h2 - l2;
+      out[static_cast<size_t>(b)][i / step] += y * y;
+    }
+    double mean = 0;
+    for (double& e : out[static_cast<size_t>(b)]) mean += (e = 10 * std::log10(e + 1e-12));
+    mean /= static_cast<double>(out[static_cast<size_t>(b)].size());
+    for (double& e : out[static_cast<size_t>(b)]) e -= mean;
+  }
+  return out;
+}
+
+int Bars(const char* file, double bpm) {
+  auto clip = k9::sound::ReadClip(file);
+  if (!clip || bpm <= 0) {
+    std::fprintf(stderr, "clip_report: cannot read %s\n", file);
+    return 1;
+  }
+  const double barSeconds = 240 / bpm;
+  const size_t bar = static_cast<size_t>(barSeconds * clip->rate), bars = clip->frames() / bar;
+  std::printf("%s: %zu bars of %.2f s; per bar: level / bass / top in dB\n", file, bars, barSeconds);
+  for (size_t b = 0; b < bars; ++b) {
+    k9::sound::Clip part;
+    part.channels = clip->channels;
+    part.samples.assign(clip->samples.begin() + static_cast<long>(b * bar * static_cast<size_t>(clip->channels)),
+                        clip->samples.begin() + static_cast<long>((b + 1) * bar * static_cast<size_t>(clip->channels)));
+    double all = 0, low = 0, top = 0, l = 0, h = 0;
+    const double la = 1 - std::exp(-2 * M_PI * 200 / clip->rate), ha = 1 - std::exp(-2 * M_PI * 3000 / clip->rate);
+    for (size_t i = 0; i < bar; ++i) {
+      double x = 0;
+      for (int k = 0; k < clip->channels; ++k)
+        x += part.samples[i * static_cast<size_t>(clip->channels) + static_cast<size_t>(k)];
+      x /= clip->channels;
+      l += la * (x - l), h += ha * (x - h);
+      all += x * x, low += l * l, top += (x - h) * (x - h);
+    }
+    auto db = [&](double e) { return 10 * std::log10(e / static_cast<double>(bar) + 1e-20); };
+    std::printf("%3zu %6.1f %6.1f %6.1f%s", b + 1, db(all), db(low), db(top), b % 4 == 3 ? "\n" : "  |");
+  }
+  std::printf("\n");
+  auto env = Envelopes(*clip, barSeconds / 16);
+  const size_t w = 64;  // four bars of sixteenths
+  double worst = -1;
+  for (size_t a = 0; a + 4 <= bars; a += 4) {
+    double best = -1;
+    size_t at = 0;
+    for (size_t o = 0; o + 4 <= bars; ++o) {
+      if (o + 4 > a && o < a + 4) continue;  // overlapping itself
+      double xy = 0, xx = 0, yy = 0;
+      for (const auto& band : env)
+        for (size_t i = 0; i < w; ++i) {
+          double x = band[a * 16 + i], y = band[o * 16 + i];
+          xy += x * y, xx += x * x, yy += y * y;
+        }
+      double r = xy / std::sqrt(xx * yy + 1e-20);
+      if (r > best) best = r, at = o;
+    }
+    worst = std::max(worst, best);
+    std::printf("bars %2zu-%2zu most like bars %2zu-%2zu: %.2f\n", a + 1, a + 4, at + 1, at + 4, best);
+  }
+  std::printf("the most alike pair of 4-bar stretches: %.2f\n", worst);
+  return 0;
+}
+
 bool Loops(const std::string& name) {
   return name == "menu_music" || name == "mission_music" || name == "mission_tense" || name.rfind("ambience_", 0) == 0;
 }
@@ -35,6 +116,7 @@ bool Loops(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--bars") return Bars(argv[2], std::atof(argv[3]));
   std::filesystem::path dir = argc > 1 ? argv[1] : K9_DEFAULT_CLIP_DIR;
   std::vector<std::filesystem::path> files;
   std::error_code ec;
