@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   }
   clip.samples.resize(frames * 2);
   for (size_t i = 0; i < frames; ++i) clip.samples[2 * i] = left[i], clip.samples[2 * i + 1] = right[i];
+  const double played = k9::sound::IntegratedLoudness(clip);
   k9::sound::NormaliseLoudness(clip, kMusicLufs, kCeilingDb);
   // A WAV of the same name (from an older build) would be found first.
   std::error_code ec;
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%s: %d bars at %.0f bpm, %.1f s of music rendered in %.2f s\n", argv[3], score->bars, score->tempo,
-              clip.seconds(), took);
+  std::printf("%s: %d bars at %.0f bpm, %.1f s of music (played at %.1f LUFS) rendered in %.2f s\n", argv[3],
+              score->bars, score->tempo, clip.seconds(), played, took);
   return 0;
 }
