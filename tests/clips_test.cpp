@@ -165,17 +165,16 @@ TEST(Clips, EveryClipOfTheGameIsThereAndSounds) {
       EXPECT_GT(diff, sum * 0.01) << spec.name << " is mono in two channels";
     }
   }
-  // Each dog barks in its own voice, the bigger ones lower: the spectral centroid falls from the lean second dog
-  // to the largest, and no two barks are the same clip.
-  auto centroid = [](const Clip& c) {
-    double num = 0, den = 0;  // from the zero-crossing rate of the loud part: a robust brightness figure
+  // Each dog barks in its own voice, the bigger ones lower: the brightness falls from the lean second dog to the
+  // largest.
+  auto brightness = [](const Clip& c) {  // zero crossings a second over the loud first half
+    double crossings = 0;
     for (size_t i = 1; i < c.frames() / 2; ++i)
-      if ((c.samples[i] >= 0) != (c.samples[i - 1] >= 0)) num += 1;
-    den = static_cast<double>(c.frames() / 2) / c.rate;
-    return num / 2 / den;
+      if ((c.samples[i] >= 0) != (c.samples[i - 1] >= 0)) crossings += 1;
+    return crossings / 2 / (static_cast<double>(c.frames() / 2) / c.rate);
   };
   double bright[4];
-  for (int d = 0; d < 4; ++d) bright[d] = centroid(Decoded("dog_bark_" + std::to_string(d)));
+  for (int d = 0; d < 4; ++d) bright[d] = brightness(Decoded("dog_bark_" + std::to_string(d)));
   EXPECT_GT(bright[1], bright[0]);
   EXPECT_GT(bright[0], bright[2]);
   EXPECT_GT(bright[2], bright[3]);
