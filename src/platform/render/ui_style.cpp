@@ -38,8 +38,13 @@ void Button(UiPainter& p, UiRect r, std::string_view label, State s, Vec4 base, 
   UiRect top = r;
   top.h -= 6;
   if (s == State::Pressed) top.y += 4;
-  p.Panel({r.x, r.y + 6, r.w, r.h - 6}, Darker(face, 0.3f), Darker(face, 0.35f), radius, {0, 0, 0, 0}, 0,
-          s == State::Disabled ? 0.0f : 10.0f);
+  const UiRect lip{r.x, r.y + 6, r.w, r.h - 6};
+  const float lipShadow = s == State::Disabled ? 0.0f : 10.0f;
+  // The face covers most of the lip under it: where it is opaque, the middle of the lip is not filled.
+  if (face.a >= 0.9f)
+    p.PanelAround(lip, Darker(face, 0.3f), Darker(face, 0.35f), radius, lipShadow, top.Inset(radius * 0.3f + 3));
+  else
+    p.Panel(lip, Darker(face, 0.3f), Darker(face, 0.35f), radius, {0, 0, 0, 0}, 0, lipShadow);
   p.Panel(top, Lighter(face, s == State::Pressed ? 0.0f : 0.18f), s == State::Pressed ? Darker(face, 0.1f) : face,
           radius, {1, 1, 1, s == State::Disabled ? 0.25f : 0.5f}, 2, 0);
   Vec4 ink = s == State::Disabled ? Vec4(1, 1, 1, 0.8f) : c.onPrimary;
