@@ -6,7 +6,11 @@
 // walls, world triangles), and over more frames with a glFinish after every pass, each pass's wall time and
 // processor time on the main thread (which sets up every triangle) and on the rasteriser's threads. Last, the
 // heap allocations of a rendered mission frame on the main thread (goal 0), printed as "allocations per frame in
-// play (mission 6, rendered): ...".
+// play (mission 6, rendered): ...". The mission frame also prints the frame-cost goals: "goal 1" the full frame
+// against the same frame flat-shaded, alternating frame by frame; "goal 2" the work of a frame against its budget
+// (the frame is drawn straight to the window, as the game in a window draws it). BM_TwoCoreMissions prints "goal
+// 3": every mission at the quality the game picks on first start, each in a child process on cores 0 and 1 with
+// LP_NUM_THREADS=2, the worst 95th percentile against 33 ms.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -482,7 +486,7 @@ void BM_TwoCoreMissions(benchmark::State& state) {
     return;
   }
   double worst = 0;
-  int worstMission = 0;
+  int worstMission = 0, measured = 0;
   for (auto _ : state) {
     for (int m : missions) {
       const std::string cmd = "taskset -c 0,1 env LP_NUM_THREADS=2 K9_BENCH_TWO_CORE_MISSION=" + std::to_string(m) +
@@ -493,6 +497,7 @@ void BM_TwoCoreMissions(benchmark::State& state) {
       while (std::fgets(line, sizeof line, f)) {
         if (std::strncmp(line, "two-core mission", 16) != 0) continue;
         std::fputs(line, stdout);
+        ++measured;
         if (const char* p = std::strstr(line, "p95 ")) {
           const double p95 = std::atof(p + 4);
           if (p95 > worst) {
@@ -503,6 +508,12 @@ void BM_TwoCoreMissions(benchmark::State& state) {
       }
       pclose(f);
     }
+  }
+  if (measured < static_cast<int>(missions.size())) {
+    std::printf("goal 3 two cores, no GPU: %d of %zu missions measured (taskset -c 0,1 must be able to run)\n",
+                measured, missions.size());
+    state.SkipWithError("not every mission was measured");
+    return;
   }
   state.counters["worst_p95_ms"] = worst;
   std::printf(
