@@ -201,7 +201,8 @@ void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
                             {"windowSizeLabel", &v->windowSizeLabel},
                             {"vsyncLabel", &v->vsyncLabel},
                             {"frameCapLabel", &v->frameCapLabel},
-                            {"fpsLabel", &v->fpsLabel}})
+                            {"fpsLabel", &v->fpsLabel},
+                            {"uiScaleLabel", &v->uiScaleLabel}})
     Field(f, ctx, key, *field);
   Field(f, ctx, "lookSpeedLabel", v->lookSpeedLabel);
   Field(f, ctx, "invertLookLabel", v->invertLookLabel);

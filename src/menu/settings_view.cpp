@@ -47,6 +47,7 @@ void SettingsView::Awake() {
   reg("OnVsyncButtonClick", [this](int) { OnVsyncButtonClick(); });
   reg("OnFrameCapButtonClick", [this](int) { OnFrameCapButtonClick(); });
   reg("OnFpsButtonClick", [this](int) { OnFpsButtonClick(); });
+  reg("OnUiScaleButtonClick", [this](int) { OnUiScaleButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -90,6 +91,7 @@ void SettingsView::ShowDisplay() {
   if (vsyncLabel) vsyncLabel->text = VsyncLabel(s.vsync);
   if (frameCapLabel) frameCapLabel->text = FrameCapLabel(s.frameCap);
   if (fpsLabel) fpsLabel->text = FpsLabel(s.showFps);
+  if (uiScaleLabel) uiScaleLabel->text = UiScaleLabel(s.uiScale);
 }
 
 void SettingsView::OnDisplayButtonClick() {
@@ -157,6 +159,15 @@ void SettingsView::OnFrameCapButtonClick() {
 
 void SettingsView::OnFpsButtonClick() {
   ChangeDisplay([](DisplaySettings& s) { s.showFps = !s.showFps; });
+  ShowDisplay();
+}
+
+// The next scale up, round to 100 % after the largest; every screen grows at once.
+void SettingsView::OnUiScaleButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) {
+    const auto* at = std::find(std::begin(kUiScales), std::end(kUiScales), s.uiScale);
+    s.uiScale = (at == std::end(kUiScales) || at + 1 == std::end(kUiScales)) ? kUiScales[0] : *(at + 1);
+  });
   ShowDisplay();
 }
 

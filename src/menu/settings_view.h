@@ -49,6 +49,7 @@ class SettingsView : public Component {
   Ref<Text> vsyncLabel;
   Ref<Text> frameCapLabel;
   Ref<Text> fpsLabel;
+  Ref<Text> uiScaleLabel;
 
   void SetDefaults();
   void OnBgMusicVolumeSliderClick();
@@ -68,6 +69,7 @@ class SettingsView : public Component {
   void OnVsyncButtonClick();
   void OnFrameCapButtonClick();
   void OnFpsButtonClick();
+  void OnUiScaleButtonClick();
 
   void Awake() override;
   void Start() override;

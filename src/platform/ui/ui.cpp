@@ -33,6 +33,7 @@ void Reset() {
   s.focusRing = false;
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
+  s.interfaceScale = 1;
   // Canvases register themselves while enabled; they are left as they are (their objects may outlive a system).
 }
 }  // namespace UI::detail
@@ -209,6 +210,10 @@ float ScaleFactor() {
   return std::min(s.x / kReferenceWidth, s.y / kReferenceHeight);
 }
 Vec2 CanvasSize() { return State().screen / ScaleFactor(); }
+void SetInterfaceScale(float scale) {
+  State().interfaceScale = std::isfinite(scale) ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
+}
+float InterfaceScale() { return State().interfaceScale; }
 Vec2 ScreenToCanvas(Vec2 px) {
   float k = ScaleFactor();
   return Vec2{px.x / k, (State().screen.y - px.y) / k};

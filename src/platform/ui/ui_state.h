@@ -36,6 +36,7 @@ struct ScriptedDrag {
 
 struct UIState {
   Vec2 screen{1280, 720};
+  float interfaceScale = 1;  // the player's UI scale (SetInterfaceScale)
   std::vector<HandlerEntry> handlers;
   std::array<Pointer, 12> pointers{};
   ScriptedDrag drag;
