@@ -425,7 +425,8 @@ const std::vector<DrawItem>& BuildDrawList() {
     }
     return true;
   });
-  // The focus ring goes over everything, unclipped: a focused widget is always reachable, so it is in view.
+  // The focus ring goes over everything, clipped only by the lists it lies in: moving the focus scrolls its
+  // entry into view, but the mouse may scroll it away again.
   if (State().focusRing)
     if (Component* w = FocusedWidget())
       if (const UIElement* e = w->GetComponent<UIElement>()) {
@@ -434,6 +435,12 @@ const std::vector<DrawItem>& BuildDrawList() {
         ring.rect = e->CanvasRect();
         ring.scale = e->WorldScale();
         ring.focusRing = true;
+        for (const Transform* t = w->transform()->parent(); t; t = t->parent())
+          if (const ScrollRect* sr = t->gameObject()->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled())
+            if (const UIElement* view = t->gameObject()->GetComponent<UIElement>()) {
+              ring.clip = ring.clipped ? Intersect(ring.clip, view->CanvasRect()) : view->CanvasRect();
+              ring.clipped = true;
+            }
         list.push_back(ring);
       }
   return list;
