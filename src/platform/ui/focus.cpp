@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_state.h"
@@ -236,8 +237,12 @@ std::optional<std::string> PressFocused() {
   if (!w) return "nothing has the focus";
   auto* b = dynamic_cast<Button*>(w);
   if (!b) return w->gameObject()->name + " is not a button";
-  return Click(b);
+  auto failed = Click(b);
+  if (!failed) State().focusPressFrame = Time::frameCount;
+  return failed;
 }
+
+bool FocusPressedThisFrame() { return State().focusPressFrame == Time::frameCount; }
 
 bool AdjustFocusedSlider(int steps) {
   auto* s = dynamic_cast<Slider*>(FocusedWidget());

@@ -44,6 +44,9 @@ bool StepFocus(bool backwards);
 bool SetFocus(Component* widget);
 // Clicks the focused button through the pointer path; an error text when there is none or it did not click.
 std::optional<std::string> PressFocused();
+// Whether PressFocused clicked a button during this frame: the key or pad button that did it is spent, and the
+// game does not also take it as its action (Space on the tutorial's Skip does not bark as well).
+bool FocusPressedThisFrame();
 // Moves a focused slider by a tenth of its range (one for whole numbers) per step; false when no slider has it.
 bool AdjustFocusedSlider(int steps);
 // A reachable button whose `arrowKey` is `dir` (the carousel's arrows): clicked through the pointer path.

@@ -31,6 +31,7 @@ void Reset() {
   s.focused = {};
   s.focusProvisional = false;
   s.focusRing = false;
+  s.focusPressFrame = -1;
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
   s.interfaceScale = 1;
