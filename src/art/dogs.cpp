@@ -293,6 +293,8 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name) {
     GameObject* h = Part(bt, std::string("LegB") + side, {x, 0.0f, bz}, m.legBack, mat);
     Part(&h->transform(), std::string("PawB") + side, back, m.shinBack, mat);
   }
+  // Under the body and the paws, longer than wide; bigger dogs a bigger one.
+  ContactShadow(&root->transform(), Vec2(b.body.x * 2.6f, b.body.z * 1.9f) * b.scale, 0.55f);
   // Legs are children of the body, which sits at bodyY: the paws meet the ground at rest.
   root->AddComponent<DogRig>()->runSpeed = 6.0f + static_cast<float>(dogId) * 0.4f;
   return root;

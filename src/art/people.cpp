@@ -274,6 +274,7 @@ GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::st
     GameObject* c = Part(&model->transform(), "Roller", {sx + 0.08f, 0, -0.55f}, m.roller, mat);
     c->transform().localRotation = EulerDegrees(32, 0, 0);
   }
+  ContactShadow(&root->transform(), Vec2(0.36f * l.build, 0.3f) * l.height, 0.5f);
   root->AddComponent<PersonRig>();
   return root;
 }
