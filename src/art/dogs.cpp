@@ -232,8 +232,8 @@ DogMeshes MakeMeshes(const Breed& b) {
     up.Cylinder({0, -0.02f, 0.0f}, joint, r * 1.3f, r * 0.95f, fade(0.2f, 0.75f), 10, false);
     up.Ellipsoid(joint, Vec3(r * 0.95f), Mix(coat, legs, 0.75f), 8);
     m.legFront = up.Build("dog front leg");
-    MeshBuilder lo;  // in the joint's space
-    const Vec3 sole(0, -len - joint.y + 0.03f, 0.015f);
+    MeshBuilder lo;                                      // in the joint's space
+    const Vec3 sole(0, -len - joint.y + 0.05f, 0.015f);  // its shoulder hangs 2 cm under the hips
     lo.Ellipsoid({0, 0, 0}, Vec3(r * 0.95f), Mix(coat, legs, 0.75f), 8);
     lo.Cylinder({0, 0, 0}, sole, r * 0.95f, r * 0.72f, fade(0.75f, 1.0f), 8, false);
     lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
@@ -306,12 +306,19 @@ namespace {
 // `p` from `t`'s space into its parent's.
 Vec3 ToParent(const Transform* t, Vec3 p) { return t->localPosition + t->localRotation * (t->localScale * p); }
 
-// The lowest middle point of a part's mesh: where a paw meets the ground.
-Vec3 SoleOf(const Transform* paw) {
+// The points of a paw's mesh that can meet the ground: its vertices within a couple of centimetres of its
+// bottom (a dozen or so, thinned to at most 16), so that a tipped paw is grounded on its true surface.
+std::vector<Vec3> SoleOf(const Transform* paw) {
+  std::vector<Vec3> out;
   const auto* r = paw->gameObject()->GetComponent<MeshRenderer>();
-  if (!r || !r->mesh) return Vec3(0);
-  const Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
-  return {0, lo.y, (lo.z + hi.z) * 0.5f};
+  if (!r || !r->mesh) return out;
+  const float bottom = r->mesh->boundsMin().y;
+  for (const Vertex& v : r->mesh->data().vertices)
+    if (v.position.y < bottom + 0.02f) out.push_back(v.position);
+  const size_t step = out.size() / 16 + 1;
+  std::vector<Vec3> thinned;
+  for (size_t i = 0; i < out.size(); i += step) thinned.push_back(out[i]);
+  return thinned;
 }
 
 // The top middle of a bag's look (where its handle is), in the bag object's space, scaled as the bag is.
@@ -420,7 +427,9 @@ void DogRig::Apply(float dt, const Pose* pose) {
   const float moving = Smooth(0.02f, 0.15f, run);
   gallop_ = Smooth(0.45f, 0.7f, run) * moving;
   const float idle = 1.0f - moving;
-  const float swing = (0.3f + 0.15f * Smooth(0.1f, 0.45f, run) + 0.3f * gallop_) * moving;
+  // A short quick stride at a trot (a long one would leave the standing legs reaching out at a slant, lower
+  // than the folded swinging one), a long reach at a gallop.
+  const float swing = (0.26f + 0.04f * Smooth(0.1f, 0.45f, run) + 0.45f * gallop_) * moving;
   // One bark a little under every half second: the head snaps up and the jaw claps open with each.
   const float barkBeat = std::pow(std::max(0.0f, std::sin(time_ * 2 * kPi * 2.2f)), 2.0f);
 
@@ -435,14 +444,14 @@ void DogRig::Apply(float dt, const Pose* pose) {
     const float t = a + trotOffs[i] + (gallopOffs[i] - trotOffs[i]) * gallop_;
     float angle = std::sin(t) * swing;
     const float lift = std::pow(std::max(0.0f, -std::cos(t)), 1.5f) * moving;
-    float fold = lift * (0.7f + 0.7f * gallop_);
+    float fold = lift * (front ? 1.3f + 0.2f * gallop_ : 1.05f + 0.3f * gallop_);
     // Bark: the front legs braced ahead. Attack: the front legs reach out, the back legs push off.
     angle += barkT_ * (front ? -0.12f : 0.06f) + attackT_ * (front ? -0.75f : 0.5f);
     fold += attackT_ * (front ? 0.5f : 0.1f);
     // Standing, the weight shifts from side to side now and then.
     angle += idle * 0.04f * std::sin(time_ * 0.7f + static_cast<float>(i));
     legs_[i]->localRotation = glm::angleAxis(angle, kRight);
-    if (paws_[i]) paws_[i]->localRotation = glm::angleAxis(front ? fold : -fold * 0.8f, kRight);
+    if (paws_[i]) paws_[i]->localRotation = glm::angleAxis(front ? fold : -fold, kRight);
   }
   // Body: rocks with a gallop's bound, pitches forward in a lunge, back with a bark, down to pick up; breathes.
   const float rock = std::sin(a + 0.8f) * (0.03f + 0.07f * gallop_) * moving;
@@ -482,7 +491,8 @@ void DogRig::Apply(float dt, const Pose* pose) {
     float lowest = 1e9f;
     for (int i = 0; i < 4; ++i)
       if (legs_[i] && paws_[i])
-        lowest = std::min(lowest, ToParent(body_, ToParent(legs_[i], ToParent(paws_[i], soles_[i]))).y);
+        for (Vec3 sole : soles_[i])
+          lowest = std::min(lowest, ToParent(body_, ToParent(legs_[i], ToParent(paws_[i], sole))).y);
     if (lowest > 1e8f) lowest = 0;
     const float hop = gallop_ * 0.05f * std::max(0.0f, std::sin(2 * a - 0.6f));
     model_->localPosition = Vec3(0, -lowest * model_->localScale.y + hop, attackT_ * 0.28f);

@@ -8,6 +8,7 @@
 // The model faces +Z with its paws at y = 0.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
@@ -47,7 +48,7 @@ class DogRig : public Component {
   Transform *body_ = nullptr, *neck_ = nullptr, *head_ = nullptr, *jaw_ = nullptr, *tail_ = nullptr;
   Transform* legs_[4] = {};
   Transform* paws_[4] = {};
-  Vec3 soles_[4] = {};
+  std::vector<Vec3> soles_[4];  // the points of each paw that can touch the ground, in its own space
   bool followCarried_ = false;  // `carried` is the mission's own bag, followed in place rather than reparented
   Ref<Transform> model_;
   Vec3 lastPos_{0};

@@ -297,7 +297,8 @@ void PersonRig::Start() {
   for (int i = 0; i < 2; ++i)
     if (Transform* shin = i ? shinR_ : shinL_)
       if (const auto* r = shin->gameObject()->GetComponent<MeshRenderer>(); r && r->mesh)
-        sole_ = Vec3(0, r->mesh->boundsMin().y, (r->mesh->boundsMin().z + r->mesh->boundsMax().z) * 0.5f);
+        sole_ = {Vec3(0, r->mesh->boundsMin().y, r->mesh->boundsMin().z + 0.03f),
+                 Vec3(0, r->mesh->boundsMin().y, r->mesh->boundsMax().z - 0.03f)};
   // Each person breathes and looks about on a clock of their own, so that a crowd does not move as one.
   const Vec3 at = root->position();
   idleClock_ = std::fmod(std::abs(at.x * 1.7f + at.z * 2.3f), 50.0f);
@@ -386,10 +387,12 @@ void PersonRig::LateUpdate() {
   for (int i = 0; i < 2; ++i) {
     Transform *leg = i ? legR_ : legL_, *shin = i ? shinR_ : shinL_;
     if (!leg || !shin) continue;
-    const Vec3 p = hips_->localRotation *
-                   (leg->localPosition + leg->localRotation * (shin->localPosition + shin->localRotation * sole_));
-    lowest = any ? std::min(lowest, p.y) : p.y;
-    any = true;
+    for (Vec3 sole : sole_) {  // heel and toe
+      const Vec3 p = hips_->localRotation *
+                     (leg->localPosition + leg->localRotation * (shin->localPosition + shin->localRotation * sole));
+      lowest = any ? std::min(lowest, p.y) : p.y;
+      any = true;
+    }
   }
   const float flight = std::abs(s) * 0.05f * runK * moving;
   hips_->localPosition.y = any ? -lowest + flight : 0.96f;

@@ -4,6 +4,7 @@
 //   (pivots at the hips) / "ShinL" "ShinR" (pivots at the knees, each covered by one ball in both parts), and for
 //   some travellers "Model" / "Roller", a wheeled case. About 1.75 m tall, facing +Z, feet at y = 0.
 #pragma once
+#include <array>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -35,8 +36,8 @@ class PersonRig : public Component {
  private:
   Transform *hips_ = nullptr, *torso_ = nullptr, *head_ = nullptr, *armL_ = nullptr, *armR_ = nullptr;
   Transform *legL_ = nullptr, *legR_ = nullptr, *shinL_ = nullptr, *shinR_ = nullptr, *gun_ = nullptr;
-  Vec3 sole_{0, -0.49f, 0.035f};  // the shoe's lowest point in the shin's space
-  bool pulling_ = false;          // a wheeled case in the right hand
+  std::array<Vec3, 2> sole_{Vec3(0, -0.49f, -0.06f), Vec3(0, -0.49f, 0.13f)};  // heel and toe, in the shin's space
+  bool pulling_ = false;                                                       // a wheeled case in the right hand
   float idleClock_ = 0;
   Vec3 lastPos_{0};
   bool hasLast_ = false;
