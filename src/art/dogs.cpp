@@ -147,12 +147,11 @@ DogMeshes MakeMeshes(const Breed& b) {
   }
   {
     MeshBuilder mb;  // neck from the shoulders up and forward
-    // Balls of the neck's radius at both ends, sunk into the chest and the skull, so that the neck turning on
-    // the shoulders or the head turning on the neck opens no gap.
+    // A ball of the neck's radius at its root, sunk into the chest, so that the neck turning on the shoulders
+    // opens no gap; its top end turns inside the skull.
     const Vec3 top(0, b.neckLength + 0.02f, b.neckLength * 0.5f);
     mb.Ellipsoid({0, -0.02f, -0.03f}, Vec3(b.body.x * 0.8f), b.coat, 10);
     mb.Cylinder({0, -0.02f, -0.03f}, top, b.body.x * 0.8f, b.skull.x * 0.8f, b.coat, 10, false);
-    mb.Ellipsoid(top, Vec3(b.skull.x * 0.8f), b.coat, 10);
     m.neck = mb.Build("dog neck");
   }
   {
@@ -209,8 +208,9 @@ DogMeshes MakeMeshes(const Breed& b) {
     m.tail = mb.Build("dog tail");
   }
   // Legs in two parts each, the upper from the shoulder or hip, the lower from the elbow or hock. Every joint is
-  // covered by one ball of the same radius in both parts, centred on the pivot: turning a part about its joint
-  // turns the ball into itself, so the leg stays one unbroken shape at any bend. The tops are wide muscle masses
+  // covered by a ball of the joining parts' radius centred on the pivot (made once, in the upper part): turning
+  // the lower part about its joint turns its end round inside that ball, so the leg stays one unbroken shape at
+  // any bend. The tops are wide muscle masses
   // sunk into the body in the coat's colour, which fade down to the leg colour, so that no seam shows there
   // either.
   const float len = b.bodyY - 0.03f;  // pivot to the sole
@@ -234,7 +234,6 @@ DogMeshes MakeMeshes(const Breed& b) {
     m.legFront = up.Build("dog front leg");
     MeshBuilder lo;                                      // in the joint's space
     const Vec3 sole(0, -len - joint.y + 0.05f, 0.015f);  // its shoulder hangs 2 cm under the hips
-    lo.Ellipsoid({0, 0, 0}, Vec3(r * 0.95f), Mix(coat, legs, 0.75f), 8);
     lo.Cylinder({0, 0, 0}, sole, r * 0.95f, r * 0.72f, fade(0.75f, 1.0f), 8, false);
     lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
     m.shinFront = lo.Build("dog front paw");
@@ -251,7 +250,6 @@ DogMeshes MakeMeshes(const Breed& b) {
     m.legBack = up.Build("dog back leg");
     MeshBuilder lo;
     const Vec3 sole(0, -len - hock.y + 0.03f, 0.04f);
-    lo.Ellipsoid({0, 0, 0}, Vec3(r * 0.75f), Mix(coat, legs, 0.8f), 8);
     lo.Cylinder({0, 0, 0}, sole, r * 0.75f, r * 0.68f, fade(0.8f, 1.0f), 8, false);
     lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
     m.shinBack = lo.Build("dog back paw");

@@ -2,7 +2,8 @@
 //   <root> / "Model" / "Body" (pivot at the withers), "Neck" / "Head" / "Jaw", "Tail", "LegFL" "LegFR" "LegBL"
 //   "LegBR" (pivots at the shoulders and hips) each with its lower leg "PawFL" ... "PawBR" (pivots at the carpus
 //   and the hock), and "Mouth" (an empty under "Jaw" where a carried bag sits). Every joint is covered by a ball
-//   of one radius in both parts it joins, so that the model stays one continuous shape in every pose.
+//   as wide as the parts it joins, centred on the pivot, so that the model stays one continuous shape in every
+//   pose.
 // Dog 1 a tan-and-black shepherd-like all-rounder, dog 2 a lean dark-masked fawn Malinois-like, dog 3 a big
 // black-and-rust, dog 4 a large grey-and-white husky-like (the dearer dogs bigger and longer-legged).
 // The model faces +Z with its paws at y = 0.

@@ -204,16 +204,15 @@ PersonMeshes MakeMeshes(const Look& l) {
     m.arm = mb.Build("person arm");
   }
   {
-    // A leg in two parts, the thigh and the shin, the knee one ball in both so that bending opens no gap.
+    // A leg in two parts, the thigh and the shin, the knee a ball at the thigh's end as wide as the shin's top:
+    // the shin turns inside it, so bending opens no gap. The thigh's top turns inside the pelvis.
     const float knee = 0.062f;
     const Vec4 shinColor = l.skirt || l.shorts ? l.skin : l.legs;
     MeshBuilder up;
-    up.Ellipsoid({0, 0, 0}, Vec3(0.078f), l.legs, 8);
     up.Cylinder({0, 0, 0}, {0, -kKnee, 0.01f}, 0.078f, knee, l.legs, 8, false);
     up.Ellipsoid({0, -kKnee, 0.01f}, Vec3(knee), l.skirt ? l.skin : l.legs, 8);
     m.leg = up.Build("person thigh");
     MeshBuilder lo;  // from the knee
-    lo.Ellipsoid({0, 0, 0}, Vec3(knee), l.skirt ? l.skin : l.legs, 8);
     lo.Cylinder({0, 0, 0}, {0, -0.39f, -0.02f}, knee, 0.048f, shinColor, 8, false);
     if (l.shorts) lo.Cylinder({0, 0.0f, 0}, {0, -0.08f, 0.0f}, knee + 0.006f, 0.058f, l.legs, 8, false);
     lo.BeveledBox({0, -0.45f, 0.035f}, {0.1f, 0.075f, 0.25f}, 0.025f, l.shoes);

@@ -1,7 +1,7 @@
 // People: the criminal (dark hoodie), the hijacker (balaclava, dark jacket), police officers (uniform, cap, vest)
 // and travellers in varied colours. Each is a rig of named parts that PersonRig poses:
 //   <root> / "Model" / "Hips" / "Torso" / "Head", "ArmL" "ArmR" (pivots at the shoulders), "LegL" "LegR"
-//   (pivots at the hips) / "ShinL" "ShinR" (pivots at the knees, each covered by one ball in both parts), and for
+//   (pivots at the hips) / "ShinL" "ShinR" (pivots at the knees, each covered by a ball at the thigh's end), and for
 //   some travellers "Model" / "Roller", a wheeled case. About 1.75 m tall, facing +Z, feet at y = 0.
 #pragma once
 #include <array>

@@ -355,7 +355,7 @@ PersonKind PersonKindOf(std::string_view kind) {
 
 // The amber ring round a pick-up, `radius` metres, a hair over the floor.
 GameObject* BuildPickupRing(Transform* parent, float radius) {
-  static const std::shared_ptr<const Mesh> ring = GlowRingMesh(0.26f, Vec3(pal::arrowYellow));
+  static const std::shared_ptr<const Mesh> ring = GlowRingMesh(0.4f, Vec3(pal::arrowYellow));
   Material m;
   m.unlit = true;
   m.transparent = true;
