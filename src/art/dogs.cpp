@@ -210,9 +210,8 @@ DogMeshes MakeMeshes(const Breed& b) {
   // Legs in two parts each, the upper from the shoulder or hip, the lower from the elbow or hock. Every joint is
   // covered by a ball of the joining parts' radius centred on the pivot (made once, in the upper part): turning
   // the lower part about its joint turns its end round inside that ball, so the leg stays one unbroken shape at
-  // any bend. The tops are wide muscle masses
-  // sunk into the body in the coat's colour, which fade down to the leg colour, so that no seam shows there
-  // either.
+  // any bend. The tops are wide muscle masses sunk into the body in the coat's colour, which fade down to the leg
+  // colour, so that no seam shows there either.
   const float len = b.bodyY - 0.03f;  // pivot to the sole
   Vec4 coat = b.coat, legs = b.legs;
   auto fade = [coat, legs](float from, float to) {
@@ -233,7 +232,7 @@ DogMeshes MakeMeshes(const Breed& b) {
     up.Ellipsoid(joint, Vec3(r * 0.95f), Mix(coat, legs, 0.75f), 8);
     m.legFront = up.Build("dog front leg");
     MeshBuilder lo;                                      // in the joint's space
-    const Vec3 sole(0, -len - joint.y + 0.05f, 0.015f);  // its shoulder hangs 2 cm under the hips
+    const Vec3 sole(0, -len - joint.y + 0.05f, 0.015f);  // 2 cm up: the shoulder pivot is 2 cm under the hip
     lo.Cylinder({0, 0, 0}, sole, r * 0.95f, r * 0.72f, fade(0.75f, 1.0f), 8, false);
     lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
     m.shinFront = lo.Build("dog front paw");
