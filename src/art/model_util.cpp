@@ -97,12 +97,12 @@ std::shared_ptr<const Mesh> ShadedCube(float band, float foot) {
 
 GameObject* GroundedBlock(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
                           bool castShadows, std::string_view name) {
-  // The shade reaches about half a metre up whatever the box's height: one cube each for bands of 1, 1/2 ...
-  // 1/16 of the height, the nearest taken.
-  static std::shared_ptr<const Mesh> cubes[5];
-  const float want = std::clamp(0.5f / std::max(size.y, 0.01f), 1.0f / 16.0f, 1.0f);
-  const int i = std::clamp(static_cast<int>(std::lround(-std::log2(want))), 0, 4);
-  if (!cubes[i]) cubes[i] = ShadedCube(1.0f / static_cast<float>(1 << i), 0.72f);
+  // The shade reaches about half a metre up whatever the box's height, from three shared cubes (each another
+  // instanced call): shaded over all of a low box (skirting, sills), over the lowest quarter of one up to 3 m,
+  // the lowest eighth of a taller one.
+  static std::shared_ptr<const Mesh> cubes[3];
+  const int i = size.y <= 0.75f ? 0 : (size.y <= 3.0f ? 1 : 2);
+  if (!cubes[i]) cubes[i] = ShadedCube(i == 0 ? 1.0f : (i == 1 ? 0.25f : 0.125f), 0.72f);
   GameObject* o = Block(parent, center, size, tint, material, castShadows, name);
   o->GetComponent<MeshRenderer>()->mesh = cubes[i];
   return o;
