@@ -32,20 +32,28 @@ constexpr int kStepVariants = 3;
 
 const char* FloorName(FloorKind floor) {
   switch (floor) {
-    case FloorKind::Tiles: return "tiles";
-    case FloorKind::Carpet: return "carpet";
-    case FloorKind::Concrete: return "concrete";
-    case FloorKind::Grass: return "grass";
+    case FloorKind::Tiles:
+      return "tiles";
+    case FloorKind::Carpet:
+      return "carpet";
+    case FloorKind::Concrete:
+      return "concrete";
+    case FloorKind::Grass:
+      return "grass";
   }
   return "tiles";
 }
 
 const char* AmbienceClip(AmbienceArea area) {
   switch (area) {
-    case AmbienceArea::Hall: return "ambience_hall";
-    case AmbienceArea::Apron: return "ambience_apron";
-    case AmbienceArea::Cabin: return "ambience_cabin";
-    case AmbienceArea::None: break;
+    case AmbienceArea::Hall:
+      return "ambience_hall";
+    case AmbienceArea::Apron:
+      return "ambience_apron";
+    case AmbienceArea::Cabin:
+      return "ambience_cabin";
+    case AmbienceArea::None:
+      break;
   }
   return nullptr;
 }
@@ -131,10 +139,10 @@ void SoundManager::SetActive(AudioSource* source, bool on) {
 void SoundManager::StartMainMenuLoop() { SetActive(MainBackgroundLoop, true); }
 void SoundManager::StopMainMenuLoop() { SetActive(MainBackgroundLoop, false); }
 void SoundManager::StartGamePlayLoop() { StartGamePlayLoop(false); }
-void SoundManager::StopGamePlayLoop() {
+void SoundManager::StopGamePlayLoop(bool ambienceToo) {
   SetActive(GamePlayLoop, false);
   SetActive(tenseLoop_, false);
-  StopAmbience();
+  if (ambienceToo) StopAmbience();
 }
 
 void SoundManager::StartGamePlayLoop(bool tense) {

@@ -96,7 +96,8 @@ class SoundManager : public Component {
   void StartMainMenuLoop();
   void StopMainMenuLoop();
   void StartGamePlayLoop();
-  void StopGamePlayLoop();
+  // Stops the mission music and, unless told otherwise, the ambience bed.
+  void StopGamePlayLoop(bool ambienceToo = true);
   // No effect (kept for the callers).
   void StartWavesLoop() {}
   void StopWavesLoop() {}

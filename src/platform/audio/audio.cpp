@@ -26,8 +26,11 @@ namespace {
 
 constexpr float kSilentDb = -80.0f;  // at or below: silent
 constexpr float kMaxDb = 20.0f;      // boost limit
-constexpr int kChannels = 32;     // SDL_mixer channels: above the voice limit, so a voice always finds one
+constexpr int kChannels = 32;        // SDL_mixer channels: above the voice limit, so a voice always finds one
 constexpr int kDefaultVoiceLimit = 16;
+// A newcomer is dropped rather than heard only when it is this much quieter than every voice it competes with
+// (6 dB); near equals, the newest sound is the one the player is waiting for.
+constexpr float kMuchQuieter = 0.5f;
 
 struct Voice {
   uint64_t id = 0;
@@ -37,7 +40,7 @@ struct Voice {
   float scale = 1;  // one-shot volume scale
   bool loop = false;
   bool oneShot = false;
-  float time = 0;         // seconds into the clip
+  float time = 0;  // seconds into the clip
   std::string kind;
   bool ducks = false;
   bool positional = false;
@@ -201,7 +204,7 @@ void DropVoice(std::vector<Voice>::iterator it, const char* op) {
 }
 
 // Makes room for a voice of `kind` at `gain` under the kind's limit and the overall one: the quietest (then
-// oldest) one-shot competing for the place goes, unless the newcomer is quieter still. Loops are counted but
+// oldest) one-shot competing for the place goes, unless the newcomer is much quieter still. Loops are counted but
 // never taken away; a loop newcomer always gets its place. False when a one-shot newcomer is dropped.
 bool MakeRoom(std::string_view kind, float gain, bool loop) {
   AudioState& st = State();
@@ -222,7 +225,7 @@ bool MakeRoom(std::string_view kind, float gain, bool loop) {
       }
       if (count < limit) return true;
       if (victim == st.voices.end()) return loop;  // only loops hold the places
-      if (!loop && gain < victimGain) return false;
+      if (!loop && gain < victimGain * kMuchQuieter) return false;
       DropVoice(victim, "stolen");
     }
   };
@@ -444,8 +447,7 @@ void AudioMixer::AdvanceDucking(bool duckNow, float realDt) {
 void AudioSource::Play() {
   StopVoices(this, true, false);
   if (!clip || !isActiveAndEnabled()) return;
-  if (AddVoice(*this, clip, false, OneShot{}))
-    EmitSound(loop ? "loop" : "clip", clip->name(), loop ? "start" : "play");
+  if (AddVoice(*this, clip, false, OneShot{})) EmitSound(loop ? "loop" : "clip", clip->name(), loop ? "start" : "play");
 }
 
 void AudioSource::Stop() { StopVoices(this, true, false); }

@@ -16,7 +16,7 @@
 // provider set with Audio::SetListener, asked every frame; without one it plays centred at full level). Every
 // voice belongs to a kind ("step", "bark", ...; "" the general one); at most Audio::VoiceLimit() play at once,
 // and a kind may have a lower limit of its own. A voice that would go over a limit takes the place of the
-// quietest (then the oldest) one-shot it competes with, or is dropped when it is quieter still; loops are never
+// quietest (then the oldest) one-shot it competes with, or is dropped when it is 6 dB quieter still; loops are never
 // taken away. A group with a ducking depth is lowered by that many decibels, ramping down and back up, while any
 // voice marked `ducks` is audible (the music under barks and alerts).
 // Trace: `sound` {clip, op: "play"} for a one-shot or a non-looping Play, {loop, op: "start" / "stop"} for a
@@ -172,10 +172,10 @@ struct VoiceInfo {
   std::string clip;
   std::string group;  // the output group's name; empty when none
   std::string kind;
-  float gain = 0;     // linear, after the mixer, ducking and distance (0: silent)
-  float pan = 0;      // -1 full left .. 0 centre .. 1 full right
+  float gain = 0;  // linear, after the mixer, ducking and distance (0: silent)
+  float pan = 0;   // -1 full left .. 0 centre .. 1 full right
   bool ducks = false;
-  float time = 0;     // seconds into the clip
+  float time = 0;  // seconds into the clip
   bool loop = false;
   bool oneShot = false;
 };
