@@ -164,7 +164,24 @@ void PlayUI::TraceNamedObjects() {
     if (t) UI::TraceText(t);
 }
 
+// The sound manager raises a caption for a cue that carries information (with the captions setting on); it shows
+// on its plate under the countdown for as long as the manager says, the newest replacing the one before.
+void PlayUI::ShowCaption() {
+  SoundManager* sm = SoundManager::Instance();
+  const Caption* caption = sm ? sm->CurrentCaption() : nullptr;
+  if (!caption) {
+    if (CaptionBox && CaptionBox->activeSelf()) CaptionBox->SetActive(false);
+    return;
+  }
+  if (caption->serial == shownCaption_) return;
+  shownCaption_ = caption->serial;
+  if (CaptionText) CaptionText->text = caption->text;
+  if (CaptionBox) CaptionBox->SetActive(true);
+  Trace::Emit("caption", TraceFields{{"text", caption->text}});
+}
+
 void PlayUI::Update() {
+  ShowCaption();
   GameManager* gm = Manager();
   if (!gm) return;
   ReadActionKeys(*gm);
