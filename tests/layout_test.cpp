@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ads/test_ad_screen.h"
-#include "audio/sound_manager.h"
 #include "app/scenes.h"
+#include "audio/sound_manager.h"
 #include "menu/main_view.h"
 #include "platform/input/input.h"
 #include "platform/render/ui_style.h"

@@ -23,8 +23,14 @@ constexpr std::string_view kBarkKind = "bark";
 constexpr std::string_view kAlertKind = "alert";
 constexpr std::string_view kUiKind = "ui";
 
-// Levels of the cues against each other (the clips themselves are normalised): paws sit under everything, the
-// interface's ticks under the game's sounds, the ambience bed well under the effects.
+// Levels of the cues against each other (the clips are normalised to their peaks, so a dense one such as the
+// shout is far louder than a bark at the same peak): paws sit under everything, the interface's ticks under the
+// game's sounds, the ambience bed well under the effects, and the loud cues leave headroom for the music and the
+// bed they sound over (a full-scale bark over them would clip).
+constexpr float kBarkLevel = 0.7f;
+constexpr float kAlertLevel = 0.7f;
+constexpr float kShoutLevel = 0.5f;
+constexpr float kThingLevel = 0.8f;  // handcuffs, the bag
 constexpr float kStepLevel = 0.45f;
 constexpr float kUiLevel = 0.7f;
 constexpr float kAmbienceLevel = 0.55f;
@@ -202,13 +208,13 @@ void SoundManager::PlayBark(int dog, std::optional<Vec3> at) {
   // Each dog has its own bark; a missing one falls back to the scene's bark clip.
   ClipRef clip = Audio::GetClip("dog_bark_" + std::to_string(dog));
   if (!clip) clip = DogBark;
-  if (clip && SoundEffects) SoundEffects->PlayOneShot(clip, At(kBarkKind, at, true));
+  if (clip && SoundEffects) SoundEffects->PlayOneShot(clip, At(kBarkKind, at, true, kBarkLevel));
   RaiseCaption(kBarkCaption);
 }
 
 void SoundManager::PlayBeep(std::optional<Vec3> at) {
-  if (MetalBeep && SoundEffects) SoundEffects->PlayOneShot(MetalBeep, At(kAlertKind, at));
-  PlayNamed("detector_alarm", At(kAlertKind, at, true));
+  if (MetalBeep && SoundEffects) SoundEffects->PlayOneShot(MetalBeep, At(kAlertKind, at, false, kAlertLevel));
+  PlayNamed("detector_alarm", At(kAlertKind, at, true, kAlertLevel));
   RaiseCaption(kDetectorCaption);
 }
 
@@ -220,17 +226,17 @@ void SoundManager::PlayFootstep(FloorKind floor, Vec3 at, float volume) {
 }
 
 void SoundManager::PlaySuspectShout(std::optional<Vec3> at) {
-  PlayNamed("suspect_shout", At(kAlertKind, at, true));
+  PlayNamed("suspect_shout", At(kAlertKind, at, true, kShoutLevel));
   RaiseCaption(kEscapeCaption);
 }
 
 void SoundManager::PlayOfficerWhistle(std::optional<Vec3> at) {
-  PlayNamed("officer_whistle", At(kAlertKind, at, true));
+  PlayNamed("officer_whistle", At(kAlertKind, at, true, kAlertLevel));
   RaiseCaption(kWhistleCaption);
 }
 
-void SoundManager::PlayHandcuffs(std::optional<Vec3> at) { PlayNamed("handcuffs", At("", at)); }
-void SoundManager::PlayBagPickup(std::optional<Vec3> at) { PlayNamed("bag_pickup", At("", at)); }
+void SoundManager::PlayHandcuffs(std::optional<Vec3> at) { PlayNamed("handcuffs", At("", at, false, kThingLevel)); }
+void SoundManager::PlayBagPickup(std::optional<Vec3> at) { PlayNamed("bag_pickup", At("", at, false, kThingLevel)); }
 void SoundManager::PlayPop() { PlayNamed("ui_pop", At(kUiKind, std::nullopt, false, kUiLevel)); }
 void SoundManager::PlayResultJingle() { PlayNamed("result_jingle", At("", std::nullopt)); }
 void SoundManager::PlayFailure() { PlayOneShot(FailureClip); }

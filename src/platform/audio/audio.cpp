@@ -337,6 +337,33 @@ float OggSeconds(const std::filesystem::path& file) {
   return rate > 0 ? static_cast<float>(static_cast<double>(granule) / rate) : 0;
 }
 
+// The output's safety limiter, on the device's mixed samples (16-bit stereo): whatever the voices add up to, no
+// sample goes over -1.5 dBFS, which keeps the true peak under about -1 dBFS. The gain drops at once to what a
+// peak needs and comes back over about 0.2 s, so a rare pile-up is turned down rather than clipped, and play
+// that stays under the ceiling passes untouched. Runs on SDL's audio thread; its state is its own.
+struct OutputLimiter {
+  float gain = 1;
+};
+OutputLimiter gLimiter;
+
+void LimitOutput(void* state, Uint8* stream, int len) {
+  constexpr float kCeiling = 0.8414f * 32767.0f;        // -1.5 dBFS
+  constexpr float kRelease = 1.0f / (0.2f * 44100.0f);  // per frame
+  auto* limiter = static_cast<OutputLimiter*>(state);
+  auto* s = reinterpret_cast<int16_t*>(stream);
+  const int frames = len / static_cast<int>(2 * sizeof(int16_t));
+  float gain = limiter->gain;
+  for (int i = 0; i < frames; ++i) {
+    float l = s[2 * i], r = s[2 * i + 1];
+    float peak = std::max(std::abs(l), std::abs(r));
+    if (peak * gain > kCeiling) gain = kCeiling / peak;
+    s[2 * i] = static_cast<int16_t>(std::lround(l * gain));
+    s[2 * i + 1] = static_cast<int16_t>(std::lround(r * gain));
+    gain += (1.0f - gain) * kRelease;
+  }
+  limiter->gain = gain;
+}
+
 // Reads a clip file; nullptr when it cannot be read.
 ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file) {
   AudioState& st = State();
@@ -672,6 +699,12 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(eng
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
       Mix_AllocateChannels(kChannels);
+      int frequency = 0, channels = 0;
+      Uint16 format = 0;
+      if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
+        gLimiter = OutputLimiter{};
+        Mix_SetPostMix(LimitOutput, &gLimiter);
+      }
       st.deviceOpen = true;
     }
   }
@@ -687,6 +720,7 @@ AudioSystem::~AudioSystem() {
   st.clips.clear();  // chunks go before the device closes (sources may keep clips without chunks alive)
   if (st.deviceOpen) {
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     st.deviceOpen = false;

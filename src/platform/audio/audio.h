@@ -24,6 +24,7 @@
 // when a new one-shot finds no place; `mixer` {param, value} when an exposed parameter is set, {group, muted} when a
 // group's mute switch changes, {group, ducked} when a group starts ducking and when it is back at its level.
 // A missing clip is logged once with its name and the clip folder; nothing plays.
+// On the device a safety limiter holds the mixed output under -1.5 dBFS (the model does not show it).
 // State is process-wide and reset when an AudioSystem is made; everything runs on the main thread.
 #pragma once
 #include <filesystem>
