@@ -388,6 +388,13 @@ TEST(MissionSoundTest, EachMissionPlaysItsMusicAndItsAreasBed) {
       if (v.loop && v.gain > 0) loops.push_back(v.group + ":" + v.clip);
     EXPECT_EQ(loops, (std::vector<std::string>{std::string("Music:") + c.music, std::string("Ambience:") + c.bed}))
         << "mission " << c.mission;
+    // The bed is heard under the effects' volume, the music under its own.
+    Audio::GameMixer().SetFloat("gameSound", -80);
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.loop) {
+        EXPECT_EQ(v.gain > 0, v.group == "Music") << v.clip;
+      }
+    Audio::GameMixer().SetFloat("gameSound", 0);
     if (c.dog % 2 == 1) continue;  // the barks of dogs 2 and 4 are enough to tell them apart from dog 1's
     world.engine().RunFor(6.2);    // the controls are in
     EventCounter bark("sound", "clip", "dog_bark_" + std::to_string(c.dog - 1));
