@@ -1,7 +1,7 @@
 // synth_clips: writes the game's sound effects and ambience beds from nothing but maths, so that the build
 // downloads no audio. Usage: synth_clips OUTPUT_DIR
 //
-// Effects are 16-bit mono WAV, each at its own peak level (true peak well under -1 dBFS) so that a footstep sits
+// Effects are 16-bit mono WAV, each at its own loudness (true peak under -1.5 dBFS) so that a footstep sits
 // under a bark before any mixing:
 //   dog_bark_0..3    one bark per catalogue dog, in the catalogue's order: pitch falls and formants drop as the dog
 //                    grows; the lean second dog is the highest, the two big ones growl (dog_bark is dog 0's)
@@ -496,7 +496,7 @@ Clip MakeApron() {
   const size_t n = Samples(loopSeconds + kFadeSeconds);
   Stereo s(n);
   Noise white(0xa9u);
-  Pink rumbleSrc(0xaau);
+  Pink rumbleSrc(0xaau), rumbleSrc2(0xaeu);  // one engine left of the listener, one right
   OnePole rumbleL, rumbleR;
   rumbleL.Set(120), rumbleR.Set(140);
   Drift gust(0xabu, 0.4), gust2(0xacu, 0.5);
@@ -504,10 +504,9 @@ Clip MakeApron() {
   const double whine1 = LoopHz(3150, loopSeconds), whine2 = LoopHz(4420, loopSeconds), fan = LoopHz(178, loopSeconds);
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
-    float p = rumbleSrc();
-    double rumble = 2.2;
-    s.l[i] += rumbleL(p) * static_cast<float>(rumble);
-    s.r[i] += rumbleR(p) * static_cast<float>(rumble);
+    float a = rumbleL(rumbleSrc()) * 2.2f, b = rumbleR(rumbleSrc2()) * 2.2f;
+    s.l[i] += a * 0.85f + b * 0.35f;
+    s.r[i] += b * 0.85f + a * 0.35f;
     double fanBuzz = 0;
     for (int h = 1; h <= 5; ++h) fanBuzz += std::sin(2 * kPi * fan * h * t + h) / h;
     s.Add(i, static_cast<float>(fanBuzz * 0.02), -0.5f);
@@ -574,11 +573,13 @@ Clip MakeCabin() {
 
 // --- Output ----------------------------------------------------------------------------------------------------
 
-// The level each effect is written at (true peak in dBFS): loud calls near the top, footsteps and UI well under.
+// The loudness each effect is written at (LUFS over at least 400 ms, the true peak held under -1.5 dBFS): the
+// calls that must cut through the music (-18 LUFS) above it, the detector's and the officer's signals near it,
+// the handling sounds under it, footsteps and the UI well under (they come often, and many at once).
 struct Effect {
   std::string name;
   Buffer samples;
-  double peakDb;
+  double lufs;
 };
 
 Clip Mono(const Buffer& b) {
@@ -608,25 +609,29 @@ int main(int argc, char** argv) {
       {380, 185, 690, 1330, 0.44, 0.35, 0xb3u},
   };
   std::vector<Effect> effects;
-  for (int d = 0; d < 4; ++d) effects.push_back({"dog_bark_" + std::to_string(d), MakeBark(dogs[d]), -1.5});
-  effects.push_back({"dog_bark", MakeBark(dogs[0]), -1.5});
+  for (int d = 0; d < 4; ++d) effects.push_back({"dog_bark_" + std::to_string(d), MakeBark(dogs[d]), -14});
+  effects.push_back({"dog_bark", MakeBark(dogs[0]), -14});
   const std::pair<const char*, Floor> floors[] = {
       {"tiles", Floor::Tiles}, {"carpet", Floor::Carpet}, {"concrete", Floor::Concrete}, {"grass", Floor::Grass}};
   for (auto [name, floor] : floors)
     for (int v = 0; v < 3; ++v)
-      effects.push_back({std::string("step_") + name + "_" + std::to_string(v), MakeStep(floor, v), -10});
-  effects.push_back({"metal_beep", MakeBeep(), -3});
-  effects.push_back({"detector_alarm", MakeDetectorAlarm(), -3});
-  effects.push_back({"suspect_shout", MakeShout(), -2});
-  effects.push_back({"officer_whistle", MakeWhistle(), -3});
-  effects.push_back({"handcuffs", MakeHandcuffs(), -4});
-  effects.push_back({"bag_pickup", MakeBagPickup(), -5});
-  effects.push_back({"button_click", MakeClick(), -8});
-  effects.push_back({"ui_pop", MakePop(), -8});
-  effects.push_back({"result_jingle", MakeResultJingle(), -4});
+      effects.push_back({std::string("step_") + name + "_" + std::to_string(v), MakeStep(floor, v), -30});
+  effects.push_back({"metal_beep", MakeBeep(), -13});
+  effects.push_back({"detector_alarm", MakeDetectorAlarm(), -15});
+  effects.push_back({"suspect_shout", MakeShout(), -14});
+  effects.push_back({"officer_whistle", MakeWhistle(), -16});
+  effects.push_back({"handcuffs", MakeHandcuffs(), -19});
+  effects.push_back({"bag_pickup", MakeBagPickup(), -22});
+  effects.push_back({"button_click", MakeClick(), -28});
+  effects.push_back({"ui_pop", MakePop(), -26});
+  effects.push_back({"result_jingle", MakeResultJingle(), -19});
   for (auto& e : effects) {
+    // Measured like a meter reads a short sound: over at least one 400 ms block (the silence after it counts).
     Clip c = Mono(e.samples);
-    k9::sound::NormalisePeak(c, e.peakDb);
+    const size_t frames = c.frames();
+    c.samples.resize(std::max(frames, Samples(0.4) + 1), 0.0f);
+    k9::sound::NormaliseLoudness(c, e.lufs, -1.5);
+    c.samples.resize(frames);
     auto file = dir / (e.name + ".wav");
     if (!k9::sound::WriteWav(file, c)) {
       std::fprintf(stderr, "synth_clips: cannot write %s\n", file.c_str());
@@ -642,7 +647,7 @@ int main(int argc, char** argv) {
     k9::sound::NormaliseLoudness(c, kAmbienceLufs, -1.5);
     auto file = dir / (std::string(name) + ".ogg");
     std::filesystem::remove(dir / (std::string(name) + ".wav"), ec);  // an older build's would be found first
-    if (!k9::sound::WriteOgg(file, c, 0.3f)) {
+    if (!k9::sound::WriteOgg(file, c, 0.4f)) {
       std::fprintf(stderr, "synth_clips: cannot write %s\n", file.c_str());
       return 1;
     }

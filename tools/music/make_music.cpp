@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   fluid_settings_setnum(settings, "synth.gain", 0.4);
   fluid_settings_setint(settings, "synth.reverb.active", 1);
   fluid_settings_setint(settings, "synth.chorus.active", 1);
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);  // decode only the instruments played
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (fluid_synth_sfload(synth, argv[1], 1) == FLUID_FAILED) {
     std::fprintf(stderr, "make_music: cannot load the sound font %s\n", argv[1]);
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   }
   clip.samples.resize(frames * 2);
   for (size_t i = 0; i < frames; ++i) clip.samples[2 * i] = left[i], clip.samples[2 * i + 1] = right[i];
+  const double played = k9::sound::IntegratedLoudness(clip);
   k9::sound::NormaliseLoudness(clip, kMusicLufs, kCeilingDb);
   // A WAV of the same name (from an older build) would be found first.
   std::error_code ec;
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%s: %d bars at %.0f bpm, %.1f s of music rendered in %.2f s\n", argv[3], score->bars, score->tempo,
-              clip.seconds(), took);
+  std::printf("%s: %d bars at %.0f bpm, %.1f s of music (played at %.1f LUFS) rendered in %.2f s\n", argv[3],
+              score->bars, score->tempo, clip.seconds(), played, took);
   return 0;
 }

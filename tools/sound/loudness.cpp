@@ -109,18 +109,33 @@ double TruePeakDb(const Clip& clip) {
   static const Interpolator interp;
   const size_t frames = clip.frames();
   const size_t ch = static_cast<size_t>(std::max(clip.channels, 0));
+  // An interpolated point is at most `gain` times the largest sample under its taps, so a stretch whose samples
+  // are all well under the peak found so far cannot hold the true peak and is skipped.
+  double gain = 0;
+  for (const auto& phase : interp.taps) {
+    double sum = 0;
+    for (double t : phase) sum += std::abs(t);
+    gain = std::max(gain, sum);
+  }
   double peak = 0;
+  for (float s : clip.samples) peak = std::max(peak, std::abs(static_cast<double>(s)));
+  constexpr size_t kBlock = 256;
   for (size_t c = 0; c < ch; ++c) {
     auto at = [&](long i) {
       return i < 0 || i >= static_cast<long>(frames) ? 0.0 : clip.samples[static_cast<size_t>(i) * ch + c];
     };
-    for (size_t n = 0; n < frames; ++n) {
-      peak = std::max(peak, std::abs(static_cast<double>(clip.samples[n * ch + c])));
-      for (int p = 0; p < 3; ++p) {
-        double y = 0;
-        for (int j = 0; j < 2 * kHalfTaps; ++j) y += interp.taps[p][j] * at(static_cast<long>(n) + j - kHalfTaps + 1);
-        peak = std::max(peak, std::abs(y));
-      }
+    for (size_t start = 0; start < frames; start += kBlock) {
+      size_t end = std::min(frames, start + kBlock);
+      double local = 0;
+      for (long i = static_cast<long>(start) - kHalfTaps; i < static_cast<long>(end) + kHalfTaps; ++i)
+        local = std::max(local, std::abs(at(i)));
+      if (local * gain <= peak) continue;
+      for (size_t n = start; n < end; ++n)
+        for (int p = 0; p < 3; ++p) {
+          double y = 0;
+          for (int j = 0; j < 2 * kHalfTaps; ++j) y += interp.taps[p][j] * at(static_cast<long>(n) + j - kHalfTaps + 1);
+          peak = std::max(peak, std::abs(y));
+        }
     }
   }
   return ToDb(peak);
@@ -170,7 +185,7 @@ void Limit(Clip& clip, double ceiling) {
 
 double NormaliseLoudness(Clip& clip, double targetLufs, double ceilingDb) {
   double total = 0;
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < 10; ++pass) {  // limiting lowers the loudness: a few rounds to settle
     double now = IntegratedLoudness(clip);
     if (now <= -70) return total;
     double gain = targetLufs - now;
