@@ -165,17 +165,16 @@ TEST(Clips, EveryClipOfTheGameIsThereAndSounds) {
       EXPECT_GT(diff, sum * 0.01) << spec.name << " is mono in two channels";
     }
   }
-  // Each dog barks in its own voice, the bigger ones lower: the spectral centroid falls from the lean second dog
-  // to the largest, and no two barks are the same clip.
-  auto centroid = [](const Clip& c) {
-    double num = 0, den = 0;  // from the zero-crossing rate of the loud part: a robust brightness figure
+  // Each dog barks in its own voice, the bigger ones lower: the brightness falls from the lean second dog to the
+  // largest.
+  auto brightness = [](const Clip& c) {  // zero crossings a second over the loud first half
+    double crossings = 0;
     for (size_t i = 1; i < c.frames() / 2; ++i)
-      if ((c.samples[i] >= 0) != (c.samples[i - 1] >= 0)) num += 1;
-    den = static_cast<double>(c.frames() / 2) / c.rate;
-    return num / 2 / den;
+      if ((c.samples[i] >= 0) != (c.samples[i - 1] >= 0)) crossings += 1;
+    return crossings / 2 / (static_cast<double>(c.frames() / 2) / c.rate);
   };
   double bright[4];
-  for (int d = 0; d < 4; ++d) bright[d] = centroid(Decoded("dog_bark_" + std::to_string(d)));
+  for (int d = 0; d < 4; ++d) bright[d] = brightness(Decoded("dog_bark_" + std::to_string(d)));
   EXPECT_GT(bright[1], bright[0]);
   EXPECT_GT(bright[0], bright[2]);
   EXPECT_GT(bright[2], bright[3]);
@@ -186,25 +185,43 @@ TEST(Clips, EveryClipOfTheGameIsThereAndSounds) {
   EXPECT_EQ(steps.size(), 12u) << "every footstep differs";
 }
 
+// Whether every channel runs on from the last frame to the first: the step across the seam against the steps of
+// the 5 ms either side of it (the codec's own noise is in both); a click is a step far out of their range.
+bool SeamIsClean(const Clip& c, std::string& why) {
+  const size_t ch = static_cast<size_t>(c.channels), n = c.frames();
+  for (size_t k = 0; k < ch; ++k) {
+    auto at = [&](size_t i) { return static_cast<double>(c.samples[i * ch + k]); };
+    double local = 0;
+    for (size_t i = 1; i < 221; ++i)
+      local = std::max({local, std::abs(at(i) - at(i - 1)), std::abs(at(n - i) - at(n - i - 1))});
+    double seam = std::abs(at(0) - at(n - 1));
+    if (seam > 1.5 * local) {
+      why = "channel " + std::to_string(k) + ": a step of " + std::to_string(seam) + " at the seam, at most " +
+            std::to_string(local) + " near it";
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(Clips, LoopsRunOnAcrossTheirSeamWithoutAClick) {
   for (const ClipSpec& spec : Contract()) {
     if (spec.kind != Kind::Music && spec.kind != Kind::Ambience) continue;
     const Clip& c = Decoded(spec.name);
     ASSERT_GT(c.frames(), 44100u) << spec.name;
-    const size_t ch = static_cast<size_t>(c.channels), n = c.frames();
-    for (size_t k = 0; k < ch; ++k) {
-      // The step from the last frame to the first against the steps of the 5 ms either side of the seam (the
-      // codec's own noise is in both): a click is a step far out of their range.
-      auto at = [&](size_t i) { return static_cast<double>(c.samples[i * ch + k]); };
-      double local = 0;
-      for (size_t i = 1; i < 221; ++i)
-        local = std::max({local, std::abs(at(i) - at(i - 1)), std::abs(at(n - i) - at(n - i - 1))});
-      double seam = std::abs(at(0) - at(n - 1));
-      EXPECT_LE(seam, 1.5 * local) << spec.name << " channel " << k << ": the seam's step is out of the ordinary";
+    std::string why;
+    EXPECT_TRUE(SeamIsClean(c, why)) << spec.name << " " << why;
+    // The same loop with a click of -12 dBFS at its seam (its last 20 ms lifted by 0.25) is caught.
+    Clip click = c;
+    for (size_t i = click.samples.size() - 882 * static_cast<size_t>(c.channels); i < click.samples.size(); ++i)
+      click.samples[i] += 0.25f;
+    EXPECT_FALSE(SeamIsClean(click, why)) << spec.name << " with a click still looks seamless";
+    // A bed is steady: no drop or swell at its seam either (the last and first 50 ms within 6 dB). Music may
+    // well land on a loud downbeat after a quiet sixteenth, so only its samples must run on.
+    const size_t n = c.frames(), w = 2205;
+    if (spec.kind == Kind::Ambience) {
+      EXPECT_NEAR(RmsDb(c, n - w, n), RmsDb(c, 0, w), 6.0) << spec.name;
     }
-    // No drop or burst at the seam either: the last and first 50 ms are within 6 dB of each other.
-    const size_t w = 2205;
-    EXPECT_NEAR(RmsDb(c, n - w, n), RmsDb(c, 0, w), 6.0) << spec.name;
   }
 }
 

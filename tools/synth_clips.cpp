@@ -474,6 +474,7 @@ Clip MakeHall() {
     speaker.Set(1200, 0.7);
     double phase = 0;
     const double from = 10.2, length = 5.5;
+    Buffer voiceOut(Samples(length), 0.0f);
     for (size_t i = 0; i < Samples(length); ++i) {
       double t = static_cast<double>(i) / kRate;
       double w = vowel();
@@ -482,8 +483,17 @@ Clip MakeHall() {
       double pulse = std::pow(0.5 + 0.5 * std::cos(2 * kPi * phase), 6) + breath() * 0.05;
       float x = static_cast<float>(pulse);
       double voice = (f1(x) + 0.7 * f2(x)) * std::max(0.0, syll() - 0.3) * 2.5;
-      s.Add(Samples(from) + i, speaker(static_cast<float>(voice)) * Envelope(t, 0.2, length, 0.4) * 0.9f, 0.05f);
+      voiceOut[i] = speaker(static_cast<float>(voice)) * Envelope(t, 0.2, length, 0.4);
     }
+    // The announcer over the crowd: 4 dB above the murmur's level where it speaks.
+    double crowd = 0, spoken = 0;
+    for (size_t i = 0; i < voiceOut.size(); ++i) {
+      size_t at = Samples(from) + i;
+      crowd += s.l[at] * s.l[at] + s.r[at] * s.r[at];
+      spoken += 2.0 * voiceOut[i] * voiceOut[i];
+    }
+    float gain = spoken > 0 ? static_cast<float>(std::sqrt(crowd / spoken) * 1.6) : 0.0f;
+    for (size_t i = 0; i < voiceOut.size(); ++i) s.Add(Samples(from) + i, voiceOut[i] * gain * 1.41f, 0.05f);
   }
   Reverb(s, 0.45, 1.6);
   return Loop(s, Samples(kAmbienceSeconds), Samples(kFadeSeconds));
