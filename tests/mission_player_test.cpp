@@ -309,8 +309,24 @@ TEST(MissionPlayerTest, ACriminalAreaFiresOnce) {
   EXPECT_EQ(shout.count, 0) << "walking, he keeps quiet";
   f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
   EXPECT_FLOAT_EQ(agent->speed, 3.0f);
+  auto music = [] {
+    std::vector<std::string> out;
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.loop && v.group == "Music") out.push_back(v.clip);
+    return out;
+  };
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_music"})) << "a bag planter walking: the calm music";
   f.world.engine().RunFor(0.5);
   EXPECT_EQ(shout.count, 1) << "he shouts as he breaks into a run";
+  // Now a chase: the tense music comes in over 1.5 s as the calm one goes, the two as loud together as one.
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_music", "mission_tense"}));
+  float sum = 0;  // the sources' own levels: the group's (ducked under the shout) taken out
+  const float group = Audio::GameMixer().FindGroup("Music")->EffectiveGain();
+  for (const VoiceInfo& v : Audio::Voices())
+    if (v.loop && v.group == "Music") sum += (v.gain / group) * (v.gain / group);
+  EXPECT_NEAR(sum, 1, 0.02);
+  f.world.engine().RunFor(1.5);
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_tense"}));
   EXPECT_TRUE(f.suspect->GetComponent<Animator>()->GetBool("Run"));
   EXPECT_FALSE(area->GetComponent<BoxCollider>()->enabled());
   agent->speed = 1.3f;

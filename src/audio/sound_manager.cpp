@@ -1,5 +1,7 @@
 #include "audio/sound_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/core/content.h"
@@ -146,16 +148,51 @@ void SoundManager::StartMainMenuLoop() { SetActive(MainBackgroundLoop, true); }
 void SoundManager::StopMainMenuLoop() { SetActive(MainBackgroundLoop, false); }
 void SoundManager::StartGamePlayLoop() { StartGamePlayLoop(false); }
 void SoundManager::StopGamePlayLoop(bool ambienceToo) {
+  EndCrossfade();
   SetActive(GamePlayLoop, false);
   SetActive(tenseLoop_, false);
   if (ambienceToo) StopAmbience();
 }
 
 void SoundManager::StartGamePlayLoop(bool tense) {
+  EndCrossfade();
   // A scene without the tense source (or its clip) keeps the calm music rather than none.
   bool useTense = tense && tenseLoop_ && tenseLoop_->clip;
   SetActive(useTense ? GamePlayLoop.get() : tenseLoop_.get(), false);
   SetActive(useTense ? tenseLoop_.get() : GamePlayLoop.get(), true);
+}
+
+void SoundManager::CrossfadeToTense() {
+  if (fading_ || !GamePlayLoop || !GamePlayLoop->isPlaying() || !tenseLoop_ || !tenseLoop_->clip ||
+      tenseLoop_->isPlaying())
+    return;
+  calmVolume_ = GamePlayLoop->volume;
+  tenseLoop_->volume = 0;
+  SetActive(tenseLoop_, true);
+  fading_ = true;
+  fadeLeft_ = kCrossfadeSeconds;
+}
+
+void SoundManager::Update() {
+  if (!fading_) return;
+  fadeLeft_ = std::max(0.0f, fadeLeft_ - Time::unscaledDeltaTime);
+  // Equal power: the sum of the two stays as loud as either through the fade.
+  float k = fadeLeft_ / kCrossfadeSeconds;  // 1 at the start, 0 at the end
+  if (GamePlayLoop) GamePlayLoop->volume = calmVolume_ * std::sin(k * 1.5707963f);
+  if (tenseLoop_) tenseLoop_->volume = std::cos(k * 1.5707963f);
+  if (fadeLeft_ == 0) {
+    SetActive(GamePlayLoop, false);
+    EndCrossfade();
+  }
+}
+
+void SoundManager::EndCrossfade() {
+  if (!fading_) return;
+  fading_ = false;
+  if (fadeLeft_ > 0) SetActive(GamePlayLoop, false);  // cut short: the tense music has it
+  fadeLeft_ = 0;
+  if (GamePlayLoop) GamePlayLoop->volume = calmVolume_;
+  if (tenseLoop_) tenseLoop_->volume = 1;
 }
 
 void SoundManager::StartAmbience(AmbienceArea area) {
@@ -227,6 +264,7 @@ void SoundManager::PlayFootstep(FloorKind floor, Vec3 at, float volume) {
 
 void SoundManager::PlaySuspectShout(std::optional<Vec3> at) {
   PlayNamed("suspect_shout", At(kAlertKind, at, true, kShoutLevel));
+  CrossfadeToTense();  // a man who walked his loop is now a chase
   RaiseCaption(kEscapeCaption);
 }
 

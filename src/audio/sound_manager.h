@@ -12,7 +12,8 @@
 // the result jingle play on SoundEffects (their clips are loaded by name on first use); those with a place in the
 // world are panned and attenuated from the listener (the camera). Barks and alerts duck the music by 6 dB. The
 // voice limits keep a crowd of footsteps or barks from piling up. The mission music is calm ("mission_music") or
-// tense ("mission_tense", on a source the manager adds), and under the effects an ambience bed loops for the
+// tense ("mission_tense", on a source the manager adds; the calm one crossfades to it when a suspect who walked
+// breaks into a run), and under the effects an ambience bed loops for the
 // mission's area (hall, apron, cabin) on the "Ambience" group, under "GameSound" so the effects volume sets it.
 //
 // Captions ("_captions", 1 on, off when absent): the cues that carry information (bark, metal detector, suspect
@@ -103,6 +104,10 @@ class SoundManager : public Component {
   void StopWavesLoop() {}
   // The mission music: tense (chases and the airliner) or calm; the other one stops.
   void StartGamePlayLoop(bool tense);
+  // From the calm mission music to the tense one over kCrossfadeSeconds (a walking suspect breaks into a run);
+  // nothing when the calm music is not playing.
+  void CrossfadeToTense();
+  static constexpr float kCrossfadeSeconds = 1.5f;
   // The ambience bed for `area` (None: none); StopAmbience ends it.
   void StartAmbience(AmbienceArea area);
   void StopAmbience();
@@ -137,6 +142,7 @@ class SoundManager : public Component {
 
   void Awake() override;
   void Start() override { SetDefaults(); }
+  void Update() override;  // the crossfade, on real time
 
  private:
   void PlayOneShot(const ClipRef& clip);
@@ -147,6 +153,10 @@ class SoundManager : public Component {
   Ref<AudioSource> tenseLoop_;  // "mission_tense", added on Awake beside the scene's sources
   Ref<AudioSource> ambience_;   // the area's bed, on the "Ambience" group
   AmbienceArea ambienceArea_ = AmbienceArea::None;
+  bool fading_ = false;
+  float fadeLeft_ = 0;    // seconds of the crossfade to go
+  float calmVolume_ = 1;  // the calm source's own volume, given back when the crossfade ends
+  void EndCrossfade();
   std::array<int, 5> stepTurn_{};  // the next footstep variant by floor kind
   Caption caption_;
   static inline SingletonSlot<SoundManager> _instance;

@@ -48,8 +48,8 @@ void LevelManager::Awake() {
   SetLevel();
   if (SoundManager* sound = SoundManager::Instance()) {
     LevelsData* level = LevelsData::Instance();
-    // The chases and the airliner get the tense cue, the searches and the bag planters the calm one; the bed is
-    // the area's where the dog starts.
+    // The chases and the airliner get the tense cue, the searches and the bag planters the calm one (until the
+    // planter runs: the sound manager then crossfades); the bed is the area's where the dog starts.
     bool tense = level && (level->IsHitLevel || level->IsAirplaneLevel);
     sound->StopMainMenuLoop();
     sound->StartGamePlayLoop(tense);
