@@ -1,7 +1,9 @@
 // make_music: plays a score (tools/music/*.score) on FluidSynth with a General MIDI sound font and writes the
 // clip as stereo Ogg Vorbis, loudness-normalised, and the score as a Standard MIDI file beside it (to listen to
 // or inspect with any MIDI tool).
-// Usage: make_music SOUNDFONT SCORE CLIP.ogg MIDI.mid
+// Usage: make_music SOUNDFONT SCORE CLIP.ogg MIDI.mid [SCORE CLIP.ogg MIDI.mid...]
+// (several scores in one run share the sound font, which takes a second or two to load; each plays on a
+// synthesizer of its own, so a score sounds the same alone or in company)
 //
 // A looping score ("loop yes") is rendered with a few seconds more than its form; what sounds past the end (the
 // last notes' release and the reverb) is added onto its start, which is what a player hears when the loop comes
@@ -32,41 +34,27 @@ void Quiet(int, const char*, void*) {}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: make_music SOUNDFONT SCORE CLIP.ogg MIDI.mid\n");
-    return 2;
-  }
+// Plays one score on a new synthesizer with `font` and writes its clip and its MIDI file; false (and a message) on
+// a fault.
+static bool Render(fluid_settings_t* settings, fluid_sfont_t* font, const char* scorePath, const char* clipPath,
+                   const char* midiPath) {
   auto started = std::chrono::steady_clock::now();
-  std::ifstream in(argv[2]);
+  std::ifstream in(scorePath);
   std::stringstream text;
   text << in.rdbuf();
   std::string error;
   auto score = k9::music::ParseScore(text.str(), error);
   if (!in || !score) {
-    std::fprintf(stderr, "%s: %s\n", argv[2], in ? error.c_str() : "cannot be read");
-    return 1;
+    std::fprintf(stderr, "%s: %s\n", scorePath, in ? error.c_str() : "cannot be read");
+    return false;
   }
   auto midi = k9::music::ToMidiFile(*score);
-  std::ofstream(argv[4], std::ios::binary)
+  std::ofstream(midiPath, std::ios::binary)
       .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
-
-  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setint(settings, "synth.polyphony", 256);
-  fluid_settings_setnum(settings, "synth.gain", 0.4);
-  fluid_settings_setint(settings, "synth.reverb.active", 1);
-  fluid_settings_setint(settings, "synth.chorus.active", 1);
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);  // decode only the instruments played
   fluid_synth_t* synth = new_fluid_synth(settings);
-  if (fluid_synth_sfload(synth, argv[1], 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "make_music: cannot load the sound font %s\n", argv[1]);
-    return 1;
-  }
+  fluid_synth_add_sfont(synth, font);
   fluid_synth_set_reverb_group_roomsize(synth, -1, 0.7);
   fluid_synth_set_reverb_group_level(synth, -1, 0.8);
-
   const double lastEvent = score->events.empty() ? 0 : score->events.back().time;
   const size_t total = static_cast<size_t>((std::max(score->length, lastEvent) + kTailSeconds) * kRate);
   std::vector<float> left(total, 0.0f), right(total, 0.0f);
@@ -96,8 +84,8 @@ int main(int argc, char** argv) {
     }
   }
   renderTo(total);
+  fluid_synth_remove_sfont(synth, font);
   delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
 
   k9::sound::Clip clip;
   clip.rate = kRate;
@@ -125,13 +113,42 @@ int main(int argc, char** argv) {
   k9::sound::NormaliseLoudness(clip, kMusicLufs, kCeilingDb);
   // A WAV of the same name (from an older build) would be found first.
   std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(argv[3]).replace_extension(".wav"), ec);
-  if (!k9::sound::WriteOgg(argv[3], clip, 0.4f)) {
-    std::fprintf(stderr, "make_music: cannot write %s\n", argv[3]);
-    return 1;
+  std::filesystem::remove(std::filesystem::path(clipPath).replace_extension(".wav"), ec);
+  if (!k9::sound::WriteOgg(clipPath, clip, 0.4f)) {
+    std::fprintf(stderr, "make_music: cannot write %s\n", clipPath);
+    return false;
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%s: %d bars at %.0f bpm, %.1f s of music (played at %.1f LUFS) rendered in %.2f s\n", argv[3],
+  std::printf("%s: %d bars at %.0f bpm, %.1f s of music (played at %.1f LUFS) rendered in %.2f s\n", clipPath,
               score->bars, score->tempo, clip.seconds(), played, took);
-  return 0;
+  return true;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 5 || (argc - 2) % 3 != 0) {
+    std::fprintf(stderr, "usage: make_music SOUNDFONT SCORE CLIP.ogg MIDI.mid [SCORE CLIP.ogg MIDI.mid...]\n");
+    return 2;
+  }
+  for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+  fluid_settings_setint(settings, "synth.polyphony", 256);
+  fluid_settings_setnum(settings, "synth.gain", 0.4);
+  fluid_settings_setint(settings, "synth.reverb.active", 1);
+  fluid_settings_setint(settings, "synth.chorus.active", 1);
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);  // decode only the instruments played
+  // The font is loaded once, by a synthesizer kept for it; each score plays on a new one that borrows the font.
+  auto started = std::chrono::steady_clock::now();
+  fluid_synth_t* holder = new_fluid_synth(settings);
+  int id = fluid_synth_sfload(holder, argv[1], 1);
+  fluid_sfont_t* font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(holder, id);
+  bool ok = font != nullptr;
+  if (!ok) std::fprintf(stderr, "make_music: cannot load the sound font %s\n", argv[1]);
+  if (ok)
+    std::printf("%s loaded in %.2f s\n", argv[1],
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  for (int i = 2; ok && i + 2 < argc; i += 3) ok = Render(settings, font, argv[i], argv[i + 1], argv[i + 2]);
+  delete_fluid_synth(holder);
+  delete_fluid_settings(settings);
+  return ok ? 0 : 1;
 }
