@@ -291,6 +291,10 @@ int SetUp(const AppOptions& o, Opened& opened) {
     return kExitBadInput;
   }
   Paths::SetDataDir(o.dataDir);
+  // The player's own runs keep their caches in the XDG cache folder; a data folder of the run's own (--data-dir:
+  // tests, a second profile) keeps them inside it, so that such a run writes nowhere else.
+  const std::filesystem::path xdgCache = Paths::XdgDir("XDG_CACHE_HOME", ".cache");
+  Paths::SetCacheDir(o.dataDir == DefaultDataDir() && !xdgCache.empty() ? xdgCache : o.dataDir / "cache");
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;

@@ -225,6 +225,8 @@ bool BuildAirportNavMesh(const Scene& scene) {
   NavBuildInput input;
   input.name = "GamePlay airport";
   input.scene = &scene;
+  // Rebuilt only when the content (or the build's code) changes: each mission's mesh is kept in the cache folder.
+  input.cached = true;
   std::function<void(GameObject*)> visit = [&](GameObject* go) {
     auto* box = go->GetComponent<BoxCollider>();
     auto* visual = go->GetComponent<Visual>();
