@@ -274,6 +274,13 @@ void InstallCameraCast() {
     if (!Physics::SphereCast(from, radius, direction, maxDistance, &hit, solid)) return std::nullopt;
     return hit.distance;
   });
+  // The camera's casts of one late update see the same world: it is brought up to date once for them.
+  SetCameraCastRun([](bool begin) {
+    if (begin)
+      Physics::BeginQueryRun();
+    else
+      Physics::EndQueryRun();
+  });
   SetCameraLook([] { return Input::LookDelta(); });
 }
 
