@@ -140,8 +140,13 @@ std::vector<Frame> RunGame(const fs::path& dataDir, std::vector<std::string> ext
                            Clock::time_point* started) {
   const fs::path log = dataDir / "frames.log";
   fs::remove(log);
-  std::vector<std::string> argv = {(BuildDir() / "airport-k9").string(), "--data-dir", dataDir.string(),
-                                   "--frame-log", log.string(), "--script", script.string()};
+  std::vector<std::string> argv = {(BuildDir() / "airport-k9").string(),
+                                   "--data-dir",
+                                   dataDir.string(),
+                                   "--frame-log",
+                                   log.string(),
+                                   "--script",
+                                   script.string()};
   argv.insert(argv.end(), extra.begin(), extra.end());
   *started = Clock::now();
   const pid_t pid = Spawn(argv);
@@ -238,6 +243,16 @@ void BM_WindowMissionHitches(benchmark::State& state) {
         return;
       }
       const double median = Median(ms), longest = *std::max_element(ms.begin(), ms.end());
+      std::string late;  // when the long frames came, seconds into the mission
+      for (auto f = first; f != frames.end(); ++f)
+        if (f->shownAt > from && f->shownAt <= to && f->ms > 2 * median) {
+          char at[48];
+          std::snprintf(at, sizeof at, " %.1f s (%.0f ms)", static_cast<double>(f->shownAt - first->shownAt) / 1e6,
+                        f->ms);
+          late += at;
+        }
+      if (!late.empty())
+        std::printf("  run %d, frames over 2 x the median %.1f ms at:%s\n", run + 1, median, late.c_str());
       over += static_cast<int>(std::count_if(ms.begin(), ms.end(), [&](double m) { return m > 2 * median; }));
       medians.push_back(median);
       worst.push_back(longest);

@@ -18,6 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera_rigs.h"
+#include "platform/render/renderer.h"
 
 namespace k9 {
 namespace {
@@ -330,6 +331,10 @@ void BuildGamePlay(SceneBuilder& builder) {
   Scene* scene = &builder.scene();
   builder.AddStep("navigation mesh", [scene] {
     if (!BuildAirportNavMesh(*scene)) LogError("GamePlay: the airport's navigation mesh could not be built");
+  });
+  // The interface's glyph sheets now, in the loading screen, rather than in the frame a panel first shows.
+  builder.AddStep("interface text", [scene] {
+    if (Renderer* renderer = Renderer::Current()) renderer->PrepareText(*scene);
   });
 }
 }  // namespace

@@ -593,11 +593,17 @@ Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) 
   return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
 }
 
+void GlPainter::PrepareSheet(float pixelSize, FontStyle style) {
+  float qs = 1;
+  if (Atlas* atlas = AtlasFor(pixelSize, style, qs)) atlas->texture->Id();
+}
+
 void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
-                     FontStyle style, bool wrap) {
+                     FontStyle style, bool wrap, float sheetSize) {
   if (text.empty() || color.a <= 0 || size <= 0) return;
   float px = S(size), qs = 1;
-  Atlas* atlas = AtlasFor(px, style, qs);
+  Atlas* atlas = AtlasFor(sheetSize > 0 ? S(sheetSize) : px, style, qs);
+  if (atlas) qs = px / static_cast<float>(atlas->pixelSize);
   float lineH = atlas ? atlas->lineHeight * qs : px * 1.2f;
   Vec2 origin = P({box.x, box.y});
   float boxW = S(box.w), boxH = S(box.h);
