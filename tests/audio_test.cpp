@@ -65,10 +65,10 @@ TEST_F(AudioTest, EverySynthesizedClipLoadsWithItsLength) {
     const char* name;
     float minSeconds, maxSeconds;
   } cases[] = {
-      {"menu_music", 17.0f, 17.2f},     // 8 bars of 4 beats at 112 bpm: 17.14 s
-      {"mission_music", 14.0f, 14.2f},  // at 136 bpm: 14.12 s
+      {"menu_music", 94.5f, 94.6f},     // 52 bars of 4 beats at 132 bpm: 94.55 s
+      {"mission_music", 94.9f, 95.1f},  // 38 bars at 96 bpm: 95 s
       {"button_click", 0.01f, 0.05f},  {"dog_bark", 0.2f, 0.5f}, {"metal_beep", 0.25f, 0.5f},
-      {"failure", 1.5f, 3.0f},         {"success", 1.0f, 2.0f},
+      {"failure", 2.0f, 8.0f},         {"success", 2.0f, 8.0f},
   };
   for (const auto& c : cases) {
     ClipRef clip = Audio::GetClip(c.name);

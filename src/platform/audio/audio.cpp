@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -206,6 +208,30 @@ void AdvanceVoices(float realDt) {
   }
 }
 
+// The length of an Ogg Vorbis file without decoding it (no sound device: the model only needs the length): the
+// sample rate from the identification header, the frame count from the last page's granule position. 0 when the
+// file is not Ogg Vorbis.
+float OggSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  size_t id = bytes.find("\x01vorbis");
+  size_t last = bytes.rfind("OggS");
+  while (last != std::string::npos && last > 0 && last + 6 <= bytes.size() &&
+         !(bytes[last + 4] == 0 && (bytes[last + 5] & 4)))  // the page that ends the stream
+    last = bytes.rfind("OggS", last - 1);
+  if (bytes.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > bytes.size() ||
+      last == std::string::npos || last + 14 > bytes.size())
+    return 0;
+  uint32_t rate = u32(id + 12);
+  uint64_t granule = static_cast<uint64_t>(u32(last + 10)) << 32 | u32(last + 6);
+  return rate > 0 ? static_cast<float>(static_cast<double>(granule) / rate) : 0;
+}
+
 // Reads a clip file; nullptr when it cannot be read.
 ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file) {
   AudioState& st = State();
@@ -223,9 +249,13 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     return std::make_shared<AudioClip>(
         name, length, std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }));
   }
-  if (file.extension() != ".wav") {
-    LogWarning("audio clip \"" + name + "\": " + file.string() + " can only be read with a sound device open");
-    return nullptr;
+  if (file.extension() == ".ogg") {
+    float seconds = OggSeconds(file);
+    if (seconds <= 0) {
+      LogWarning("audio clip \"" + name + "\": " + file.string() + " is not a readable Ogg Vorbis file");
+      return nullptr;
+    }
+    return std::make_shared<AudioClip>(name, seconds, nullptr);
   }
   SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;

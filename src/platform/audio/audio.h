@@ -32,7 +32,8 @@ namespace k9 {
 class Engine;
 class AudioMixer;
 
-// A sound loaded from the clip folder (WAV, or OGG when a device is open). Immutable; shared by sources.
+// A sound loaded from the clip folder (WAV or Ogg Vorbis; without a device only its length is read). Immutable;
+// shared by sources.
 class AudioClip {
  public:
   const std::string& name() const { return name_; }
