@@ -48,7 +48,8 @@ TEST(DisplaySettingsTest, ChoicesSurviveARestart) {
       "expect text windowModeLabel MODE: WINDOWED\nexpect text frameCapLabel FRAME CAP: NONE\n"
       "press OnWindowModeButtonClick\npress OnWindowModeButtonClick\n"
       "press OnWindowSizeButtonClick\npress OnVsyncButtonClick\n"
-      "press OnFrameCapButtonClick\npress OnFpsButtonClick\nwait 0.2\n"
+      "press OnFrameCapButtonClick\npress OnFpsButtonClick\npress OnUiScaleButtonClick\npress OnUiScaleButtonClick\n"
+      "wait 0.2\nexpect text uiScaleLabel UI SCALE: 125 %\n"
       "key back\nwait 0.2\nexpect active ControlsBox true\nexpect active DisplayBox false\nquit\n";
   test::GameRun run = test::RunGame(dir.path(), data + test::WriteScript(dir.path(), "first.k9", first).string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 2000);
@@ -57,6 +58,7 @@ TEST(DisplaySettingsTest, ChoicesSurviveARestart) {
                              "expect text windowModeLabel MODE: BORDERLESS\n"
                              "expect text windowSizeLabel SIZE: 1280 x 800\nexpect text vsyncLabel VSYNC: OFF\n"
                              "expect text frameCapLabel FRAME CAP: 30\nexpect text fpsLabel FPS COUNTER: ON\n"
+                             "expect text uiScaleLabel UI SCALE: 125 %\nexpect pref _uiScale 125\n"
                              "expect pref _windowMode 2\nexpect pref _windowWidth 1280\nexpect pref _windowHeight 800\n"
                              "expect pref _vsync 0\nexpect pref _frameCap 30\nexpect pref _showFps 1\nquit\n";
   run = test::RunGame(dir.path(), data + test::WriteScript(dir.path(), "second.k9", second).string() + "'");

@@ -1,7 +1,8 @@
 // Legibility and layout of every screen, read from the interface's own draw list (no picture): each visible
 // text is tall enough on screen, stands out from what is drawn behind it, fits its own rectangle and the screen,
 // and no two texts of a screen overlap. Each screen is brought up through the buttons a player presses and
-// checked at a 16:10 and a 21:9 window; the HUD's corners are checked from 4:3 through 21:9 and in portrait.
+// checked at a 16:10 and a 21:9 window, and at the largest interface scale on the 16:10 one; the HUD's corners are
+// checked from 4:3 through 21:9 and in portrait.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "ads/test_ad_screen.h"
 #include "app/scenes.h"
+#include "audio/sound_manager.h"
 #include "menu/main_view.h"
 #include "platform/input/input.h"
 #include "platform/render/ui_style.h"
@@ -39,7 +41,13 @@ constexpr Color kSceneBackground{0.86f, 0.86f, 0.84f, 1};
 struct WindowSize {
   int w, h;
 };
-constexpr WindowSize kWindows[] = {{1280, 800}, {2560, 1080}};
+// The windows each screen is checked at, with the player's interface scale: the largest one at the smallest
+// window must still fit.
+struct CheckedWindow {
+  int w, h;
+  float uiScale;
+};
+constexpr CheckedWindow kWindows[] = {{1280, 800, 1.0f}, {2560, 1080, 1.0f}, {1280, 800, 1.5f}};
 
 // Text measured with the font files the renderer draws with, at the pixel size it draws at.
 class FontMetrics {
@@ -178,8 +186,8 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
     const Text& t = *item.text;
     const std::string name = item.element->gameObject()->name;
     std::ostringstream where;
-    where << screen << " " << UI::ScreenSize().x << "x" << UI::ScreenSize().y << ": " << name << " \""
-          << t.text.str().substr(0, 24) << "\" ";
+    where << screen << " " << UI::ScreenSize().x << "x" << UI::ScreenSize().y << " at "
+          << std::lround(UI::InterfaceScale() * 100) << " %: " << name << " \"" << t.text.str().substr(0, 24) << "\" ";
     if (item.clipped && !Overlap(item.rect, item.clip, 0)) continue;  // scrolled out of its list's view
     if (!Overlap(item.rect, whole, 0)) continue;                      // parked off the screen
     const float sizeUnits = static_cast<float>(t.fontSize) * item.scale.y;
@@ -258,11 +266,13 @@ bool Shown(const std::string& name) {
 std::string CheckAtEverySize(const std::string& screen, const std::string& mark) {
   std::string out;
   if (!Shown(mark)) return screen + ": not up (" + mark + " is not drawn)\n";
-  for (WindowSize s : kWindows) {
+  for (CheckedWindow s : kWindows) {
     UI::SetScreenSize(s.w, s.h);
+    UI::SetInterfaceScale(s.uiScale);
     for (const std::string& f : CheckScreen(screen)) out += f + "\n";
   }
   UI::SetScreenSize(1280, 800);
+  UI::SetInterfaceScale(1);
   return out;
 }
 
@@ -309,6 +319,16 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::Press("OnControlsButtonClicked");
   w.engine->RunFor(0.8);
   check("controls", "ControlsTitle");
+  test::Press("OnDisplayButtonClick");
+  w.engine->RunFor(0.3);
+  check("display", "DisplayTitle");
+  test::Press("OnDisplayBackClick");
+  w.engine->RunFor(0.3);
+  test::Press("OnKeyBindingsButtonClick");
+  w.engine->RunFor(0.3);
+  check("key bindings", "BindingsTitle");
+  test::Press("OnBindingsDoneClick");
+  w.engine->RunFor(0.3);
   test::Press("OnBackButtonClicked");
   w.engine->RunFor(0.8);
   test::Press("OnPrivacyPolicyButtonClicked");
@@ -450,6 +470,39 @@ TEST_F(MissionLayoutTest, TheHudKeepsToTheCornersOfEveryScreenShape) {
   engine.RunFor(3);
   EXPECT_EQ(HalfShown("failed at 3.5:1"), "");
   UI::SetScreenSize(1280, 720);
+}
+
+// A sound cue's caption: its words pass the legibility check, and its plate covers no part of the HUD, with the
+// big touch buttons and with the small prompts of a keyboard, at every screen shape the HUD is held to.
+TEST_F(MissionLayoutTest, ACaptionIsLegibleAndCoversNoPartOfTheHud) {
+  GameObject* sound = GameObject::Create("Sound");
+  auto* manager = sound->AddComponent<SoundManager>();
+  manager->SoundEffects = sound->AddComponent<AudioSource>();
+  SoundManager::SetCaptionsOn(true);
+  std::string fails;
+  for (InputDevice device : {InputDevice::Touch, InputDevice::Keyboard}) {
+    Input::NoteDevice(device);
+    StartMission(4);
+    engine.RunFor(7);
+    Press("OnBarkButtonClick");
+    engine.RunFrames(2);
+    ASSERT_TRUE(Find("CaptionBox")->activeInHierarchy());
+    fails += CheckAtEverySize("caption", "CaptionText");
+    for (WindowSize s : {WindowSize{1280, 800}, WindowSize{2560, 1080}, WindowSize{1024, 768}, WindowSize{720, 1280}}) {
+      UI::SetScreenSize(s.w, s.h);
+      engine.RunFrames(1);
+      Rect plate = *RectOf("CaptionBox");
+      for (const char* part : {"DistanceBox", "TimeBox", "Minimap", "PauseButton", "BarkButton", "SniffButton",
+                               "Steering", "AttackButton", "PickBagButton"}) {
+        GameObject* go = Find(part);
+        if (go && go->activeInHierarchy() && Overlap(plate, *RectOf(part), 0))
+          fails += std::string("caption over ") + part + " at " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                   (device == InputDevice::Touch ? " (touch)\n" : " (keyboard)\n");
+      }
+    }
+    UI::SetScreenSize(1280, 800);
+  }
+  EXPECT_EQ(fails, "");
 }
 
 }  // namespace

@@ -537,6 +537,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
   InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
   UISystem ui(engine);
+  ApplyStoredUiScale();
   // The UI system starts at the reference size; a window opened at another size reports no resize of its own.
   if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
   FocusKeys focusKeys(engine);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
 #include "menu/bindings_view.h"
@@ -40,6 +41,7 @@ void SettingsView::Awake() {
   reg("OnInvertLookButtonClick", [this](int) { OnInvertLookButtonClick(); });
   reg("OnScentTrailButtonClick", [this](int) { OnScentTrailButtonClick(); });
   reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
+  reg("OnCaptionsButtonClick", [this](int) { OnCaptionsButtonClick(); });
   reg("OnDisplayButtonClick", [this](int) { OnDisplayButtonClick(); });
   reg("OnDisplayBackClick", [this](int) { OnDisplayBackClick(); });
   reg("OnWindowModeButtonClick", [this](int) { OnWindowModeButtonClick(); });
@@ -47,6 +49,7 @@ void SettingsView::Awake() {
   reg("OnVsyncButtonClick", [this](int) { OnVsyncButtonClick(); });
   reg("OnFrameCapButtonClick", [this](int) { OnFrameCapButtonClick(); });
   reg("OnFpsButtonClick", [this](int) { OnFpsButtonClick(); });
+  reg("OnUiScaleButtonClick", [this](int) { OnUiScaleButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -80,6 +83,7 @@ void SettingsView::SetDefaults() {
     glow = joyStickGlow;
   if (glow) glow->SetActive(true);
   ShowLookAndHelp();
+  ShowCaptions();
   ShowDisplay();
 }
 
@@ -90,6 +94,7 @@ void SettingsView::ShowDisplay() {
   if (vsyncLabel) vsyncLabel->text = VsyncLabel(s.vsync);
   if (frameCapLabel) frameCapLabel->text = FrameCapLabel(s.frameCap);
   if (fpsLabel) fpsLabel->text = FpsLabel(s.showFps);
+  if (uiScaleLabel) uiScaleLabel->text = UiScaleLabel(s.uiScale);
 }
 
 void SettingsView::OnDisplayButtonClick() {
@@ -160,6 +165,15 @@ void SettingsView::OnFpsButtonClick() {
   ShowDisplay();
 }
 
+// The next scale up, round to 100 % after the largest; every screen grows at once.
+void SettingsView::OnUiScaleButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) {
+    const auto* at = std::find(std::begin(kUiScales), std::end(kUiScales), s.uiScale);
+    s.uiScale = (at == std::end(kUiScales) || at + 1 == std::end(kUiScales)) ? kUiScales[0] : *(at + 1);
+  });
+  ShowDisplay();
+}
+
 void SettingsView::ShowLookAndHelp() {
   const float look = Prefs::GetFloat(PrefKeys::LookSensitivity, 1.0f);
   char speed[32];
@@ -214,6 +228,17 @@ SettingsWidgets SettingsView::VolumeWidgets() const {
 void SettingsView::OnMuteButtonClick() {
   MenuLinks::ClickSound();
   volumes_.ToggleMute(VolumeWidgets());
+}
+
+void SettingsView::ShowCaptions() {
+  if (captionsLabel) captionsLabel->text = SoundManager::CaptionsOn() ? "CAPTIONS: ON" : "CAPTIONS: OFF";
+}
+
+void SettingsView::OnCaptionsButtonClick() {
+  MenuLinks::ClickSound();
+  SoundManager::SetCaptionsOn(!SoundManager::CaptionsOn());
+  Prefs::Save();
+  ShowCaptions();
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {

@@ -32,8 +32,10 @@ void Reset() {
   s.focused = {};
   s.focusProvisional = false;
   s.focusRing = false;
+  s.focusPressFrame = -1;
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
+  s.interfaceScale = 1;
   // Canvases register themselves while enabled; they are left as they are (their objects may outlive a system).
 }
 }  // namespace UI::detail
@@ -215,6 +217,10 @@ float ScaleFactor() {
   return std::min(s.x / kReferenceWidth, s.y / kReferenceHeight);
 }
 Vec2 CanvasSize() { return State().screen / ScaleFactor(); }
+void SetInterfaceScale(float scale) {
+  State().interfaceScale = std::isfinite(scale) ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
+}
+float InterfaceScale() { return State().interfaceScale; }
 Vec2 ScreenToCanvas(Vec2 px) {
   float k = ScaleFactor();
   return Vec2{px.x / k, (State().screen.y - px.y) / k};
@@ -426,7 +432,8 @@ const std::vector<DrawItem>& BuildDrawList() {
     }
     return true;
   });
-  // The focus ring goes over everything, unclipped: a focused widget is always reachable, so it is in view.
+  // The focus ring goes over everything, clipped only by the lists it lies in: moving the focus scrolls its
+  // entry into view, but the mouse may scroll it away again.
   if (State().focusRing)
     if (Component* w = FocusedWidget())
       if (const UIElement* e = w->GetComponent<UIElement>()) {
@@ -435,6 +442,12 @@ const std::vector<DrawItem>& BuildDrawList() {
         ring.rect = e->CanvasRect();
         ring.scale = e->WorldScale();
         ring.focusRing = true;
+        for (const Transform* t = w->transform()->parent(); t; t = t->parent())
+          if (const ScrollRect* sr = t->gameObject()->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled())
+            if (const UIElement* view = t->gameObject()->GetComponent<UIElement>()) {
+              ring.clip = ring.clipped ? Intersect(ring.clip, view->CanvasRect()) : view->CanvasRect();
+              ring.clipped = true;
+            }
         list.push_back(ring);
       }
   return list;
