@@ -43,6 +43,8 @@ struct RenderStats {
   int passTriangles[kPassCount] = {};     // triangles drawn in each pass of the last frame
 };
 
+class Scene;
+
 class Renderer {
  public:
   // Makes the renderer on the current GL context and hooks it to `engine`'s Render stage (`engine` may be
@@ -108,6 +110,12 @@ class Renderer {
   // The interface fonts (TrueType files); default DejaVu Sans and Sans Bold from the system's font folder.
   // A file that cannot be opened logs its path and text falls back to a built-in bitmap font.
   void SetFonts(std::filesystem::path regular, std::filesystem::path bold);
+  // Makes, and puts on the GPU, the glyph sheets that every label of `scene` (shown or not yet) draws with at the
+  // current window size, so that none is made while the scene plays: a scene's preparation step, in the
+  // loading screen. Returns how many sheets it made.
+  int PrepareText(const Scene& scene);
+  // The glyph sheets made so far (each one a size and weight of the interface font).
+  int glyphSheets() const;
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);

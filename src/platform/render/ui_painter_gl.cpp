@@ -537,9 +537,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
   }
   int sheetH = 1;
   while (sheetH < y + rowH + pad) sheetH *= 2;
-  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH * 4), 0);
-  // White with the glyph coverage in alpha, so that the tint colours it.
-  for (size_t k = 0; k < px.size(); k += 4) px[k] = px[k + 1] = px[k + 2] = 255;
+  // The glyph coverage alone: the texture reads it as white with that alpha, so that the tint colours it.
+  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH), 0);
   for (size_t i = 0; i < baked.size(); ++i) {
     Glyph g;
     g.present = true;
@@ -549,8 +548,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
       const int gx = static_cast<int>(places[i].x), gy = static_cast<int>(places[i].y);
       for (int row = 0; row < s->h; ++row) {
         const auto* src = static_cast<const uint8_t*>(s->pixels) + row * s->pitch;
-        uint8_t* dst = &px[static_cast<size_t>(((gy + row) * sheetW + gx) * 4)];
-        for (int col = 0; col < s->w; ++col) dst[col * 4 + 3] = src[col * 4 + 3];
+        uint8_t* dst = &px[static_cast<size_t>((gy + row) * sheetW + gx)];
+        for (int col = 0; col < s->w; ++col) dst[col] = src[col * 4 + 3];
       }
       SDL_UnlockSurface(s);
       g.w = static_cast<float>(s->w);
@@ -566,7 +565,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
     else
       atlas->extra.emplace_back(baked[i].code, g);
   }
-  atlas->texture = Texture::FromPixels(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
+  atlas->texture =
+      Texture::FromCoverage(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
   atlases_.push_back(std::move(atlas));
   return atlases_.back().get();
 }
@@ -666,11 +666,17 @@ Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) 
   return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
 }
 
+void GlPainter::PrepareSheet(float pixelSize, FontStyle style) {
+  float qs = 1;
+  if (Atlas* atlas = AtlasFor(pixelSize, style, qs)) atlas->texture->Id();
+}
+
 void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
-                     FontStyle style, bool wrap) {
+                     FontStyle style, bool wrap, float sheetSize) {
   if (text.empty() || color.a <= 0 || size <= 0) return;
   float px = S(size), qs = 1;
-  Atlas* atlas = AtlasFor(px, style, qs);
+  Atlas* atlas = AtlasFor(sheetSize > 0 ? S(sheetSize) : px, style, qs);
+  if (atlas) qs = px / static_cast<float>(atlas->pixelSize);
   float lineH = atlas ? atlas->lineHeight * qs : px * 1.2f;
   Vec2 origin = P({box.x, box.y});
   float boxW = S(box.w), boxH = S(box.h);

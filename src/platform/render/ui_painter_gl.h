@@ -33,7 +33,11 @@ class GlPainter final : public UiPainter {
   void Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) override;
   void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method, float radius) override;
   void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign, FontStyle style,
-            bool wrap) override;
+            bool wrap, float sheetSize) override;
+  // Makes the glyph sheet that text `pixelSize` pixels high is drawn from, and puts it on the GPU, unless it is
+  // there already (the renderer's PrepareText).
+  void PrepareSheet(float pixelSize, FontStyle style);
+  size_t sheetCount() const { return atlases_.size(); }
   Vec2 MeasureText(std::string_view text, float size, FontStyle style) override;
   void DrawIcon(Icon icon, UiRect r, Vec4 color) override;
   void PushClip(UiRect r) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -192,9 +193,14 @@ constexpr float kDragThreshold = 10;  // canvas units a press on a button in a l
 
 namespace UI::detail {
 void ForEachWidget(const std::function<void(Component*)>& f) {
+  // Asked every frame while nothing holds the focus for good (a mission's screen): the two widget classes are
+  // final, so their exact types say what a dynamic_cast would, without walking each component's class tree.
+  static const std::type_info &button = typeid(Button), &slider = typeid(Slider);
   VisitAll([&](const Transform& t, bool, const Rect&) {
-    for (const auto& c : t.gameObject()->components())
-      if (c->alive() && (dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get()))) f(c.get());
+    for (const auto& c : t.gameObject()->components()) {
+      const std::type_info& type = typeid(*c);
+      if ((type == button || type == slider) && c->alive()) f(c.get());
+    }
     return true;
   });
 }
