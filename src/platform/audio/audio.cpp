@@ -50,10 +50,10 @@ struct Voice {
   Vec3 position{0, 0, 0};
   float attenuation = 1;  // distance attenuation (1 when not positional)
   float pan = 0;
-  int channel = -1;       // SDL_mixer channel, -1 when none
-  int deviceVolume = -1;  // last volume given to the channel (0..128)
-  int devicePan = -1;     // last panning given to the channel (left * 256 + right)
-  float devicePitch = 1;  // the pitch the channel plays at
+  int channel = -1;            // SDL_mixer channel, -1 when none
+  int deviceVolume = -1;       // last volume given to the channel (0..128)
+  int devicePan = -1;          // last panning given to the channel (left * 256 + right)
+  float devicePitch = 1;       // the pitch the channel plays at
   bool awaitingChunk = false;  // started while its clip was still being decoded: joins the device when ready
 };
 
@@ -387,7 +387,8 @@ float WavSeconds(const std::filesystem::path& file) {
     uint32_t size = 0;
     for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(head[4 + i]);
     std::string_view id(head, 4);
-    if (id == "data") return formatTag == 1 && byteRate > 0 ? static_cast<float>(size) / static_cast<float>(byteRate) : -1;
+    if (id == "data")
+      return formatTag == 1 && byteRate > 0 ? static_cast<float>(size) / static_cast<float>(byteRate) : -1;
     if (id == "fmt ") {
       char fmt[16];
       if (size < 16 || !in.read(fmt, 16)) return -1;
@@ -447,7 +448,8 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     }
     return std::make_shared<AudioClip>(name, seconds, StartDecode(name, file));
   }
-  if (float seconds = WavSeconds(file); seconds >= 0) return std::make_shared<AudioClip>(name, seconds, StartDecode(name, file));
+  if (float seconds = WavSeconds(file); seconds >= 0)
+    return std::make_shared<AudioClip>(name, seconds, StartDecode(name, file));
   SDL_AudioSpec wavFormat{};  // not plain PCM: SDL reads it (and says what is wrong)
   Uint8* data = nullptr;
   Uint32 bytes = 0;

@@ -112,8 +112,8 @@ GLuint LoadBinary(const std::filesystem::path& file, uint64_t key) {
   std::ifstream in(file, std::ios::binary);
   BinaryHeader h{};
   if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return 0;
-  if (std::string_view(h.magic, 8) != std::string_view(kBinaryMagic, 8) || h.format != kBinaryFormat ||
-      h.key != key || h.size == 0 || h.size > kMaxBinaryBytes)
+  if (std::string_view(h.magic, 8) != std::string_view(kBinaryMagic, 8) || h.format != kBinaryFormat || h.key != key ||
+      h.size == 0 || h.size > kMaxBinaryBytes)
     return 0;
   std::string bytes(h.size, '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(h.size)) || Fnv(bytes.data(), bytes.size()) != h.checksum)
