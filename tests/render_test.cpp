@@ -13,6 +13,7 @@
 #include "art/props.h"
 #include "platform/core/engine.h"
 #include "platform/core/paths.h"
+#include "platform/core/scene.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
@@ -160,7 +161,7 @@ TEST_F(RenderTest, AFrameIsNotBlankAndAnInterfacePanelHasItsColourWhereItIs) {
 // Linked programs are kept in the cache folder: the next renderer loads every program it builds at start from
 // there and draws the same frame; a damaged file, or one of another driver, is built from source and rewritten.
 TEST_F(RenderTest, ProgramsComeFromTheCacheFolderOnTheNextStartAndADamagedOneIsRebuilt) {
-  TempDir dir;
+  test::TempDir dir;
   const std::filesystem::path before = Paths::CacheDir();
   Paths::SetCacheDir(dir.path());
   std::vector<uint8_t> reference, px;
@@ -205,6 +206,36 @@ TEST_F(RenderTest, ProgramsComeFromTheCacheFolderOnTheNextStartAndADamagedOneIsR
   EXPECT_EQ(start().fromCache, first.built) << "and written again";
   renderer_.reset();
   Paths::SetCacheDir(before);
+}
+
+// The lit programs a scene's meshes need are built while it is prepared, those of meshes not shown yet too:
+// frames that then show them build none.
+TEST_F(RenderTest, PreparedShadersCoverEveryMeshSoThatLaterFramesBuildNone) {
+  Material grid, glowing;
+  grid.pattern = Pattern::Grid;
+  glowing.pattern = Pattern::Stripes;
+  glowing.unlit = true;
+  GameObject* fence = GameObject::Create("Fence");
+  fence->transform().localPosition = Vec3(-1.5f, 0, 0);
+  fence->AddComponent<MeshRenderer>(boxMesh_, grid);
+  GameObject* sign = GameObject::Create("Sign");
+  sign->transform().localPosition = Vec3(1.5f, 0, 0);
+  sign->AddComponent<MeshRenderer>(boxMesh_, glowing);
+  fence->SetActive(false);
+  sign->SetActive(false);
+  const Scene* scene = SceneManager::GetActiveScene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_GE(renderer_->PrepareShaders(*scene), 2) << "the grid and the unlit stripes, lit and shadowed";
+  EXPECT_EQ(renderer_->PrepareShaders(*scene), 0) << "built once";
+  const int built = gl::Programs().built;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  fence->SetActive(true);
+  sign->SetActive(true);
+  ASSERT_TRUE(Frame(px, w, h));
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(gl::Programs().built, built) << "no program built while the scene played";
 }
 
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {

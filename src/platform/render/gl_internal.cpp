@@ -75,19 +75,19 @@ uint64_t Fnv(const void* bytes, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
   return h;
 }
-uint64_t Fnv(std::string_view s, uint64_t h) { return Fnv(s.data(), s.size(), h); }
+uint64_t FnvText(std::string_view s, uint64_t h) { return Fnv(s.data(), s.size(), h); }
 
 // The key of a program: its sources and the driver that builds it (a driver update invalidates every binary).
 uint64_t BinaryKey(const char* vertex, const char* fragment) {
   uint64_t h = Fnv(&kBinaryFormat, sizeof kBinaryFormat);
   for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
     const auto* text = reinterpret_cast<const char*>(glGetString(e));
-    h = Fnv(text ? std::string_view(text) : std::string_view("?"), h);
-    h = Fnv("\n", h);
+    h = FnvText(text ? std::string_view(text) : std::string_view("?"), h);
+    h = FnvText("\n", h);
   }
-  h = Fnv(vertex, h);
-  h = Fnv("\n--\n", h);
-  return Fnv(fragment, h);
+  h = FnvText(vertex, h);
+  h = FnvText("\n--\n", h);
+  return FnvText(fragment, h);
 }
 
 // The cache file of a program; empty when nothing is cached (no cache folder, or a driver without binaries).
