@@ -44,7 +44,7 @@ unsigned Hash(unsigned x) {
 }
 
 const Vec4 kSkins[] = {pal::skinLight, pal::skinMid, pal::skinDark, Hex(0xE8B990), Hex(0xB57A52)};
-const Vec4 kTops[] = {pal::red,       pal::seatBlue, pal::signYellow, Hex(0x7B5EA7), pal::signGreen,
+const Vec4 kTops[] = {pal::red,      pal::seatBlue, pal::signYellow, Hex(0x7B5EA7), pal::signGreen,
                       Hex(0xE889B5), pal::orange,   Hex(0xF2F2EE),   Hex(0x2F4858), Hex(0x9C2F45)};
 const Vec4 kBottoms[] = {pal::jeans, Hex(0x2B2E33), Hex(0x6B5B4B), Hex(0x8A9098), Hex(0x3B4A3A)};
 const Vec4 kHair[] = {pal::hairDark, pal::hairBrown, pal::hairBlond, Hex(0x9A9A9A), Hex(0x1A1716)};
@@ -59,7 +59,7 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
   const float hipY = seated ? seatY + 0.08f : 0.88f;
   if (seated) {
     for (float x : {-0.1f, 0.1f}) {
-      mb.Box({x, hipY, 0.2f}, {0.15f, 0.15f, 0.46f}, bottom);                 // thigh
+      mb.Box({x, hipY, 0.2f}, {0.15f, 0.15f, 0.46f}, bottom);                           // thigh
       mb.Box({x, (hipY - 0.05f) * 0.5f, 0.42f}, {0.13f, hipY - 0.05f, 0.14f}, bottom);  // shin
       mb.Box({x, 0.04f, 0.48f}, {0.13f, 0.08f, 0.24f}, pal::shoe);
     }
@@ -90,27 +90,50 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
 // c (bottom right), d (bottom), e (bottom left), f (top left), g (middle).
 unsigned Segments(char c) {
   switch (c) {
-    case '0': return 0b0111111;
-    case '1': return 0b0000110;
-    case '2': return 0b1011011;
-    case '3': return 0b1001111;
-    case '4': return 0b1100110;
-    case '5': return 0b1101101;
-    case '6': return 0b1111101;
-    case '7': return 0b0000111;
-    case '8': return 0b1111111;
-    case '9': return 0b1101111;
-    case 'A': return 0b1110111;
-    case 'C': return 0b0111001;
-    case 'E': return 0b1111001;
-    case 'F': return 0b1110001;
-    case 'H': return 0b1110110;
-    case 'O': return 0b0111111;
-    case 'P': return 0b1110011;
-    case 'S': return 0b1101101;
-    case 'U': return 0b0111110;
-    case 'L': return 0b0111000;
-    default: return 0;
+    case '0':
+      return 0b0111111;
+    case '1':
+      return 0b0000110;
+    case '2':
+      return 0b1011011;
+    case '3':
+      return 0b1001111;
+    case '4':
+      return 0b1100110;
+    case '5':
+      return 0b1101101;
+    case '6':
+      return 0b1111101;
+    case '7':
+      return 0b0000111;
+    case '8':
+      return 0b1111111;
+    case '9':
+      return 0b1101111;
+    case 'A':
+      return 0b1110111;
+    case 'C':
+      return 0b0111001;
+    case 'E':
+      return 0b1111001;
+    case 'F':
+      return 0b1110001;
+    case 'H':
+      return 0b1110110;
+    case 'O':
+      return 0b0111111;
+    case 'P':
+      return 0b1110011;
+    case 'S':
+      return 0b1101101;
+    case 'U':
+      return 0b0111110;
+    case 'L':
+      return 0b0111000;
+    case '-':
+      return 0b1000000;
+    default:
+      return 0;
   }
 }
 
@@ -236,8 +259,8 @@ void FlightBoard(Parts& p, Vec3 center, float yaw, Vec4 header, Picto picto, uns
     Rect(p.glow, -2.35f, y - 0.05f, -1.75f, y + 0.05f, zz, pal::signYellow);  // time
     const float place = 0.9f + 0.12f * static_cast<float>(r % 6);
     Rect(p.glow, -1.6f, y - 0.05f, -1.6f + place, y + 0.05f, zz, pal::marking);  // destination
-    Rect(p.glow, 0.4f, y - 0.05f, 0.9f, y + 0.05f, zz, Hex(0x9DB7D6));            // flight number
-    Rect(p.glow, 1.1f, y - 0.05f, 1.4f, y + 0.05f, zz, pal::marking);              // gate
+    Rect(p.glow, 0.4f, y - 0.05f, 0.9f, y + 0.05f, zz, Hex(0x9DB7D6));           // flight number
+    Rect(p.glow, 1.1f, y - 0.05f, 1.4f, y + 0.05f, zz, pal::marking);            // gate
     const Vec4 status = r % 7 == 0 ? pal::red : (r % 3 == 0 ? pal::signYellow : pal::signGreen);
     Rect(p.glow, 1.6f, y - 0.05f, 2.35f, y + 0.05f, zz, status);
   }
@@ -254,7 +277,7 @@ void Roof(Parts& p, float x0, float x1, float z0, float z1, float spacing) {
   const Vec4 steel = Hex(0xD5DAE0);
   for (int i = 1; i < n; ++i) {
     const float x = x0 + dx * static_cast<float>(i);
-    p.overhead.Box({x, y, (z0 + z1) * 0.5f}, {0.28f, 0.5f, z1 - z0}, steel);             // top chord
+    p.overhead.Box({x, y, (z0 + z1) * 0.5f}, {0.28f, 0.5f, z1 - z0}, steel);                 // top chord
     p.overhead.Box({x, y - 0.55f, (z0 + z1) * 0.5f}, {0.12f, 0.1f, z1 - z0 - 1.0f}, steel);  // bottom chord
     const int webs = std::max(2, static_cast<int>((z1 - z0) / 3.0f));
     for (int k = 0; k < webs; ++k) {  // the zigzag between the chords
@@ -350,7 +373,10 @@ void CheckIn(Parts& p) {
     Sign(p, {kLanes[i], 3.35f, 3.3f}, 180, {2.2f, 0.6f}, pal::signYellow, pal::rubber,
          {{SignItem::kPicto, {}, Picto::ArrowUp}, {SignItem::kText, std::to_string(i + 1)}}, true, true);
   Sign(p, {0, 3.35f, 3.3f}, 180, {5.2f, 0.6f}, pal::signYellow, pal::rubber,
-       {{SignItem::kPicto, {}, Picto::Plane}, {SignItem::kText, "A1"}, {SignItem::kText, "-"}, {SignItem::kText, "A6"},
+       {{SignItem::kPicto, {}, Picto::Plane},
+        {SignItem::kText, "A1"},
+        {SignItem::kText, "-"},
+        {SignItem::kText, "A6"},
         {SignItem::kPicto, {}, Picto::ArrowUp}},
        true, true);
   // The street doors: the taxi rank and the car park.
@@ -358,20 +384,18 @@ void CheckIn(Parts& p) {
        {{SignItem::kPicto, {}, Picto::Car}, {SignItem::kText, "EXIT"}}, true, true);
   Sign(p, {40, 3.3f, -38.8f}, 0, {3.2f, 0.6f}, pal::signGreen, pal::marking,
        {{SignItem::kText, "P"}, {SignItem::kText, "EXIT"}}, true, true);
-  // Two kiosks against the side walls: a coffee bar (west) and a newsagent (east), each the shop front made
-  // narrower, its bodies in the content.
+  // Two kiosks in the corners by the street wall: a coffee bar (west) and a newsagent (east), each the shop
+  // front made shallower, their bodies in the content.
   for (float side : {-1.0f, 1.0f}) {
-    p.solid.SetTransform(Trs({side * 58.0f, 0, -6.0f}, {0, side * -90.0f, 0}, {1.0f, 0.85f, 1.0f}));
+    p.solid.SetTransform(Trs({side * 54.0f, 0, -38.5f}, {0, 0, 0}, {1.0f, 0.85f, 0.75f}));
     p.solid.Append(PropMesh(Prop::ShopFront)->data());
     p.solid.ResetTransform();
-    Sign(p, {side * 55.9f, 3.45f, -6.0f}, side * -90.0f, {3.6f, 0.6f}, side < 0 ? Hex(0x6B4427) : pal::wallAccent,
-         pal::marking,
+    Sign(p, {side * 54.0f, 3.5f, -36.9f}, 0, {3.6f, 0.6f}, side < 0 ? Hex(0x6B4427) : pal::wallAccent, pal::marking,
          {{SignItem::kPicto, {}, side < 0 ? Picto::Cup : Picto::Suitcase},
           {SignItem::kText, side < 0 ? "CAFE" : "SHOP"}},
          false, false);
-    // Customers at the counter.
-    PlaceFigure(p.solid, {side * 56.6f, 0, -6.9f}, side * -90.0f + 180.0f, 300 + static_cast<unsigned>(side + 1),
-                false);
+    // A customer at the counter.
+    PlaceFigure(p.solid, {side * 54.0f - 0.8f, 0, -37.35f}, 180.0f, 300 + static_cast<unsigned>(side + 1), false);
   }
 }
 
@@ -451,8 +475,7 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
   const std::string name(kind);
   Material glow = Matte(0.3f);
   glow.emission = 0.7f;
-  if (!parts.solid.empty())
-    out.push_back({parts.solid.Build(name + " solid"), Matte(0.2f), true, kLayerDefault});
+  if (!parts.solid.empty()) out.push_back({parts.solid.Build(name + " solid"), Matte(0.2f), true, kLayerDefault});
   if (!parts.overhead.empty())
     out.push_back({parts.overhead.Build(name + " overhead"), Matte(0.4f), false, kLayerDefault | kLayerNoMinimap});
   if (!parts.glow.empty())
@@ -467,9 +490,10 @@ bool IsDressingKind(std::string_view kind) {
   return kind == "CheckInDressing" || kind == "LoungeDressing" || kind == "BaggageDressing";
 }
 
-void BuildDressing(Transform* parent, std::string_view kind) {
+void BuildDressing(Transform* parent, std::string_view kind, Vec3 at) {
   for (const dressing::Piece& piece : dressing::Pieces(kind)) {
     GameObject* o = GameObject::Create("Dressing", parent);
+    o->transform().localPosition = -at;
     auto* r = o->AddComponent<MeshRenderer>(piece.mesh, piece.material);
     r->castShadows = piece.shadows;
     r->layer = piece.layer;

@@ -12,12 +12,14 @@
 #include <string_view>
 
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 
 namespace k9::art {
 
 // True for the dressing kinds: "CheckInDressing", "SecurityDressing", "LoungeDressing", "BaggageDressing".
 bool IsDressingKind(std::string_view kind);
-// Adds the meshes of dressing `kind` under `parent` (whose object should stand at the scene's origin).
-void BuildDressing(Transform* parent, std::string_view kind);
+// Adds the meshes of dressing `kind` under `parent`, whose object stands at `at` in the scene (the meshes are laid
+// out in the scene's metres and shifted back by it).
+void BuildDressing(Transform* parent, std::string_view kind, Vec3 at);
 
 }  // namespace k9::art

@@ -388,7 +388,7 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
   } else if (kind == "Grounds") {
     BuildGrounds(p);
   } else if (IsDressingKind(kind)) {
-    BuildDressing(p, kind);
+    BuildDressing(p, kind, owner.transform().localPosition);
   } else if (kind == "CabinWall") {
     CabinWall(p, size);
   } else if (kind == "CabinCeiling") {
