@@ -27,10 +27,22 @@ constexpr std::array<float, 6> kGates = {-50, -30, -10, 10, 30, 50};
 constexpr std::array<float, 4> kSeatRowX = {-40, -20, 20, 40};
 constexpr std::array<float, 3> kSeatRowZ = {22, 32, 42};
 
-// The three meshes of an area: solid things on the floor and walls (they cast shadows), what hangs overhead (no
-// shadows, which would stripe the floor for little, and kept off the minimap's top view) and what glows.
+// What an area is built from: things on the floor and walls, what hangs overhead (the two end up in one mesh),
+// what glows, and the travellers. None of it is on the minimap (the roof would cover the plan, the crowd clutter
+// it) or in the shadow pass (girders would stripe the floor for little).
+// The travellers are separate objects sharing a few meshes (kCrowdVariants sitting, as many standing), so that
+// the renderer draws each variant in one instanced call and leaves out those out of view or behind walls.
+constexpr int kCrowdVariants = 2;
+struct Traveller {
+  bool seated;
+  int variant;
+  Vec3 at;
+  float yaw;
+  Vec4 tint;
+};
 struct Parts {
   MeshBuilder solid, overhead, glow;
+  std::vector<Traveller> crowd;
 };
 
 // A deterministic spread of small numbers, so that the crowd is the same in every run.
@@ -49,8 +61,9 @@ const Vec4 kTops[] = {pal::red,      pal::seatBlue, pal::signYellow, Hex(0x7B5EA
 const Vec4 kBottoms[] = {pal::jeans, Hex(0x2B2E33), Hex(0x6B5B4B), Hex(0x8A9098), Hex(0x3B4A3A)};
 const Vec4 kHair[] = {pal::hairDark, pal::hairBrown, pal::hairBlond, Hex(0x9A9A9A), Hex(0x1A1716)};
 
-// A traveller as a few blocks (a crowd of dozens costs what one detailed character does): standing with feet on
-// y = 0, or sitting on a seat of height `seatY` with the knees forward (+z). Facing +z in the builder's frame.
+// A traveller as a few blocks (a crowd of dozens costs what one detailed character does, about a hundred
+// triangles each): standing with feet on y = 0, or sitting on a seat of height `seatY` with the knees forward
+// (+z). Facing +z in the builder's frame.
 void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
   const unsigned h = Hash(seed);
   const Vec4 skin = kSkins[h % 5], top = kTops[(h >> 3) % 10], bottom = kBottoms[(h >> 7) % 5];
@@ -58,30 +71,15 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
   const float girth = 1.0f + 0.12f * static_cast<float>((h >> 14) % 3);  // some broader than others
   const float hipY = seated ? seatY + 0.08f : 0.88f;
   if (seated) {
-    for (float x : {-0.1f, 0.1f}) {
-      mb.Box({x, hipY, 0.2f}, {0.15f, 0.15f, 0.46f}, bottom);                           // thigh
-      mb.Box({x, (hipY - 0.05f) * 0.5f, 0.42f}, {0.13f, hipY - 0.05f, 0.14f}, bottom);  // shin
-      mb.Box({x, 0.04f, 0.48f}, {0.13f, 0.08f, 0.24f}, pal::shoe);
-    }
+    mb.Box({0, hipY, 0.2f}, {0.34f, 0.15f, 0.46f}, bottom);                           // thighs
+    mb.Box({0, (hipY - 0.05f) * 0.5f, 0.42f}, {0.32f, hipY - 0.05f, 0.14f}, bottom);  // shins
   } else {
-    for (float x : {-0.1f, 0.1f}) {
-      mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom);
-      mb.Box({x, 0.04f, 0.05f}, {0.14f, 0.08f, 0.26f}, pal::shoe);
-    }
+    for (float x : {-0.1f, 0.1f}) mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom);
   }
   const float torsoY = hipY + 0.3f;
   mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
-  for (float s : {-1.0f, 1.0f}) {
-    if (seated) {  // hands in the lap
-      mb.Box({s * 0.24f * girth, torsoY + 0.08f, 0.0f}, {0.1f, 0.36f, 0.11f}, top);
-      mb.Box({s * 0.2f, hipY + 0.1f, 0.18f}, {0.09f, 0.09f, 0.3f}, skin);
-    } else {
-      mb.Box({s * 0.25f * girth, torsoY - 0.05f, 0}, {0.1f, 0.62f, 0.12f}, top);
-      mb.Box({s * 0.25f * girth, torsoY - 0.42f, 0}, {0.08f, 0.14f, 0.09f}, skin);
-    }
-  }
-  const float headY = torsoY + 0.47f;
-  mb.Box({0, headY - 0.14f, 0}, {0.1f, 0.08f, 0.1f}, skin);  // neck
+  for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
+  const float headY = torsoY + 0.45f;
   mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
   mb.Box({0, headY + 0.08f, -0.02f}, {0.21f, 0.08f, 0.22f}, hair);
 }
@@ -267,9 +265,9 @@ void FlightBoard(Parts& p, Vec3 center, float yaw, Vec4 header, Picto picto, uns
   p.glow.ResetTransform();
 }
 
-// The roof structure over a rectangle of the plan: steel trusses along z every `spacing` metres sitting on the
-// wall tops, purlins along x, and light panels hung between the trusses (unlit glow, so that they read as lights
-// in any sun).
+// The roof structure over a rectangle of the plan: steel girders (a top and a bottom chord) along z every
+// `spacing` metres sitting on the wall tops, purlins along x, and light panels hung between the girders (unlit glow, so
+// that they read as lights in any sun).
 void Roof(Parts& p, float x0, float x1, float z0, float z1, float spacing) {
   const float y = kWallTop + 0.35f;
   const int n = std::max(1, static_cast<int>(std::lround((x1 - x0) / spacing)));
@@ -279,16 +277,6 @@ void Roof(Parts& p, float x0, float x1, float z0, float z1, float spacing) {
     const float x = x0 + dx * static_cast<float>(i);
     p.overhead.Box({x, y, (z0 + z1) * 0.5f}, {0.28f, 0.5f, z1 - z0}, steel);                 // top chord
     p.overhead.Box({x, y - 0.55f, (z0 + z1) * 0.5f}, {0.12f, 0.1f, z1 - z0 - 1.0f}, steel);  // bottom chord
-    const int webs = std::max(2, static_cast<int>((z1 - z0) / 3.0f));
-    for (int k = 0; k < webs; ++k) {  // the zigzag between the chords
-      const float za = z0 + 0.5f + (z1 - z0 - 1.0f) * static_cast<float>(k) / static_cast<float>(webs);
-      const float zb = z0 + 0.5f + (z1 - z0 - 1.0f) * static_cast<float>(k + 1) / static_cast<float>(webs);
-      const float len = std::hypot(zb - za, 0.5f);
-      const float tilt = std::atan2(0.5f, zb - za) * 57.2958f * (k % 2 ? 1.0f : -1.0f);
-      p.overhead.SetTransform(Trs({x, y - 0.28f, (za + zb) * 0.5f}, {tilt, 0, 0}));
-      p.overhead.Box({0, 0, 0}, {0.06f, 0.06f, len}, steel);
-      p.overhead.ResetTransform();
-    }
   }
   const int purlins = std::max(2, static_cast<int>((z1 - z0) / 9.0f));
   for (int k = 0; k <= purlins; ++k) {
@@ -299,8 +287,9 @@ void Roof(Parts& p, float x0, float x1, float z0, float z1, float spacing) {
     const float x = x0 + dx * (static_cast<float>(i) + 0.5f);
     for (int k = 0; k < purlins; ++k) {
       const float z = z0 + (z1 - z0) * (static_cast<float>(k) + 0.5f) / static_cast<float>(purlins);
-      p.overhead.Box({x, y - 0.2f, z}, {2.6f, 0.08f, 0.9f}, pal::darkSteel);
-      p.glow.Box({x, y - 0.25f, z}, {2.4f, 0.03f, 0.7f}, Hex(0xFFF6E0));
+      const float ly = y - 0.3f;  // a panel facing down, hung under the purlins
+      p.glow.Quad({x - 1.2f, ly, z - 0.35f}, {x + 1.2f, ly, z - 0.35f}, {x + 1.2f, ly, z + 0.35f},
+                  {x - 1.2f, ly, z + 0.35f}, Hex(0xFFF6E0));
     }
   }
 }
@@ -326,10 +315,26 @@ std::vector<SeatSpot> SeatRowSeats(Vec3 center, Vec3 size) {
   return out;
 }
 
-void PlaceFigure(MeshBuilder& mb, Vec3 at, float yaw, unsigned seed, bool seated, float seatY = 0.42f) {
-  mb.SetTransform(Trs(at, {0, yaw, 0}));
-  Figure(mb, seed, seated, seatY);
-  mb.ResetTransform();
+// The seat height of the lounge's seat rows, as the visual bridge fits them (every row is the same box).
+float SeatHeight() { return SeatRowSeats({0, 0.45f, 0}, {10, 0.9f, 1.0f}).front().seatY; }
+
+std::shared_ptr<const Mesh> CrowdMesh(bool seated, int variant) {
+  static std::array<std::shared_ptr<const Mesh>, 2 * kCrowdVariants> meshes;
+  auto& m = meshes[static_cast<size_t>((seated ? 0 : kCrowdVariants) + variant)];
+  if (!m) {
+    MeshBuilder mb;
+    Figure(mb, static_cast<unsigned>(variant * 7 + (seated ? 3 : 5)), seated, SeatHeight());
+    m = mb.Build(seated ? "sitting traveller" : "standing traveller");
+  }
+  return m;
+}
+
+void PlaceFigure(Parts& p, Vec3 at, float yaw, unsigned seed, bool seated) {
+  // A tint per traveller: a few meshes, many looks (it shades skin a little too, within what people vary by).
+  static const Vec4 kTints[] = {{1, 1, 1, 1},           {1.0f, 0.78f, 0.7f, 1}, {0.72f, 0.82f, 1.0f, 1},
+                                {0.85f, 1.0f, 0.8f, 1}, {1.0f, 0.95f, 0.7f, 1}, {0.8f, 0.75f, 0.9f, 1}};
+  const unsigned h = Hash(seed + 11);
+  p.crowd.push_back({seated, static_cast<int>(h % kCrowdVariants), at, yaw, kTints[(h >> 5) % 6]});
 }
 
 void Luggage(MeshBuilder& mb, Vec3 at, float yaw, unsigned seed) {
@@ -339,7 +344,6 @@ void Luggage(MeshBuilder& mb, Vec3 at, float yaw, unsigned seed) {
   const bool tall = h % 2;
   const Vec3 size = tall ? Vec3(0.42f, 0.62f, 0.26f) : Vec3(0.5f, 0.42f, 0.3f);
   mb.Box({0, size.y * 0.5f + 0.04f, 0}, size, colors[(h >> 4) % 6]);
-  mb.Box({0, size.y + 0.1f, 0}, {0.24f, 0.04f, 0.04f}, pal::rubber);  // handle
   mb.ResetTransform();
 }
 
@@ -355,13 +359,13 @@ void CheckIn(Parts& p) {
          {{SignItem::kPicto, {}, Picto::Plane}, {SignItem::kText, a}, {SignItem::kText, "-"}, {SignItem::kText, b}},
          true, false);
     // The queue between the island and its barrier, two lines facing the desks, bags by their feet.
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < 8; ++k) {
       const unsigned seed = static_cast<unsigned>(i * 16 + k);
       const bool back = k >= 5;
       const float px = x - 3.2f + 1.3f * static_cast<float>(back ? k - 5 : k) + (back ? 0.6f : 0.0f);
       const float pz = back ? -18.7f : -16.3f;
       const float yaw = back ? 0.0f : -8.0f + 4.0f * static_cast<float>(k % 3);
-      PlaceFigure(p.solid, {px, 0, pz}, yaw, seed, false);
+      PlaceFigure(p, {px, 0, pz}, yaw, seed, false);
       if (Hash(seed) % 3 != 0) Luggage(p.solid, {px + 0.42f, 0, pz + 0.15f}, yaw + 90, seed);
     }
   }
@@ -395,7 +399,7 @@ void CheckIn(Parts& p) {
           {SignItem::kText, side < 0 ? "CAFE" : "SHOP"}},
          false, false);
     // A customer at the counter.
-    PlaceFigure(p.solid, {side * 54.0f - 0.8f, 0, -37.35f}, 180.0f, 300 + static_cast<unsigned>(side + 1), false);
+    PlaceFigure(p, {side * 54.0f - 0.8f, 0, -37.35f}, 180.0f, 300 + static_cast<unsigned>(side + 1), false);
   }
 }
 
@@ -409,7 +413,7 @@ void Lounge(Parts& p) {
       for (size_t i = 0; i < seats.size(); ++i) {
         ++seed;
         if (Hash(seed) % 10 >= 4) continue;
-        PlaceFigure(p.solid, seats[i].at, 0, seed, true, seats[i].seatY);
+        PlaceFigure(p, seats[i].at, 0, seed, true);
       }
     }
   // Gate signs over the doors in the glass wall, seen from the lounge; a board at each gate desk.
@@ -447,7 +451,6 @@ void Baggage(Parts& p) {
       const float zz = z + (k < 5 ? 1.0f : -1.0f);
       p.solid.SetTransform(Trs({x, 0.64f, zz}, {0, 8.0f * static_cast<float>(k % 3) - 8.0f, 0}));
       p.solid.Box({0, 0.13f, 0}, {0.62f, 0.26f, 0.42f}, kTops[Hash(seed) % 10]);
-      p.solid.Box({0, 0.28f, 0}, {0.22f, 0.04f, 0.04f}, pal::rubber);
       p.solid.ResetTransform();
     }
   }
@@ -459,6 +462,9 @@ struct Piece {
   Material material;
   bool shadows;
   uint32_t layer;
+  Vec3 at{0};
+  float yaw = 0;
+  Vec4 tint{1, 1, 1, 1};  // the crowd's variety within a shared mesh
 };
 
 const std::vector<Piece>& Pieces(std::string_view kind) {
@@ -475,11 +481,11 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
   const std::string name(kind);
   Material glow = Matte(0.3f);
   glow.emission = 0.7f;
-  if (!parts.solid.empty()) out.push_back({parts.solid.Build(name + " solid"), Matte(0.2f), true, kLayerDefault});
-  if (!parts.overhead.empty())
-    out.push_back({parts.overhead.Build(name + " overhead"), Matte(0.4f), false, kLayerDefault | kLayerNoMinimap});
-  if (!parts.glow.empty())
-    out.push_back({parts.glow.Build(name + " glow"), glow, false, kLayerDefault | kLayerNoMinimap});
+  parts.solid.Append(parts.overhead.data());
+  if (!parts.solid.empty()) out.push_back({parts.solid.Build(name), Matte(0.25f), false, kLayerNoMinimap});
+  if (!parts.glow.empty()) out.push_back({parts.glow.Build(name + " glow"), glow, false, kLayerNoMinimap});
+  for (const Traveller& t : parts.crowd)
+    out.push_back({CrowdMesh(t.seated, t.variant), Matte(0.2f), false, kLayerNoMinimap, t.at, t.yaw, t.tint});
   return cache.emplace(name, std::move(out)).first->second;
 }
 
@@ -493,8 +499,10 @@ bool IsDressingKind(std::string_view kind) {
 void BuildDressing(Transform* parent, std::string_view kind, Vec3 at) {
   for (const dressing::Piece& piece : dressing::Pieces(kind)) {
     GameObject* o = GameObject::Create("Dressing", parent);
-    o->transform().localPosition = -at;
+    o->transform().localPosition = piece.at - at;
+    o->transform().localRotation = EulerDegrees(0, piece.yaw, 0);
     auto* r = o->AddComponent<MeshRenderer>(piece.mesh, piece.material);
+    r->tint = piece.tint;
     r->castShadows = piece.shadows;
     r->layer = piece.layer;
   }
