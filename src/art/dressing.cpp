@@ -385,9 +385,9 @@ void CheckIn(Parts& p) {
        true, true);
   // The street doors: the taxi rank and the car park.
   Sign(p, {-40, 3.3f, -38.8f}, 0, {3.2f, 0.6f}, pal::signGreen, pal::marking,
-       {{SignItem::kPicto, {}, Picto::Car}, {SignItem::kText, "EXIT"}}, true, true);
+       {{SignItem::kPicto, {}, Picto::Car}, {SignItem::kPicto, {}, Picto::ArrowUp}}, true, true);
   Sign(p, {40, 3.3f, -38.8f}, 0, {3.2f, 0.6f}, pal::signGreen, pal::marking,
-       {{SignItem::kText, "P"}, {SignItem::kText, "EXIT"}}, true, true);
+       {{SignItem::kText, "P"}, {SignItem::kPicto, {}, Picto::ArrowUp}}, true, true);
   // Two kiosks in the corners by the street wall: a coffee bar (west) and a newsagent (east), each the shop
   // front made shallower, their bodies in the content.
   for (float side : {-1.0f, 1.0f}) {
