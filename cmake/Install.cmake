@@ -8,7 +8,7 @@ install(TARGETS airport-k9 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${K9_INSTALL_GAMEDIR}/content)
 # What the build generates (tools/CMakeLists.txt): the sound clips, the promotion media (not the benchmark's clip)
 # and the icons.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/clips/ DESTINATION ${K9_INSTALL_GAMEDIR}/clips FILES_MATCHING PATTERN "*.wav")
+install(DIRECTORY ${CMAKE_BINARY_DIR}/clips/ DESTINATION ${K9_INSTALL_GAMEDIR}/clips FILES_MATCHING PATTERN "*.wav" PATTERN "*.ogg")
 install(FILES ${CMAKE_BINARY_DIR}/promo/account_icon.png ${CMAKE_BINARY_DIR}/promo/account_promo.png
               ${CMAKE_BINARY_DIR}/promo/account_video.mp4
         DESTINATION ${K9_INSTALL_GAMEDIR}/promo)

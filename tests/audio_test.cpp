@@ -2,8 +2,10 @@
 // in decibels and routing into groups, the `sound` and `mixer` trace, and a missing clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,10 @@ TEST_F(AudioTest, EverySynthesizedClipLoadsWithItsLength) {
     const char* name;
     float minSeconds, maxSeconds;
   } cases[] = {
-      {"menu_music", 17.0f, 17.2f},     // 8 bars of 4 beats at 112 bpm: 17.14 s
-      {"mission_music", 14.0f, 14.2f},  // at 136 bpm: 14.12 s
+      {"menu_music", 94.5f, 94.6f},     // 52 bars of 4 beats at 132 bpm: 94.55 s
+      {"mission_music", 94.9f, 95.1f},  // 38 bars at 96 bpm: 95 s
       {"button_click", 0.01f, 0.05f},  {"dog_bark", 0.2f, 0.5f}, {"metal_beep", 0.25f, 0.5f},
-      {"failure", 1.5f, 3.0f},         {"success", 1.0f, 2.0f},
+      {"failure", 2.0f, 8.0f},         {"success", 2.0f, 8.0f},
   };
   for (const auto& c : cases) {
     ClipRef clip = Audio::GetClip(c.name);
@@ -244,6 +246,170 @@ TEST_F(AudioTest, APitchedLoopPlaysOnTheDeviceAndItsRateFollowsThePitch) {
   EXPECT_NEAR(fast, 2.0f, 0.1f);
   EXPECT_NEAR(slow, 0.5f, 0.1f);
   EXPECT_EQ(Audio::AudibleCount("menu_music"), 1);
+}
+
+}  // namespace
+}  // namespace k9
+
+// --- The mix: ducking, distance and panning, voice limits -------------------------------------------------------
+
+namespace k9 {
+namespace {
+
+class MixTest : public AudioTest {
+ protected:
+  AudioSource* music = nullptr;
+  AudioSource* effects = nullptr;
+  ClipRef bark = Audio::GetClip("dog_bark");
+
+  void SetUp() override {
+    music = Source("Music", "Music");
+    music->clip = Audio::GetClip("mission_music");
+    music->loop = true;
+    music->Play();
+    effects = Source("SoundEffects", "GameSound");
+    ASSERT_TRUE(bark && music->isPlaying());
+  }
+  float MusicDb() { return 20 * std::log10(std::max(1e-6f, GainOf(music, false))); }
+  std::vector<VoiceInfo> OneShots() {
+    std::vector<VoiceInfo> out;
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.oneShot) out.push_back(v);
+    return out;
+  }
+};
+
+TEST_F(MixTest, TheMusicDucksSmoothlyUnderABarkAndComesBack) {
+  TraceRecorder rec({"mixer"});
+  mixer.FindGroup("Music")->SetDucking(6, 0.08f, 0.6f);
+  mixer.SetFloat("musicVolume", -12);  // the player's level: ducking goes on top of it
+  rec.events.clear();
+  OneShot how;
+  how.ducks = true;
+  ASSERT_TRUE(effects->PlayOneShot(bark, how));
+  // Down to -18 dB within the attack, a little at a time (no step a click would give).
+  float last = MusicDb();
+  float biggestStep = 0;
+  for (int i = 0; i < 10; ++i) {
+    engine.RunFrames(1);
+    biggestStep = std::max(biggestStep, last - MusicDb());
+    last = MusicDb();
+  }
+  EXPECT_NEAR(MusicDb(), -18, 0.05);
+  EXPECT_LT(biggestStep, 3.0f);
+  EXPECT_NEAR(GainOf(effects, true), 1, 1e-6) << "the bark itself is not ducked";
+  // Held while the bark plays, back to the player's level after it, over the release.
+  engine.RunFor(bark->length() - 0.25);
+  EXPECT_EQ(Audio::AudibleCount("dog_bark"), 1);
+  EXPECT_NEAR(MusicDb(), -18, 0.05);
+  engine.RunFor(0.35);
+  EXPECT_EQ(Audio::AudibleCount("dog_bark"), 0);
+  EXPECT_GT(MusicDb(), -18.0f);
+  EXPECT_LT(MusicDb(), -12.0f) << "released gradually";
+  engine.RunFor(0.7);
+  EXPECT_NEAR(MusicDb(), -12, 1e-3);
+  EXPECT_EQ(rec.Lines(), (std::vector<std::string>{R"({"ev":"mixer","group":"Music","ducked":true})",
+                                                   R"({"ev":"mixer","group":"Music","ducked":false})"}));
+  // A sound that does not duck (a click, a footstep) leaves the music alone.
+  effects->PlayOneShot(Audio::GetClip("button_click"));
+  engine.RunFrames(3);
+  EXPECT_NEAR(MusicDb(), -12, 1e-3);
+}
+
+TEST_F(MixTest, DistanceAndPanFollowTheListener) {
+  Audio::Listener listener{{0, 0, 0}, {1, 0, 0}};
+  Audio::SetListener([&]() -> std::optional<Audio::Listener> { return listener; });
+  // Model: full level within 4 m, then 4/d, faded out over the last quarter before 45 m; the pan widens to
+  // ±0.8 over the first 4 m.
+  struct Case {
+    Vec3 at;
+    float gain, pan;
+  } cases[] = {
+      {{0, 0, 0}, 1, 0},      {{2, 0, 0}, 1, 0.4f},    {{8, 0, 0}, 0.5f, 0.8f},      {{-8, 0, 0}, 0.5f, -0.8f},
+      {{0, 0, 16}, 0.25f, 0}, {{0, 0, -16}, 0.25f, 0}, {{6, 0, 6}, 0.4714f, 0.566f}, {{0, 0, 40}, 0.0444f, 0},
+      {{0, 0, 50}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    OneShot how;
+    how.positional = true;
+    how.position = c.at;
+    ASSERT_TRUE(effects->PlayOneShot(bark, how) || c.gain == 0);
+    auto shots = OneShots();
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NEAR(shots.back().gain, c.gain, 2e-3) << c.at.x << "," << c.at.z;
+    EXPECT_NEAR(shots.back().pan, c.pan, 2e-3) << c.at.x << "," << c.at.z;
+    effects->gameObject()->SetActive(false);  // stops them all
+    effects->gameObject()->SetActive(true);
+  }
+  // A playing voice follows the listener: walking up to it brings it up, turning round swaps the sides.
+  OneShot how;
+  how.positional = true;
+  how.position = {8, 0, 0};
+  ASSERT_TRUE(effects->PlayOneShot(bark, how));
+  listener.position = {4, 0, 0};
+  engine.RunFrames(1);
+  EXPECT_NEAR(OneShots().back().gain, 1, 1e-3);
+  listener.right = {-1, 0, 0};
+  engine.RunFrames(1);
+  EXPECT_NEAR(OneShots().back().pan, -0.8f, 1e-3);
+  // Without a listener nothing is placed; a one-shot that is not positional is always centred.
+  Audio::SetListener(nullptr);
+  engine.RunFrames(1);
+  EXPECT_NEAR(OneShots().back().gain, 1, 1e-6);
+  EXPECT_NEAR(OneShots().back().pan, 0, 1e-6);
+}
+
+TEST_F(MixTest, NoMoreThanTheLimitsPlayAndTheQuietestGoesFirst) {
+  TraceRecorder rec({"voice"});
+  Audio::SetVoiceLimit(16);
+  Audio::SetKindLimit("step", 4);
+  ClipRef step = Audio::GetClip("step_tiles_0");
+  ASSERT_TRUE(step);
+  auto count = [&](std::string_view kind) {
+    int n = 0;
+    for (const VoiceInfo& v : Audio::Voices()) n += kind.empty() || v.kind == kind;
+    return n;
+  };
+  // A crowd of paws: four at a time, each new one in the place of the oldest of equals.
+  for (int i = 0; i < 12; ++i) {
+    OneShot how;
+    how.kind = "step";
+    how.volumeScale = 0.5f;
+    EXPECT_TRUE(effects->PlayOneShot(step, how));
+    EXPECT_LE(count("step"), 4);
+  }
+  EXPECT_EQ(count("step"), 4);
+  EXPECT_EQ(rec.events.size(), 8u);
+  // A louder one takes the quietest one's place; one much quieter than all of them is dropped.
+  {
+    OneShot soft;
+    soft.kind = "step";
+    soft.volumeScale = 0.3f;
+    effects->gameObject()->SetActive(false);
+    effects->gameObject()->SetActive(true);
+    for (float level : {0.5f, 0.3f, 0.6f, 0.4f}) {
+      soft.volumeScale = level;
+      effects->PlayOneShot(step, soft);
+    }
+    soft.volumeScale = 0.45f;
+    EXPECT_TRUE(effects->PlayOneShot(step, soft));
+    std::vector<float> gains;
+    for (const VoiceInfo& v : OneShots()) gains.push_back(v.gain);
+    EXPECT_EQ(gains, (std::vector<float>{0.5f, 0.6f, 0.4f, 0.45f})) << "the 0.3 went";
+    soft.volumeScale = 0.1f;
+    EXPECT_FALSE(effects->PlayOneShot(step, soft));
+    EXPECT_EQ(rec.Lines().back(), R"({"ev":"voice","clip":"step_tiles_0","op":"dropped"})");
+  }
+  // Everything at once: never more than 16 voices; the music loop keeps its place.
+  for (int i = 0; i < 40; ++i) {
+    OneShot how;
+    how.kind = i % 3 == 0 ? "step" : "";
+    effects->PlayOneShot(i % 2 ? bark : step, how);
+    EXPECT_LE(count(""), 16);
+    EXPECT_LE(count("step"), 4);
+  }
+  EXPECT_EQ(count(""), 16);
+  EXPECT_TRUE(music->isPlaying());
 }
 
 }  // namespace

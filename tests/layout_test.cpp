@@ -15,6 +15,7 @@
 
 #include "ads/test_ad_screen.h"
 #include "app/scenes.h"
+#include "audio/sound_manager.h"
 #include "menu/main_view.h"
 #include "platform/input/input.h"
 #include "platform/render/ui_style.h"
@@ -450,6 +451,39 @@ TEST_F(MissionLayoutTest, TheHudKeepsToTheCornersOfEveryScreenShape) {
   engine.RunFor(3);
   EXPECT_EQ(HalfShown("failed at 3.5:1"), "");
   UI::SetScreenSize(1280, 720);
+}
+
+// A sound cue's caption: its words pass the legibility check, and its plate covers no part of the HUD, with the
+// big touch buttons and with the small prompts of a keyboard, at every screen shape the HUD is held to.
+TEST_F(MissionLayoutTest, ACaptionIsLegibleAndCoversNoPartOfTheHud) {
+  GameObject* sound = GameObject::Create("Sound");
+  auto* manager = sound->AddComponent<SoundManager>();
+  manager->SoundEffects = sound->AddComponent<AudioSource>();
+  SoundManager::SetCaptionsOn(true);
+  std::string fails;
+  for (InputDevice device : {InputDevice::Touch, InputDevice::Keyboard}) {
+    Input::NoteDevice(device);
+    StartMission(4);
+    engine.RunFor(7);
+    Press("OnBarkButtonClick");
+    engine.RunFrames(2);
+    ASSERT_TRUE(Find("CaptionBox")->activeInHierarchy());
+    fails += CheckAtEverySize("caption", "CaptionText");
+    for (WindowSize s : {WindowSize{1280, 800}, WindowSize{2560, 1080}, WindowSize{1024, 768}, WindowSize{720, 1280}}) {
+      UI::SetScreenSize(s.w, s.h);
+      engine.RunFrames(1);
+      Rect plate = *RectOf("CaptionBox");
+      for (const char* part : {"DistanceBox", "TimeBox", "Minimap", "PauseButton", "BarkButton", "SniffButton",
+                               "Steering", "AttackButton", "PickBagButton"}) {
+        GameObject* go = Find(part);
+        if (go && go->activeInHierarchy() && Overlap(plate, *RectOf(part), 0))
+          fails += std::string("caption over ") + part + " at " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                   (device == InputDevice::Touch ? " (touch)\n" : " (keyboard)\n");
+      }
+    }
+    UI::SetScreenSize(1280, 800);
+  }
+  EXPECT_EQ(fails, "");
 }
 
 }  // namespace

@@ -125,14 +125,22 @@ TEST_P(DetectorAndHidingPoint, BeepRunFailVanishOnlyForTheSuspect) {
   WalkerFixture f(c.tag, {{-10, 0, 0}, {12, 0, 0}});
   f.Volume("Detector", "MetalDetector", {-2, 1, 0});
   f.Volume("Exit", "HiddenPoint", {8, 1, 0});
-  double beepAt = -1;
+  double beepAt = -1, shoutAt = -1;
   for (int frame = 0; frame < 60 * 20; ++frame) {
     f.world.engine().RunFrames(1);
     if (beepAt < 0 && f.Count("sound", "clip", "metal_beep") > 0) beepAt = Time::time;
+    if (shoutAt < 0 && f.Count("sound", "clip", "suspect_shout") > 0) shoutAt = Time::time;
     if (!f.figure->activeSelf()) break;
   }
   SCOPED_TRACE(c.tag);
   EXPECT_EQ(f.Count("sound", "clip", "metal_beep"), c.reacts ? 1 : 0);
+  EXPECT_EQ(f.Count("sound", "clip", "detector_alarm"), c.reacts ? 1 : 0);
+  // He walked up to the gate quietly and shouts as the alarm sets him running, once.
+  EXPECT_EQ(f.Count("sound", "clip", "suspect_shout"), c.reacts ? 1 : 0);
+  if (c.reacts) {
+    EXPECT_GE(shoutAt, beepAt);
+    EXPECT_LT(shoutAt - beepAt, 0.5);
+  }
   EXPECT_EQ(f.Count("log", "text", "Metal"), c.reacts ? 1 : 0);
   EXPECT_EQ(f.Count("mission", "outcome", "failed"), c.reacts ? 1 : 0);
   EXPECT_EQ(f.world.gm().IsGameEnded, c.reacts);

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "mission/arrow_follow_target.h"
+#include "mission/floor_kind.h"
 #include "mission/level_manager.h"
 #include "mission/levels_data.h"
 #include "mission/patrol.h"
 #include "mission/player.h"
+#include "mission_ui/play_ui.h"
 #include "platform/core/time.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/minimap.h"
 #include "platform/ui/widgets.h"
@@ -105,9 +109,11 @@ TEST(MissionPlayerTest, AnAttackWithinReachConnectsWhicheverWayTheDogFaces) {
                       toSuspect.x * std::sin(a) + toSuspect.z * std::cos(a)};
     f.PlaceDog(at, at + facing);
     ASSERT_TRUE(f.AttackShown());
+    EventCounter cuffs("sound", "clip", "handcuffs");
     ASSERT_FALSE(UI::Press("OnAttackButtonClick", std::nullopt).has_value());
     f.world.engine().RunFor(0.3);
     EXPECT_TRUE(f.world.gm().IsBusted);
+    EXPECT_EQ(cuffs.count, 1) << "handcuffs at the arrest";
   }
 }
 
@@ -167,7 +173,7 @@ TEST(MissionPlayerTest, AfterAnArrestTheAirplaneSuspectKeepsWalking) {
 
 TEST(MissionPlayerTest, BarkGuardsAndTheBarkSoundAlwaysPlays) {
   PlayerFixture f(2);
-  EventCounter barks("sound", "clip", "dog_bark");
+  EventCounter barks("sound", "clip", "dog_bark_0");  // the first dog's own bark
   // Moving diagonally: refused, but the button still barks.
   Input::HoldAxes(0.7f, 0.7f);
   f.world.engine().RunFrames(2);
@@ -214,6 +220,7 @@ struct BagFixture : PlayerFixture {
 
 TEST(MissionPlayerTest, APickUpBegunInTheTriggerCompletesAfterTheDogHasLeft) {
   BagFixture f;
+  EventCounter pickSound("sound", "clip", "bag_pickup"), whistle("sound", "clip", "officer_whistle");
   f.PlaceDog(f.Beside(0.2f), f.bag->transform().position());
   EXPECT_TRUE(f.dog->PickBagButton->gameObject()->activeSelf());
   ASSERT_FALSE(UI::Press("OnPickBagButtonClick", std::nullopt).has_value());
@@ -223,8 +230,11 @@ TEST(MissionPlayerTest, APickUpBegunInTheTriggerCompletesAfterTheDogHasLeft) {
   EXPECT_FALSE(f.dog->PickBagButton->gameObject()->activeSelf()) << "hidden on leaving";
   f.world.engine().RunFor(1.0);  // 1.23 s after the first step inside
   EXPECT_FALSE(f.Picked());
+  EXPECT_EQ(pickSound.count + whistle.count, 0);
   f.world.engine().RunFor(0.35);
   EXPECT_TRUE(f.Picked());
+  EXPECT_EQ(pickSound.count, 1);
+  EXPECT_EQ(whistle.count, 1) << "the officer calls the dog as he appears";
   EXPECT_EQ(f.dog->Target, f.officer);
   EXPECT_EQ(ArrowFollowTarget::Instance()->Target, &f.officer->transform());
   EXPECT_FALSE(f.bag->GetComponent<MinimapMarker>()->on());
@@ -294,14 +304,157 @@ TEST(MissionPlayerTest, ACriminalAreaFiresOnce) {
   ASSERT_NE(area, nullptr);
   auto* agent = f.suspect->GetComponent<NavAgent>();
   EXPECT_FLOAT_EQ(agent->speed, 1.3f);
+  EventCounter shout("sound", "clip", "suspect_shout");
+  f.world.engine().RunFor(1.0);
+  EXPECT_EQ(shout.count, 0) << "walking, he keeps quiet";
   f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
   EXPECT_FLOAT_EQ(agent->speed, 3.0f);
+  auto music = [] {
+    std::vector<std::string> out;
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.loop && v.group == "Music") out.push_back(v.clip);
+    return out;
+  };
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_music"})) << "a bag planter walking: the calm music";
+  f.world.engine().RunFor(0.5);
+  EXPECT_EQ(shout.count, 1) << "he shouts as he breaks into a run";
+  // Now a chase: the tense music comes in over 1.5 s as the calm one goes, the two as loud together as one.
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_music", "mission_tense"}));
+  float sum = 0;  // the sources' own levels: the group's (ducked under the shout) taken out
+  const float group = Audio::GameMixer().FindGroup("Music")->EffectiveGain();
+  for (const VoiceInfo& v : Audio::Voices())
+    if (v.loop && v.group == "Music") sum += (v.gain / group) * (v.gain / group);
+  EXPECT_NEAR(sum, 1, 0.02);
+  f.world.engine().RunFor(1.5);
+  EXPECT_EQ(music(), (std::vector<std::string>{"mission_tense"}));
   EXPECT_TRUE(f.suspect->GetComponent<Animator>()->GetBool("Run"));
   EXPECT_FALSE(area->GetComponent<BoxCollider>()->enabled());
   agent->speed = 1.3f;
   f.PlaceDog(area->transform().position() + Vec3{0, -1, 10}, f.suspect->transform().position());
   f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
   EXPECT_FLOAT_EQ(agent->speed, 1.3f) << "a second entry does nothing";
+  EXPECT_EQ(shout.count, 1) << "once a mission";
+}
+
+// --- Sound cues ---------------------------------------------------------------------------------------------
+
+TEST(MissionSoundTest, TheFloorUnderThePawsSetsTheirSoundAndTheSpeedTheirRate) {
+  PlayerFixture f(2);
+  struct Case {
+    Vec3 at;
+    FloorKind kind;
+    AmbienceArea area;
+  } cases[] = {
+      {{0, 0, -17}, FloorKind::Tiles, AmbienceArea::Hall},      // check-in hall
+      {{0, 0, 27}, FloorKind::Carpet, AmbienceArea::Hall},      // departure lounge
+      {{80, 0, 27}, FloorKind::Tiles, AmbienceArea::Hall},      // baggage hall
+      {{0, 0, 83}, FloorKind::Concrete, AmbienceArea::Apron},   // apron
+      {{0, 0, -51}, FloorKind::Concrete, AmbienceArea::Apron},  // street
+      {{300, 0, 30}, FloorKind::Carpet, AmbienceArea::Cabin},   // airliner cabin
+      {{-75, 0, -17}, FloorKind::Grass, AmbienceArea::Apron},   // the verge beside the terminal
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloorKindAt(c.at), c.kind) << c.at.x << "," << c.at.z;
+    EXPECT_EQ(AmbienceAt(c.at), c.area) << c.at.x << "," << c.at.z;
+  }
+  std::vector<std::string> steps;
+  int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    std::string clip = e.value("clip", "");
+    if (e.value("ev", "") == "sound" && clip.rfind("step_", 0) == 0) steps.push_back(clip);
+  });
+  f.world.engine().RunFor(1.0);
+  EXPECT_TRUE(steps.empty()) << "a dog standing still makes no steps";
+  // Running straight: one paw fall a stride, the stride 0.55 m + 0.08 s × speed, on the floor under the dog.
+  Vec3 from = f.dog->transform()->position();
+  static constexpr const char* kFloorNames[] = {"tiles", "carpet", "concrete", "grass"};
+  const std::string floor = std::string("step_") + kFloorNames[static_cast<int>(FloorKindAt(from))] + "_";
+  Input::HoldAxes(0, 1);
+  f.world.engine().RunFor(2.0);
+  Input::HoldAxes(0, 0);
+  Vec3 to = f.dog->transform()->position();
+  Trace::RemoveListener(id);
+  float metres = glm::length(Vec3{to.x - from.x, 0, to.z - from.z});
+  ASSERT_GT(metres, 6.0f) << "the dog ran";
+  float speed = metres / 2.0f;
+  float expected = metres / (0.55f + 0.08f * speed);
+  EXPECT_NEAR(static_cast<float>(steps.size()), expected, 0.2f * expected + 2);
+  ASSERT_EQ(FloorKindAt(to), FloorKindAt(from)) << "the run stays on one floor";
+  for (const std::string& clip : steps) EXPECT_EQ(clip.rfind(floor, 0), 0u) << clip;
+  EXPECT_GE(steps.size(), 3u);
+  EXPECT_NE(steps[0], steps[1]) << "the variants take turns";
+}
+
+// The music and the bed at the start, and the bark of the dog chosen (each dog its own).
+TEST(MissionSoundTest, EachMissionPlaysItsMusicAndItsAreasBed) {
+  struct Case {
+    int mission, dog;
+    const char* music;
+    const char* bed;
+  } cases[] = {
+      {6, 2, "mission_tense", "ambience_hall"},    // chase along the gates
+      {12, 3, "mission_tense", "ambience_cabin"},  // airliner
+      {13, 4, "mission_music", "ambience_apron"},  // search on the apron
+  };
+  for (const Case& c : cases) {
+    test::MissionWorld world;
+    world.Start(c.mission, c.dog);
+    world.engine().RunFrames(2);
+    std::vector<std::string> loops;
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.loop && v.gain > 0) loops.push_back(v.group + ":" + v.clip);
+    EXPECT_EQ(loops, (std::vector<std::string>{std::string("Music:") + c.music, std::string("Ambience:") + c.bed}))
+        << "mission " << c.mission;
+    // The bed is heard under the effects' volume, the music under its own.
+    Audio::GameMixer().SetFloat("gameSound", -80);
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.loop) {
+        EXPECT_EQ(v.gain > 0, v.group == "Music") << v.clip;
+      }
+    Audio::GameMixer().SetFloat("gameSound", 0);
+    if (c.dog % 2 == 1) continue;  // the barks of dogs 2 and 4 are enough to tell them apart from dog 1's
+    world.engine().RunFor(6.2);    // the controls are in
+    EventCounter bark("sound", "clip", "dog_bark_" + std::to_string(c.dog - 1));
+    ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+    EXPECT_EQ(bark.count, 1) << "dog " << c.dog;
+  }
+}
+
+TEST(MissionSoundTest, CaptionsShowOnlyWithTheSettingOn) {
+  PlayerFixture f(2);
+  std::vector<std::string> captions;
+  int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    if (e.value("ev", "") == "caption") captions.push_back(e.value("text", ""));
+  });
+  PlayUI* ui = PlayUI::Instance();
+  ASSERT_TRUE(ui && ui->CaptionBox && ui->CaptionText);
+  ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+  f.world.engine().RunFor(0.5);
+  EXPECT_TRUE(captions.empty()) << "off by default";
+  EXPECT_FALSE(ui->CaptionBox->activeSelf());
+
+  SoundManager::SetCaptionsOn(true);
+  f.world.engine().RunFor(1.2);  // the bark button's lock
+  ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+  f.world.engine().RunFrames(1);
+  EXPECT_EQ(captions, (std::vector<std::string>{"[Dog barks]"}));
+  EXPECT_TRUE(ui->CaptionBox->activeSelf());
+  EXPECT_EQ(ui->CaptionText->text.str(), "[Dog barks]");
+  // The suspect set running: a newer caption replaces it.
+  GameObject* area = f.world.Find("CriminalArea");
+  f.PlaceDog(area->transform().position() - Vec3{0, 1, 0}, f.suspect->transform().position());
+  f.world.engine().RunFor(0.5);
+  EXPECT_EQ(captions.back(), "[Suspect shouts and runs]");
+  EXPECT_EQ(ui->CaptionText->text.str(), "[Suspect shouts and runs]");
+  f.world.engine().RunFor(2.6);
+  EXPECT_FALSE(ui->CaptionBox->activeSelf()) << "gone after its 2.5 s";
+  // Off again: the cues play, no caption.
+  SoundManager::SetCaptionsOn(false);
+  size_t shown = captions.size();
+  ASSERT_FALSE(UI::Press("OnBarkButtonClick", std::nullopt).has_value());
+  f.world.engine().RunFor(0.5);
+  EXPECT_EQ(captions.size(), shown);
+  EXPECT_FALSE(ui->CaptionBox->activeSelf());
+  Trace::RemoveListener(id);
 }
 
 }  // namespace

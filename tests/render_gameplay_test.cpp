@@ -178,6 +178,14 @@ TEST_F(RenderGamePlayTest, EveryVisualHasALookThatFitsItsBox) {
       EXPECT_LT(drawn.y, 2.2f);
       continue;
     }
+    if (v->kind == "Bag" && v->gameObject()->tag == "Bag") {
+      // The bag left for the dog stands as tall as a cabin case whatever its box, its beacon ring round it.
+      EXPECT_GT(drawn.y, 0.7f);
+      EXPECT_LT(drawn.y, 1.0f);
+      EXPECT_GT(std::min(drawn.x, drawn.z), std::max(box.x, box.z) * 2.0f) << "the ring round it";
+      EXPECT_LT(std::max(drawn.x, drawn.z), 2.2f);
+      continue;
+    }
     if (v->kind == "Grounds") {  // the land round the terminal, in the scene's coordinates, to the horizon
       EXPECT_GT(std::min(drawn.x, drawn.z), 1000.0f);
       continue;

@@ -5,6 +5,7 @@
 // the master volume and the mute switch on the mixer, and what the quality buttons say they change.
 #include <gtest/gtest.h>
 
+#include "audio/sound_manager.h"
 #include "game/pref_keys.h"
 #include "menu/main_view.h"
 #include "menu/settings_view.h"
@@ -431,6 +432,34 @@ TEST_F(SettingsTest, MasterAndMuteReachTheMixerAndSurviveARestart) {
   EXPECT_FALSE(Audio::GameMixer().master().muted());
   EXPECT_EQ(sv->muteLabel->text.str(), "MUTE: OFF");
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Muted, 1), 0);
+}
+
+// The captions switch beside the volumes: off on a first run, stored at once when tapped, shown on its label, and
+// read again after a restart.
+TEST_F(SettingsTest, TheCaptionsSwitchIsStoredAndShown) {
+  auto tapCaptions = [] {
+    for (Button* b : FindObjectsOfType<Button>())
+      if (b->binding.handler == "OnCaptionsButtonClick")
+        return UI::Tap(b->GetComponent<UIElement>()->CanvasRect().center());
+    return std::optional<std::string>("no captions button");
+  };
+  {
+    MenuWorld w(dir.path());
+    w.Boot();
+    auto* sv = OpenControlsScreen(w);
+    ASSERT_NE(sv, nullptr);
+    EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: OFF");
+    EXPECT_FALSE(SoundManager::CaptionsOn());
+    ASSERT_FALSE(tapCaptions());
+    EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: ON");
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::Captions, 0), 1);
+  }
+  MenuWorld w(dir.path());
+  w.Boot();
+  auto* sv = OpenControlsScreen(w);
+  ASSERT_NE(sv, nullptr);
+  EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: ON");
+  EXPECT_TRUE(SoundManager::CaptionsOn());
 }
 
 }  // namespace

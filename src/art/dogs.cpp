@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "art/model_util.h"
 #include "art/palette.h"
 #include "platform/core/time.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/pose.h"
 
 namespace k9::art {
@@ -106,8 +109,13 @@ Breed BreedOf(int id) {
 }
 
 struct DogMeshes {
-  std::shared_ptr<const Mesh> body, neck, head, jaw, tail, legFront, legBack;
+  std::shared_ptr<const Mesh> body, neck, head, jaw, tail, legFront, legBack, shinFront, shinBack;
 };
+
+// Where the lower leg hangs from the upper, in the upper leg's pivot space: the front leg's elbow-carpus and the
+// hind leg's hock.
+Vec3 FrontJoint(const Breed& b) { return {0, -(b.bodyY - 0.03f) * 0.52f, -0.015f}; }
+Vec3 BackJoint(const Breed& b) { return {0, -(b.bodyY - 0.03f) * 0.64f, -0.09f}; }
 
 DogMeshes MakeMeshes(const Breed& b) {
   DogMeshes m;
@@ -139,9 +147,11 @@ DogMeshes MakeMeshes(const Breed& b) {
   }
   {
     MeshBuilder mb;  // neck from the shoulders up and forward
-    mb.Cylinder(
-        {0, -0.04f, -0.04f}, {0, b.neckLength, b.neckLength * 0.45f}, b.body.x * 0.78f, b.skull.x * 0.8f,
-        [b](Vec3 u, Vec3) { return Mix(b.coat, b.saddle, Smooth(0.1f, 0.9f, u.z) * 0.0f); }, 10, false);
+    // A ball of the neck's radius at its root, sunk into the chest, so that the neck turning on the shoulders
+    // opens no gap; its top end turns inside the skull.
+    const Vec3 top(0, b.neckLength + 0.02f, b.neckLength * 0.5f);
+    mb.Ellipsoid({0, -0.02f, -0.03f}, Vec3(b.body.x * 0.8f), b.coat, 10);
+    mb.Cylinder({0, -0.02f, -0.03f}, top, b.body.x * 0.8f, b.skull.x * 0.8f, b.coat, 10, false);
     m.neck = mb.Build("dog neck");
   }
   {
@@ -197,21 +207,51 @@ DogMeshes MakeMeshes(const Breed& b) {
     }
     m.tail = mb.Build("dog tail");
   }
-  for (int back = 0; back < 2; ++back) {
-    MeshBuilder mb;  // a leg from its shoulder or hip down to the paw on the ground (y = -bodyY)
-    const float len = b.bodyY - 0.03f;
-    const float r = b.legRadius * (back ? 1.15f : 1.0f);
-    Vec4 upper = Mix(b.legs, b.coat, 0.6f), lower = b.legs;
-    if (back) {
-      mb.Ellipsoid({0, -0.02f, -0.02f}, {r * 1.5f, r * 2.8f, r * 2.2f}, upper, 10);  // thigh
-      mb.Capsule({0, -0.1f, -0.04f}, {0, -len * 0.55f, -0.1f}, r * 0.9f, upper, 8);
-      mb.Capsule({0, -len * 0.55f, -0.1f}, {0, -len + 0.03f, -0.05f}, r * 0.6f, lower, 8);
-    } else {
-      mb.Capsule({0, 0, 0.01f}, {0, -len * 0.5f, 0.0f}, r * 1.1f, upper, 8);
-      mb.Capsule({0, -len * 0.5f, 0.0f}, {0, -len + 0.03f, 0.01f}, r * 0.7f, lower, 8);
-    }
-    mb.Ellipsoid({0, -len + 0.015f, 0.035f}, {r * 0.95f, 0.03f, r * 1.5f}, lower, 8);
-    (back ? m.legBack : m.legFront) = mb.Build(back ? "dog back leg" : "dog front leg");
+  // Legs in two parts each, the upper from the shoulder or hip, the lower from the elbow or hock. Every joint is
+  // covered by a ball of the joining parts' radius centred on the pivot (made once, in the upper part): turning
+  // the lower part about its joint turns its end round inside that ball, so the leg stays one unbroken shape at
+  // any bend. The tops are wide muscle masses sunk into the body in the coat's colour, which fade down to the leg
+  // colour, so that no seam shows there either.
+  const float len = b.bodyY - 0.03f;  // pivot to the sole
+  Vec4 coat = b.coat, legs = b.legs;
+  auto fade = [coat, legs](float from, float to) {
+    return [coat, legs, from, to](Vec3 u, Vec3) { return Mix(coat, legs, from + (to - from) * (u.y * 0.5f + 0.5f)); };
+  };
+  auto upFade = [coat, legs](float top, float bottom) {
+    return [coat, legs, top, bottom](Vec3 u, Vec3) {
+      return Mix(coat, legs, bottom + (top - bottom) * (u.y * 0.5f + 0.5f));
+    };
+  };
+  const float r = b.legRadius;
+  {
+    // Front: shoulder and forearm to the elbow-carpus joint, then the pastern to the paw.
+    const Vec3 joint = FrontJoint(b);
+    MeshBuilder up;
+    up.Ellipsoid({0, -0.02f, 0.0f}, {r * 1.45f, r * 2.6f, r * 2.1f}, upFade(0.0f, 0.25f), 10);
+    up.Cylinder({0, -0.02f, 0.0f}, joint, r * 1.3f, r * 0.95f, fade(0.2f, 0.75f), 10, false);
+    up.Ellipsoid(joint, Vec3(r * 0.95f), Mix(coat, legs, 0.75f), 8);
+    m.legFront = up.Build("dog front leg");
+    MeshBuilder lo;                                      // in the joint's space
+    const Vec3 sole(0, -len - joint.y + 0.05f, 0.015f);  // 2 cm up: the shoulder pivot is 2 cm under the hip
+    lo.Cylinder({0, 0, 0}, sole, r * 0.95f, r * 0.72f, fade(0.75f, 1.0f), 8, false);
+    lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
+    m.shinFront = lo.Build("dog front paw");
+  }
+  {
+    // Back: the thigh forward and down to the stifle, the gaskin back to the hock, then the hind pastern.
+    const Vec3 stifle(0, -len * 0.34f, 0.06f), hock = BackJoint(b);
+    MeshBuilder up;
+    up.Ellipsoid({0, -0.05f, 0.0f}, {r * 1.55f, r * 3.0f, r * 2.5f}, upFade(0.0f, 0.2f), 12);
+    up.Cylinder({0, -0.04f, 0.0f}, stifle, r * 1.5f, r * 1.1f, fade(0.1f, 0.4f), 10, false);
+    up.Ellipsoid(stifle, Vec3(r * 1.1f), Mix(coat, legs, 0.4f), 8);
+    up.Cylinder(stifle, hock, r * 1.1f, r * 0.75f, fade(0.4f, 0.8f), 8, false);
+    up.Ellipsoid(hock, Vec3(r * 0.75f), Mix(coat, legs, 0.8f), 8);
+    m.legBack = up.Build("dog back leg");
+    MeshBuilder lo;
+    const Vec3 sole(0, -len - hock.y + 0.03f, 0.04f);
+    lo.Cylinder({0, 0, 0}, sole, r * 0.75f, r * 0.68f, fade(0.8f, 1.0f), 8, false);
+    lo.Ellipsoid(sole + Vec3(0, -0.005f, 0.025f), {r * 1.0f, 0.032f, r * 1.45f}, legs, 8);
+    m.shinBack = lo.Build("dog back paw");
   }
   return m;
 }
@@ -242,16 +282,62 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name) {
   Part(&jaw->transform(), "Mouth", {0, 0.0f, b.muzzleLength * 0.75f}, nullptr, mat);
   Part(bt, "Tail", {0, b.body.y * 0.5f, -b.body.z * 0.95f}, m.tail, mat);
   const float fx = b.body.x * 0.55f, fz = b.body.z * 0.62f, bz = -b.body.z * 0.68f;
-  Part(bt, "LegFL", {-fx, -0.02f, fz}, m.legFront, mat);
-  Part(bt, "LegFR", {fx, -0.02f, fz}, m.legFront, mat);
-  Part(bt, "LegBL", {-fx, 0.0f, bz}, m.legBack, mat);
-  Part(bt, "LegBR", {fx, 0.0f, bz}, m.legBack, mat);
+  const Vec3 front = FrontJoint(b), back = BackJoint(b);
+  for (const char* side : {"L", "R"}) {
+    const float x = side[0] == 'L' ? -fx : fx;
+    GameObject* f = Part(bt, std::string("LegF") + side, {x, -0.02f, fz}, m.legFront, mat);
+    Part(&f->transform(), std::string("PawF") + side, front, m.shinFront, mat);
+    GameObject* h = Part(bt, std::string("LegB") + side, {x, 0.0f, bz}, m.legBack, mat);
+    Part(&h->transform(), std::string("PawB") + side, back, m.shinBack, mat);
+  }
+  // Under the body and the paws, longer than wide; bigger dogs a bigger one.
+  ContactShadow(&root->transform(), Vec2(b.body.x * 2.6f, b.body.z * 1.9f) * b.scale, 0.55f);
   // Legs are children of the body, which sits at bodyY: the paws meet the ground at rest.
   root->AddComponent<DogRig>()->runSpeed = 6.0f + static_cast<float>(dogId) * 0.4f;
   return root;
 }
 
 // ---- DogRig ----
+
+namespace {
+// `p` from `t`'s space into its parent's.
+Vec3 ToParent(const Transform* t, Vec3 p) { return t->localPosition + t->localRotation * (t->localScale * p); }
+
+// The points of a paw's mesh that can meet the ground: its vertices within a couple of centimetres of its
+// bottom (a dozen or so, thinned to at most 16), so that a tipped paw is grounded on its true surface.
+std::vector<Vec3> SoleOf(const Transform* paw) {
+  std::vector<Vec3> out;
+  const auto* r = paw->gameObject()->GetComponent<MeshRenderer>();
+  if (!r || !r->mesh) return out;
+  const float bottom = r->mesh->boundsMin().y;
+  for (const Vertex& v : r->mesh->data().vertices)
+    if (v.position.y < bottom + 0.02f) out.push_back(v.position);
+  const size_t step = out.size() / 16 + 1;
+  std::vector<Vec3> thinned;
+  for (size_t i = 0; i < out.size(); i += step) thinned.push_back(out[i]);
+  return thinned;
+}
+
+// The top middle of a bag's look (where its handle is), in the bag object's space, scaled as the bag is.
+Vec3 BagHandleOffset(const GameObject& bag) {
+  std::vector<MeshRenderer*> renderers;
+  bag.GetComponentsInChildren<MeshRenderer>(renderers, true);
+  Vec3 best(0);
+  float top = -1e9f;
+  for (const MeshRenderer* r : renderers) {
+    if (!r->mesh) continue;
+    const Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
+    Vec3 p((lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f);
+    for (const Transform* t = &r->gameObject()->transform(); t && t != &bag.transform(); t = t->parent())
+      p = ToParent(t, p);
+    if (p.y > top) {
+      top = p.y;
+      best = p;
+    }
+  }
+  return best * bag.transform().localScale;
+}
+}  // namespace
 
 void DogRig::Start() {
   Transform* root = transform();
@@ -262,7 +348,19 @@ void DogRig::Start() {
   jaw_ = root->FindDeep("Jaw");
   tail_ = root->FindDeep("Tail");
   const char* legs[4] = {"LegFL", "LegFR", "LegBL", "LegBR"};
-  for (int i = 0; i < 4; ++i) legs_[i] = root->FindDeep(legs[i]);
+  const char* paws[4] = {"PawFL", "PawFR", "PawBL", "PawBR"};
+  for (int i = 0; i < 4; ++i) {
+    legs_[i] = root->FindDeep(legs[i]);
+    paws_[i] = root->FindDeep(paws[i]);
+    if (paws_[i]) soles_[i] = SoleOf(paws_[i]);
+  }
+  // In a mission the bag the dog has picked up is its object's "CarriedBag", shown once it is held.
+  if (!carried) {
+    Transform* t = root->parent();
+    for (int up = 0; up < 2 && t && !carried; ++up, t = t->parent())
+      if (Transform* bag = t->Find("CarriedBag")) carried = bag->gameObject();
+    followCarried_ = carried.get() != nullptr;
+  }
   lastPos_ = root->position();
   hasLast_ = true;
 }
@@ -290,15 +388,20 @@ void DogRig::Apply(float dt, const Pose* pose) {
   auto Toward = [dt](float& v, bool on, float rate) {
     v = std::clamp(v + (on ? 1.0f : -1.0f) * rate * dt, 0.0f, 1.0f);
   };
+  GameObject* bag = carried.get();
+  // Carrying: the mission's bag is shown (held) and not being picked up right now.
+  const bool holding = followCarried_ && bag && bag->activeSelf();
   Toward(barkT_, bark, 8.0f);
   Toward(attackT_, attack, 7.0f);
   Toward(pickT_, pickBag, 4.0f);
+  Toward(carryT_, holding && !pickBag, 3.0f);
   smoothSpeed_ += (speed - smoothSpeed_) * std::min(1.0f, dt * 8.0f);
   if (poseTime >= 0) {
     time_ = poseTime;
     barkT_ = bark ? 1.0f : 0.0f;
     attackT_ = attack ? 1.0f : 0.0f;
     pickT_ = pickBag ? 1.0f : 0.0f;
+    carryT_ = holding ? 1.0f : 0.0f;
     smoothSpeed_ = speed;
   } else {
     time_ += dt;
@@ -319,50 +422,93 @@ void DogRig::Apply(float dt, const Pose* pose) {
     phase_ += dt * freq * (run > 0.02f ? 1.0f : 0.0f);
   const float a = 2 * kPi * phase_;
   const float moving = Smooth(0.02f, 0.15f, run);
-  const float swing = (0.25f + 0.55f * run) * moving;
+  gallop_ = Smooth(0.45f, 0.7f, run) * moving;
+  const float idle = 1.0f - moving;
+  // A short quick stride at a trot (a long one would leave the standing legs reaching out at a slant, lower
+  // than the folded swinging one), a long reach at a gallop.
+  const float swing = (0.26f + 0.04f * Smooth(0.1f, 0.45f, run) + 0.45f * gallop_) * moving;
+  // One bark a little under every half second: the head snaps up and the jaw claps open with each.
+  const float barkBeat = std::pow(std::max(0.0f, std::sin(time_ * 2 * kPi * 2.2f)), 2.0f);
 
-  // Legs: a rotary gallop; the front pair leads the back pair by half a stride.
-  const float offs[4] = {0.0f, 0.55f, kPi, kPi + 0.55f};
+  // Legs: a trot (diagonal pairs together) that turns into a rotary gallop (each pair a little apart, the front
+  // pair half a stride from the back pair) as the speed rises. A leg swinging forward folds at the carpus or the
+  // hock to clear the ground; on the ground it stays straight.
+  const float trotOffs[4] = {0.0f, kPi, kPi, 0.0f};
+  const float gallopOffs[4] = {0.0f, 0.55f, kPi, kPi + 0.55f};
   for (int i = 0; i < 4; ++i) {
     if (!legs_[i]) continue;
-    float angle = std::sin(a + offs[i]) * swing;
-    // Attack lunge: front legs reach forward, back legs push back.
-    angle += attackT_ * (i < 2 ? -0.7f : 0.45f);
+    const bool front = i < 2;
+    const float t = a + trotOffs[i] + (gallopOffs[i] - trotOffs[i]) * gallop_;
+    float angle = std::sin(t) * swing;
+    const float lift = std::pow(std::max(0.0f, -std::cos(t)), 1.5f) * moving;
+    float fold = lift * (front ? 1.3f + 0.2f * gallop_ : 1.05f + 0.3f * gallop_);
+    // Bark: the front legs braced ahead. Attack: the front legs reach out, the back legs push off.
+    angle += barkT_ * (front ? -0.12f : 0.06f) + attackT_ * (front ? -0.75f : 0.5f);
+    fold += attackT_ * (front ? 0.5f : 0.1f);
+    // Standing, the weight shifts from side to side now and then.
+    angle += idle * 0.04f * std::sin(time_ * 0.7f + static_cast<float>(i));
     legs_[i]->localRotation = glm::angleAxis(angle, kRight);
+    if (paws_[i]) paws_[i]->localRotation = glm::angleAxis(front ? fold : -fold, kRight);
   }
-  // Body: bob and rock with the stride; lunge forward and down on attack; sit lower when picking up.
-  const float bob = std::abs(std::sin(a)) * 0.035f * moving;
-  const float pitch = std::sin(a + 0.8f) * 0.07f * moving + attackT_ * 0.18f - pickT_ * 0.08f;
-  if (model_) model_->localPosition = Vec3(0, bob - attackT_ * 0.04f, attackT_ * 0.28f);
-  body_->localRotation = glm::angleAxis(pitch, kRight);
-  // Neck and head: head up for a bark, stretched forward in a lunge, down to the ground to pick up.
+  // Body: rocks with a gallop's bound, pitches forward in a lunge, back with a bark, down to pick up; breathes.
+  const float rock = std::sin(a + 0.8f) * (0.03f + 0.07f * gallop_) * moving;
+  const float pitch = rock + attackT_ * 0.16f - barkT_ * (0.04f + 0.05f * barkBeat) - pickT_ * 0.06f;
+  const float roll = idle * 0.025f * std::sin(time_ * 0.7f);
+  body_->localRotation = glm::angleAxis(pitch, kRight) * glm::angleAxis(roll, kForward);
+  // Neck and head: held low and forward at a gallop, up for a bark, stretched out in a lunge (shaking the bite),
+  // down to the ground to pick up, up and proud carrying the bag, looking about when standing.
   if (neck_) {
-    float n = -barkT_ * 0.35f + attackT_ * 0.55f + pickT_ * 1.05f + std::sin(a * 2) * 0.04f * moving;
-    neck_->localRotation = glm::angleAxis(n, kRight);
+    float n = 0.18f * gallop_ + std::sin(a * 2) * 0.05f * moving - barkT_ * (0.3f + 0.12f * barkBeat) +
+              attackT_ * 0.55f + pickT_ * 1.05f - carryT_ * 0.12f * (1.0f - pickT_);
+    const float look = idle * (1.0f - barkT_) * 0.35f * std::sin(time_ * 0.45f) * std::sin(time_ * 0.21f + 1.0f);
+    const float shake = attackT_ * 0.22f * std::sin(time_ * 15.0f);
+    neck_->localRotation = glm::angleAxis(look + shake, kUp) * glm::angleAxis(n, kRight);
   }
   if (head_) {
-    float h = -barkT_ * 0.25f - attackT_ * 0.3f + pickT_ * 0.35f;
-    head_->localRotation = glm::angleAxis(h, kRight);
+    float h =
+        -0.08f * gallop_ - barkT_ * (0.2f + 0.15f * barkBeat) - attackT_ * 0.3f + pickT_ * 0.35f + carryT_ * 0.05f;
+    head_->localRotation = glm::angleAxis(h, kRight) * glm::angleAxis(idle * 0.1f * std::sin(time_ * 0.6f), kForward);
   }
   if (jaw_) {
-    float open = barkT_ * (0.35f + 0.25f * std::abs(std::sin(time_ * 13.0f))) + attackT_ * 0.6f + pickT_ * 0.12f +
-                 moving * run * 0.15f;
+    // Panting when standing or running, clapped open with each bark, wide for the bite, shut on the handle.
+    const float pant = (0.08f + 0.05f * std::sin(time_ * 9.0f)) * idle + 0.16f * moving * run;
+    float open = pant * (1.0f - carryT_) + barkT_ * (0.12f + 0.5f * barkBeat) + attackT_ * 0.65f + pickT_ * 0.2f +
+                 carryT_ * 0.1f;
     jaw_->localRotation = glm::angleAxis(open, kRight);
   }
   if (tail_) {
-    float wag = std::sin(time_ * (moving > 0.5f ? 6.0f : 9.0f)) * (0.45f - 0.3f * moving);
-    float lift = -0.25f * moving - 0.3f * barkT_;
+    const float wag = std::sin(time_ * (moving > 0.5f ? 7.0f : 9.0f)) * (0.45f - 0.3f * moving) * (1.0f - attackT_);
+    // Out behind at a gallop, up for a bark or an attack.
+    const float lift = -0.25f * moving - 0.25f * gallop_ - 0.35f * barkT_ - 0.3f * attackT_ + idle * 0.1f;
     tail_->localRotation = glm::angleAxis(wag, kUp) * glm::angleAxis(lift, kRight);
   }
-  // A bag held in the mouth follows the jaw while picking up.
-  if (GameObject* bag = carried.get()) {
-    if (Transform* mouth = jaw_ ? jaw_->Find("Mouth") : nullptr) {
-      if (pickBag && bag->transform().parent() != mouth) {
-        bag->transform().SetParent(mouth, false);
-        bag->transform().localPosition = Vec3(0, -0.06f, 0);
-        bag->transform().localRotation = glm::angleAxis(kPi / 2, kUp);
-      }
-    }
+  // Paws on the ground: the model is raised or lowered so that the lowest sole touches y = 0 (a straight leg
+  // swung out reaches less far down); a gallop leaves the ground for a moment in each stride.
+  if (model_) {
+    float lowest = 1e9f;
+    for (int i = 0; i < 4; ++i)
+      if (legs_[i] && paws_[i])
+        for (Vec3 sole : soles_[i])
+          lowest = std::min(lowest, ToParent(body_, ToParent(legs_[i], ToParent(paws_[i], sole))).y);
+    if (lowest > 1e8f) lowest = 0;
+    const float hop = gallop_ * 0.05f * std::max(0.0f, std::sin(2 * a - 0.6f));
+    model_->localPosition = Vec3(0, -lowest * model_->localScale.y + hop, attackT_ * 0.28f);
+  }
+  // The bag held by its handle in the mouth: reparented under "Mouth" for a loose bag (the showcase), followed
+  // in place for the mission's own (its object stays where the mission keeps it).
+  if (!bag || !jaw_) return;
+  Transform* mouth = jaw_->Find("Mouth");
+  if (!mouth) return;
+  if (followCarried_) {
+    if (!bag->activeSelf()) return;
+    const Vec3 handle = BagHandleOffset(*bag);
+    const Quat yaw = transform()->rotation();
+    bag->transform().SetRotation(yaw);
+    bag->transform().SetPosition(mouth->position() - yaw * handle);
+  } else if (pickBag && bag->transform().parent() != mouth) {
+    bag->transform().SetParent(mouth, false);
+    bag->transform().localPosition = Vec3(0, -0.06f, 0);
+    bag->transform().localRotation = glm::angleAxis(kPi / 2, kUp);
   }
 }
 

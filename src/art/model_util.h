@@ -32,6 +32,20 @@ Material GlassMaterial();
 GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
                   bool castShadows = true, std::string_view name = "Block");
 
+// A soft dark blob lying on the floor under a character, `radii` (x, z) metres: see-through, unlit, darkest in
+// the middle and fading out to its rim, so that a dog or a person stands on the floor rather than over it (the
+// sun's shadow alone falls off to one side). One shared mesh and material: all of them draw alike.
+GameObject* ContactShadow(Transform* parent, Vec2 radii, float strength = 0.5f);
+// A flat ring lying on the floor, radius 1 (the middle of its band) and band `width`, in vertex colours for an
+// unlit see-through material: a `core` colour band, dark along its outer edge, fading to both sides; the mark
+// round a pick-up.
+std::shared_ptr<const Mesh> GlowRingMesh(float width, Vec3 core);
+
+// As Block, for a box standing on the floor (a wall, a pillar, a counter): its sides darken toward their foot,
+// over the lowest half metre or so, the floor's ambient occlusion baked into a shared cube's vertex colours.
+GameObject* GroundedBlock(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material,
+                          bool castShadows = true, std::string_view name = "Block");
+
 // Posts every `spacing` metres (about) along the box at `center` of `size`, its long side along x or z, and three
 // rails of thickness `rail`: `insets.x` under the top, in the middle, and `insets.y` over the bottom.
 void PostsAndRails(Transform* parent, Vec3 center, Vec3 size, float spacing, float post, float rail, Vec2 insets,

@@ -1,8 +1,10 @@
 // People: the criminal (dark hoodie), the hijacker (balaclava, dark jacket), police officers (uniform, cap, vest)
 // and travellers in varied colours. Each is a rig of named parts that PersonRig poses:
 //   <root> / "Model" / "Hips" / "Torso" / "Head", "ArmL" "ArmR" (pivots at the shoulders), "LegL" "LegR"
-//   (pivots at the hips). About 1.75 m tall, facing +Z, feet at y = 0.
+//   (pivots at the hips) / "ShinL" "ShinR" (pivots at the knees, each covered by a ball at the thigh's end), and for
+//   some travellers "Model" / "Roller", a wheeled case. About 1.75 m tall, facing +Z, feet at y = 0.
 #pragma once
+#include <array>
 #include <string_view>
 
 #include "platform/core/component.h"
@@ -33,7 +35,10 @@ class PersonRig : public Component {
 
  private:
   Transform *hips_ = nullptr, *torso_ = nullptr, *head_ = nullptr, *armL_ = nullptr, *armR_ = nullptr;
-  Transform *legL_ = nullptr, *legR_ = nullptr, *gun_ = nullptr;
+  Transform *legL_ = nullptr, *legR_ = nullptr, *shinL_ = nullptr, *shinR_ = nullptr, *gun_ = nullptr;
+  std::array<Vec3, 2> sole_{Vec3(0, -0.49f, -0.06f), Vec3(0, -0.49f, 0.13f)};  // heel and toe, in the shin's space
+  bool pulling_ = false;                                                       // a wheeled case in the right hand
+  float idleClock_ = 0;
   Vec3 lastPos_{0};
   bool hasLast_ = false;
   float phase_ = 0, bustedT_ = 0, aimT_ = 0, smoothSpeed_ = 0;

@@ -650,7 +650,7 @@ std::shared_ptr<const Mesh> PropMesh(Prop prop) {
   static std::array<std::shared_ptr<const Mesh>, static_cast<size_t>(Prop::Count)> cache;
   auto i = static_cast<size_t>(prop);
   if (i >= cache.size()) return nullptr;
-  if (!cache[i]) cache[i] = Make(prop).Build(std::string(PropName(prop)));
+  if (!cache[i]) cache[i] = Make(prop).BakeOcclusion().Build(std::string(PropName(prop)));
   return cache[i];
 }
 

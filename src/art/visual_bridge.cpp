@@ -16,6 +16,7 @@
 #include "art/palette.h"
 #include "art/people.h"
 #include "art/props.h"
+#include "platform/core/time.h"
 #include "platform/log/log.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -148,8 +149,8 @@ void Wall(Transform* p, Vec3 size) {
       s.z += thick;
     return s;
   };
-  Block(p, {0, 0, 0}, size, pal::wall, Plain());
-  Block(p, {0, -h * 0.5f + 0.2f, 0}, grow(0.4f, 0.06f), pal::wallAccent, Plain());
+  GroundedBlock(p, {0, 0, 0}, size, pal::wall, Plain());
+  GroundedBlock(p, {0, -h * 0.5f + 0.2f, 0}, grow(0.4f, 0.06f), pal::wallAccent, Plain());
   Block(p, {0, h * 0.5f - 0.3f, 0}, grow(0.6f, 0.04f), Hex(0xE6E2D8), Plain());
 }
 
@@ -161,7 +162,7 @@ void GlassWall(Transform* p, Vec3 size) {
   auto along = [&](float l, float height, float thick) {
     return axis == 0 ? Vec3(l, height, thick) : Vec3(thick, height, l);
   };
-  Block(p, {0, -h * 0.5f + 0.2f, 0}, along(len, 0.4f, 0.34f), pal::darkSteel, Plain());
+  GroundedBlock(p, {0, -h * 0.5f + 0.2f, 0}, along(len, 0.4f, 0.34f), pal::darkSteel, Plain());
   Block(p, {0, h * 0.5f - 0.35f, 0}, along(len, 0.7f, 0.4f), pal::wall, Plain());
   Block(p, {0, 0.05f, 0}, along(len, h - 1.1f, 0.06f), {1, 1, 1, 1}, GlassMaterial(), false, "Glass");
   const int n = std::max(1, static_cast<int>(len / 3.0f));
@@ -169,7 +170,7 @@ void GlassWall(Transform* p, Vec3 size) {
     float t = static_cast<float>(i) / static_cast<float>(n) - 0.5f;
     Vec3 at(0);
     at[axis] = t * len;
-    Block(p, at, Vec3(0.14f, h, 0.14f), pal::steel, Plain(0.5f));
+    GroundedBlock(p, at, Vec3(0.14f, h, 0.14f), pal::steel, Plain(0.5f));
   }
 }
 
@@ -223,7 +224,7 @@ void CabinWall(Transform* p, Vec3 size) {
   const float len = size[axis];
   const float thick = axis == 0 ? size.z : size.x;
   auto along = [&](float l, float height, float t) { return axis == 0 ? Vec3(l, height, t) : Vec3(t, height, l); };
-  Block(p, {0, 0, 0}, size, Hex(0xEDEEF2), Plain(0.3f));
+  GroundedBlock(p, {0, 0, 0}, size, Hex(0xEDEEF2), Plain(0.3f));
   Block(p, {0, -size.y * 0.5f + 0.45f, 0}, along(len, 0.12f, thick + 0.04f), pal::livery, Plain());
   const int n = std::max(1, static_cast<int>(len / 1.0f));
   for (int i = 0; i < n; ++i) {
@@ -279,14 +280,14 @@ void Floor(Transform* p, std::string_view kind, Vec3 size, Vec4 color) {
 
 void Shop(Transform* p, Vec3 size, Vec4 color) {
   // The unit's walls in its colour; the shop front on its +Z face (the content turns the object to the hall).
-  Block(p, {0, 0, -0.05f}, size - Vec3(0, 0, 0.1f), Mix(pal::wall, color, 0.35f), Plain());
+  GroundedBlock(p, {0, 0, -0.05f}, size - Vec3(0, 0, 0.1f), Mix(pal::wall, color, 0.35f), Plain());
   Block(p, {0, size.y * 0.5f + 0.1f, 0}, {size.x + 0.2f, 0.2f, size.z + 0.2f}, pal::wallAccent, Plain());
   FitProp(p, Prop::ShopFront, {0, 0, size.z * 0.5f - 0.3f}, {size.x, size.y, 0.6f}, Fit::Stretch);
 }
 
 void Cafe(Transform* p, Vec3 size) {
   // A low counter along the back and tables in the rest of the block.
-  Block(p, {0, -size.y * 0.5f + 0.5f, -size.z * 0.5f + 0.35f}, {size.x, 1.0f, 0.7f}, pal::wood, Plain(0.4f));
+  GroundedBlock(p, {0, -size.y * 0.5f + 0.5f, -size.z * 0.5f + 0.35f}, {size.x, 1.0f, 0.7f}, pal::wood, Plain(0.4f));
   const int nx = std::max(1, static_cast<int>(size.x / 2.4f));
   for (int i = 0; i < nx; ++i) {
     float x = (static_cast<float>(i) + 0.5f) * size.x / static_cast<float>(nx) - size.x * 0.5f;
@@ -353,7 +354,40 @@ PersonKind PersonKindOf(std::string_view kind) {
   return PersonKind::Traveller;
 }
 
+// The amber ring round a pick-up, `radius` metres, a hair over the floor.
+GameObject* BuildPickupRing(Transform* parent, float radius) {
+  static const std::shared_ptr<const Mesh> ring = GlowRingMesh(0.4f, Vec3(pal::arrowYellow));
+  Material m;
+  m.unlit = true;
+  m.transparent = true;
+  GameObject* o = GameObject::Create("PickupRing", parent);
+  o->transform().localPosition = Vec3(0, 0.02f, 0);
+  o->transform().localScale = Vec3(radius, 1, radius);
+  auto* r = o->AddComponent<MeshRenderer>(ring, m);
+  r->castShadows = false;
+  r->layer = kLayerNoMinimap;
+  return o;
+}
+
 }  // namespace
+
+void PickupBeacon::Update() {
+  time_ += Time::deltaTime;
+  const float phase = time_ / std::max(period, 0.1f);
+  beat_ = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
+  if (GameObject* r = ring.get()) {
+    if (!baseRing_) baseRing_ = r->transform().localScale.x;
+    const float grow = baseRing_ * (0.9f + 0.25f * beat_);
+    r->transform().localScale = Vec3(grow, 1, grow);
+    if (auto* mr = r->GetComponent<MeshRenderer>()) mr->tint = {1, 1, 1, 0.35f + 0.65f * beat_};
+  }
+  if (GameObject* m = model.get()) {
+    if (baseModel_.x == 0) baseModel_ = m->transform().localScale;
+    // A short swell at the top of the beat, not a wobble all the time.
+    m->transform().localScale = baseModel_ * (1.0f + 0.07f * beat_ * beat_ * beat_);
+    if (auto* mr = m->GetComponent<MeshRenderer>()) mr->material.emission = 0.3f * beat_;
+  }
+}
 
 bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
@@ -398,8 +432,18 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
   } else if (kind == "Cafe") {
     Cafe(p, size);
   } else if (kind == "Bag") {
-    // Bags stand on the object's origin; the content's colour tints the duffel.
-    FitProp(p, Prop::Duffel, {0, size.y * 0.5f, 0}, size, Fit::Stretch, color);
+    // The suspicious bag: a hard case standing on the object's origin, in the content's colour. One left lying
+    // for the dog to pick up (tagged "Bag") stands as tall as a cabin case, whatever its box, and beats with a
+    // ring round it; the one held in the dog's mouth keeps its box.
+    const bool pickUp = owner.tag == "Bag";
+    const Vec3 box = pickUp ? glm::max(size, Vec3(0.5f, 0.75f, 0.3f)) : size;
+    FitProp(p, Prop::Suitcase, {0, box.y * 0.5f, 0}, box, Fit::Stretch, color);
+    if (pickUp) {
+      auto* beacon = owner.AddComponent<PickupBeacon>();
+      beacon->model = look->transform().children().empty() ? nullptr : look->transform().children()[0]->gameObject();
+      beacon->ring = BuildPickupRing(p, std::max(box.x, box.z) * 1.25f + 0.2f);
+      ContactShadow(p, Vec2(box.x, box.z) * 0.8f, 0.5f);
+    }
   } else if (kind == "Suitcase") {
     FitProp(p, Prop::Suitcase, {0, 0, 0}, size, Fit::Stretch, color);
   } else if (kind == "Arrow") {

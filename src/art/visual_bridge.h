@@ -10,6 +10,7 @@
 #pragma once
 #include <string_view>
 
+#include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 
@@ -18,6 +19,23 @@ namespace k9::art {
 // Builds the look of `owner` as one child "Look" (and its parts). Returns it; an unknown kind gets a plain box
 // in `color` and a warning naming the object and the kind.
 GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color);
+
+// The mark of a pick-up lying about (the mission's bag): a glowing ring round it on the floor that swells and
+// brightens on a slow beat, and the model itself swelling a little with it, so that it reads across a hall.
+class PickupBeacon : public Component {
+ public:
+  float period = 1.1f;  // seconds a beat
+  // 0 .. 1: where in its beat it is (1 at the peak).
+  float beat() const { return beat_; }
+  // The ring on the floor and the model that beats.
+  Ref<GameObject> ring, model;
+
+  void Update() override;
+
+ private:
+  float time_ = 0, beat_ = 0, baseRing_ = 0;
+  Vec3 baseModel_{0};
+};
 
 // True when `kind` names something the bridge draws as a model of its own (not the fallback box).
 bool IsKnownVisualKind(std::string_view kind);

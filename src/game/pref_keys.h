@@ -12,6 +12,7 @@
 //   "_soundVolume"              float   SoundManager                       SoundManager, settings
 //   "_masterVolume"             float   SoundManager (dB, like the two above)  SoundManager, settings
 //   "_muted"                    int     settings mute switch (1: muted)    SoundManager, settings
+//   "_captions"                 int     settings captions switch (1: on)   SoundManager (0 = no captions)
 //   "_windowMode", "_windowWidth", "_windowHeight", "_windowX", "_windowY", "_vsync", "_frameCap", "_showFps"
 //                               int     display settings, window at exit   display settings at start
 //   "_steeringControl", "_arrowControl", "_TiltControl"  int  settings    settings, mission controls
@@ -38,6 +39,7 @@ inline constexpr std::string_view BgMusicVolume = "_bgMusicVolume";
 inline constexpr std::string_view SoundVolume = "_soundVolume";
 inline constexpr std::string_view MasterVolume = "_masterVolume";
 inline constexpr std::string_view Muted = "_muted";
+inline constexpr std::string_view Captions = "_captions";
 inline constexpr std::string_view WindowMode = "_windowMode";  // 0 windowed, 1 fullscreen, 2 borderless
 inline constexpr std::string_view WindowWidth = "_windowWidth";
 inline constexpr std::string_view WindowHeight = "_windowHeight";

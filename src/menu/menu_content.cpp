@@ -195,6 +195,7 @@ void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
   Field(f, ctx, "soundVolume", v->soundVolume);
   Field(f, ctx, "masterVolume", v->masterVolume);
   Field(f, ctx, "muteLabel", v->muteLabel);
+  Field(f, ctx, "captionsLabel", v->captionsLabel);
   for (auto [key, field] : {std::pair{"controlsBox", &v->controlsBox}, {"displayBox", &v->displayBox}})
     Field(f, ctx, key, *field);
   for (auto [key, field] : {std::pair{"windowModeLabel", &v->windowModeLabel},

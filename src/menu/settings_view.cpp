@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "game/pref_keys.h"
 #include "menu/bindings_view.h"
@@ -40,6 +41,7 @@ void SettingsView::Awake() {
   reg("OnInvertLookButtonClick", [this](int) { OnInvertLookButtonClick(); });
   reg("OnScentTrailButtonClick", [this](int) { OnScentTrailButtonClick(); });
   reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
+  reg("OnCaptionsButtonClick", [this](int) { OnCaptionsButtonClick(); });
   reg("OnDisplayButtonClick", [this](int) { OnDisplayButtonClick(); });
   reg("OnDisplayBackClick", [this](int) { OnDisplayBackClick(); });
   reg("OnWindowModeButtonClick", [this](int) { OnWindowModeButtonClick(); });
@@ -80,6 +82,7 @@ void SettingsView::SetDefaults() {
     glow = joyStickGlow;
   if (glow) glow->SetActive(true);
   ShowLookAndHelp();
+  ShowCaptions();
   ShowDisplay();
 }
 
@@ -214,6 +217,17 @@ SettingsWidgets SettingsView::VolumeWidgets() const {
 void SettingsView::OnMuteButtonClick() {
   MenuLinks::ClickSound();
   volumes_.ToggleMute(VolumeWidgets());
+}
+
+void SettingsView::ShowCaptions() {
+  if (captionsLabel) captionsLabel->text = SoundManager::CaptionsOn() ? "CAPTIONS: ON" : "CAPTIONS: OFF";
+}
+
+void SettingsView::OnCaptionsButtonClick() {
+  MenuLinks::ClickSound();
+  SoundManager::SetCaptionsOn(!SoundManager::CaptionsOn());
+  Prefs::Save();
+  ShowCaptions();
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {

@@ -36,6 +36,7 @@ class SettingsView : public Component {
   Ref<Slider> soundVolume;
   Ref<Slider> masterVolume;
   Ref<Text> muteLabel;
+  Ref<Text> captionsLabel;  // "CAPTIONS: ON" / "CAPTIONS: OFF"
   // The look and help row: each button steps its setting and its label says what it is now.
   Ref<Text> lookSpeedLabel;   // "LOOK SPEED 1.0x": steps through kLookSpeeds
   Ref<Text> invertLookLabel;  // "LOOK: NORMAL" / "LOOK: INVERTED"
@@ -61,6 +62,8 @@ class SettingsView : public Component {
   void OnInvertLookButtonClick();
   void OnScentTrailButtonClick();
   void OnMuteButtonClick();
+  // Flips the captions of the sound cues (stored at once; the mission's interface reads it as cues fire).
+  void OnCaptionsButtonClick();
   void OnDisplayButtonClick();
   void OnDisplayBackClick();
   void OnWindowModeButtonClick();
@@ -78,6 +81,7 @@ class SettingsView : public Component {
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
+  void ShowCaptions();
   SettingsWidgets VolumeWidgets() const;
   void ShowDisplay();
   SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons

@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "mission/arrow_follow_target.h"
+#include "mission/floor_kind.h"
 #include "mission/levels_data.h"
 #include "mission/mission_hud.h"
 #include "mission/patrol.h"
@@ -10,6 +11,7 @@
 #include "platform/anim/animator.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/render/camera.h"
 #include "platform/ui/minimap.h"
 
 namespace k9 {
@@ -37,12 +39,22 @@ void LevelManager::Awake() {
     gm->IsGameEnded = false;
     gm->IsBusted = false;
   }
-  if (SoundManager* sound = SoundManager::Instance()) {
-    sound->StopMainMenuLoop();
-    sound->StartGamePlayLoop();
-    sound->StartWavesLoop();
-  }
+  // Positional sounds are heard from the camera that shows the mission (the opening shot's, then the dog's).
+  Audio::SetListener([]() -> std::optional<Audio::Listener> {
+    Camera* cam = Camera::Main();
+    if (!cam) return std::nullopt;
+    return Audio::Listener{cam->transform()->position(), cam->transform()->right()};
+  });
   SetLevel();
+  if (SoundManager* sound = SoundManager::Instance()) {
+    LevelsData* level = LevelsData::Instance();
+    // The chases and the airliner get the tense cue, the searches and the bag planters the calm one (until the
+    // planter runs: the sound manager then crossfades); the bed is the area's where the dog starts.
+    bool tense = level && (level->IsHitLevel || level->IsAirplaneLevel);
+    sound->StopMainMenuLoop();
+    sound->StartGamePlayLoop(tense);
+    if (level && level->DogStartPoint) sound->StartAmbience(AmbienceAt(level->DogStartPoint->transform().position()));
+  }
   Invoke("DisableAnimatedCamera", kOpeningShot, [this] { DisableAnimatedCamera(); });
 }
 

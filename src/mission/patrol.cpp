@@ -33,6 +33,16 @@ void Patrol::Update() {
     Vec3 v = agent && agent->isActiveAndEnabled() ? agent->velocity() : Vec3{0, 0, 0};
     animator_->SetSpeed(std::sqrt(v.x * v.x + v.z * v.z));
   }
+  // Whatever set him off (the dog in his area, a detector, the chase's start), he shouts as he breaks into a run:
+  // faster than any suspect walks.
+  if (!shouted_ && agent && agent->isActiveAndEnabled() && gameObject()->CompareTag("SuspeciousMan")) {
+    Vec3 v = agent->velocity();
+    if (v.x * v.x + v.z * v.z > kShoutSpeed * kShoutSpeed) {
+      shouted_ = true;
+      Vec3 at = transform()->position();
+      if (SoundManager* sound = SoundManager::Instance()) sound->PlaySuspectShout(at);
+    }
+  }
   // A disabled agent has no path and reads 0 left; it must not spin through the points every frame.
   if (!agent || !agent->isActiveAndEnabled()) return;
   if (!agent->pathPending() && agent->remainingDistance() < kArriveDistance) GotoNextPoint();
@@ -55,7 +65,7 @@ void Patrol::OnTriggerEnter(Collider& other) {
   if (!gameObject()->CompareTag("SuspeciousMan")) return;
   GameObject* go = other.gameObject();
   if (go->CompareTag("MetalDetector")) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBeep();
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayBeep(go->transform().position());
     if (NavAgent* a = agent ? agent.get() : GetComponent<NavAgent>()) a->speed = kRunSpeed;
     if (auto* anim = GetComponent<Animator>()) anim->SetBool("Run", true);
     LogInfo("Metal");

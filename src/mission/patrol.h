@@ -42,9 +42,11 @@ class Patrol : public Component {
 
   static constexpr float kRunSpeed = 3.0f;        // m/s, after a "CriminalArea" contact or a detector
   static constexpr float kArriveDistance = 0.5f;  // metres left at which the next point is taken
+  static constexpr float kShoutSpeed = 2.4f;      // m/s: above every walk (at most 1.8), below every run (3 and up)
 
  private:
   Ref<Animator> animator_;  // the figure's own, found on first update; fed the agent's ground speed
+  bool shouted_ = false;    // the suspect shouts once, as he first breaks into a run
   static inline SingletonSlot<Patrol> instance_;
 };
 

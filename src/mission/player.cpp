@@ -1,15 +1,19 @@
 #include "mission/player.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "mission/arrow_follow_target.h"
+#include "mission/floor_kind.h"
 #include "mission/levels_data.h"
 #include "mission/mission_hud.h"
 #include "mission/patrol.h"
 #include "platform/anim/animator.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
@@ -29,6 +33,14 @@ constexpr int kAttackRange = 2;        // whole metres within which the attack b
 constexpr float kRayHeight = 1.0f;     // the attack's ray starts this far above the dog's origin
 constexpr float kRayLength = 2.0f;
 constexpr float kBagButtonReach = 2.2f;  // metres from a bag's centre within which its button stays once shown
+constexpr float kDogTopSpeed = 7.0f;     // m/s, for the paws' strength
+constexpr float kStepMinSpeed = 0.4f;    // m/s below which the dog is standing, not walking
+constexpr float kStepJump = 2.0f;        // metres in one physics step: the dog was placed, it did not walk
+
+template <class Fn>
+void Sound(Fn&& fn) {
+  if (SoundManager* sm = SoundManager::Instance()) fn(*sm);
+}
 
 void SetLocked(Button* button, bool locked) {
   if (button) button->SetClickHandling(!locked);
@@ -60,6 +72,7 @@ void Player::Start() {
 void Player::FixedUpdate() {
   GameManager* gm = GameManager::Instance();
   if (gm && gm->IsGameEnded) return;
+  StepSounds();
   Vec3 forward = transform()->forward();
   if (Target) {
     DistanceFromTarget =
@@ -92,6 +105,7 @@ void Player::FixedUpdate() {
         }
         if (auto* body = GetComponent<RigidBody>()) body->constraints = FreezeRotation;
         if (gm) gm->IsBusted = true;
+        Sound([suspect](SoundManager& s) { s.PlayHandcuffs(suspect->transform().position()); });
         Invoke("MissionComplete", kArrestDelay, [this] { MissionComplete(); });
       }
     }
@@ -110,6 +124,29 @@ void Player::ShowDistance() {
   char* end = std::to_chars(label, label + sizeof label - 1, DistanceFromTarget).ptr;
   *end++ = 'm';
   DistanceText->text = std::string_view(label, static_cast<size_t>(end - label));
+}
+
+void Player::StepSounds() {
+  Vec3 at = transform()->position();
+  Vec3 moved = at - lastStepAt_;
+  moved.y = 0;
+  float metres = glm::length(moved);
+  bool tracked = stepTracked_;
+  lastStepAt_ = at;
+  stepTracked_ = true;
+  if (!tracked || metres > kStepJump) return;
+  float speed = metres / Time::fixedDeltaTime;
+  if (speed < kStepMinSpeed) {
+    strideLeft_ = 0;  // the first paw falls as the dog sets off
+    return;
+  }
+  strideLeft_ -= metres;
+  if (strideLeft_ > 0) return;
+  // A trotting dog's paws fall about every 0.6 m, a galloping one's about every 1.1 m: the rate rises with the
+  // speed but less than in step with it.
+  strideLeft_ += 0.55f + 0.08f * speed;
+  float strength = 0.5f + 0.5f * std::min(1.0f, speed / kDogTopSpeed);
+  Sound([&](SoundManager& s) { s.PlayFootstep(FloorKindAt(at), at, strength); });
 }
 
 void Player::Bark() {
@@ -200,11 +237,17 @@ void Player::HideLeftBagButton() {
 
 void Player::BagPickWait() {
   Show(PickBagButton, false);
+  Sound([this](SoundManager& s) { s.PlayBagPickup(transform()->position()); });
   if (DisableObject) DisableObject->SetActive(false);
   if (Bag) Bag->SetActive(true);
   LevelsData* level = LevelsData::Instance();
   if (!level) return;
-  if (level->PoliceMan) level->PoliceMan->SetActive(true);
+  if (level->PoliceMan) {
+    level->PoliceMan->SetActive(true);
+    // The officer calls the dog over with the bag.
+    Vec3 officer = level->PoliceMan->transform().position();
+    Sound([officer](SoundManager& s) { s.PlayOfficerWhistle(officer); });
+  }
   if (level->ArrowTarget)
     if (auto* marker = level->ArrowTarget->GetComponent<MinimapMarker>()) marker->SetOn(false);
   if (level->PoliceMan)  // the officer is the goal now: the map marks him in the bag's place

@@ -66,6 +66,11 @@ class Player : public Component {
   void TryArrest();
   void HideLeftBagButton();
   void ShowDistance();
+  // A paw fall every stride the dog covers on the ground (the stride grows with the speed), on the floor under it.
+  void StepSounds();
+  Vec3 lastStepAt_{0, 0, 0};
+  bool stepTracked_ = false;
+  float strideLeft_ = 0;               // metres to the next paw fall
   Ref<GameObject> leftBag_;            // the bag whose trigger the dog left while still beside it (its button stays)
   int64_t shownDistance_ = INT64_MIN;  // what DistanceText says, in metres; INT64_MIN before it is first written
   static inline SingletonSlot<Player> instance_;

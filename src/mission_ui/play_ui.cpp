@@ -164,7 +164,24 @@ void PlayUI::TraceNamedObjects() {
     if (t) UI::TraceText(t);
 }
 
+// The sound manager raises a caption for a cue that carries information (with the captions setting on); it shows
+// on its plate under the countdown for as long as the manager says, the newest replacing the one before.
+void PlayUI::ShowCaption() {
+  SoundManager* sm = SoundManager::Instance();
+  const Caption* caption = sm ? sm->CurrentCaption() : nullptr;
+  if (!caption) {
+    if (CaptionBox && CaptionBox->activeSelf()) CaptionBox->SetActive(false);
+    return;
+  }
+  if (caption->serial == shownCaption_) return;
+  shownCaption_ = caption->serial;
+  if (CaptionText) CaptionText->text = caption->text;
+  if (CaptionBox) CaptionBox->SetActive(true);
+  Trace::Emit("caption", TraceFields{{"text", caption->text}});
+}
+
 void PlayUI::Update() {
+  ShowCaption();
   GameManager* gm = Manager();
   if (!gm) return;
   ReadActionKeys(*gm);
@@ -278,14 +295,25 @@ void PlayUI::OnPickBagButtonClick() {
   if (Player* p = Player::Instance()) p->PickBag();
 }
 
+namespace {
+// The player's dog barks: its own bark, from where it stands.
+void PlayerBark() {
+  GameManager* gm = Manager();
+  int dog = gm && gm->SelectedDog ? gm->SelectedDog->Id - 1 : 0;
+  std::optional<Vec3> at;
+  if (Player* p = Player::Instance()) at = p->transform()->position();
+  Sound([&](SoundManager& s) { s.PlayBark(dog, at); });
+}
+}  // namespace
+
 void PlayUI::OnAttackButtonClick() {
-  Sound([](SoundManager& s) { s.PlayBark(); });
+  PlayerBark();
   if (Player* p = Player::Instance()) p->Attack();
 }
 
 void PlayUI::OnBarkButtonClick() {
   if (Player* p = Player::Instance()) p->Bark();
-  Sound([](SoundManager& s) { s.PlayBark(); });
+  PlayerBark();
 }
 
 void PlayUI::OnSniffButtonClick() {
@@ -296,6 +324,7 @@ void PlayUI::OnSniffButtonClick() {
 void PlayUI::PopUpOnPanel(GameObject* InPanel) {
   if (!InPanel) return;
   Trace::Emit("popup", TraceFields{{"name", InPanel->name}, {"op", "in"}});
+  Sound([](SoundManager& s) { s.PlayPop(); });
   PopScale(*InPanel, Vec3{1, 1, 1}, EaseTime, EaseIn);
 }
 
@@ -321,6 +350,10 @@ void PlayUI::MissionComplete() {
   if (TotalTimeTakeText) TotalTimeTakeText->text = std::to_string(TimeTaken()) + " Sec";
   gm->IsGameEnded = true;
   CloseForOutcome();
+  Sound([](SoundManager& s) {
+    s.StopGamePlayLoop(/*ambienceToo=*/false);
+    s.PlaySuccess();
+  });
   Trace::Emit("mission", TraceFields{{"outcome", "complete"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelComplete", 2.0f, [this] { SetLevelComplete(); });
 }
@@ -370,6 +403,7 @@ void PlayUI::SetLevelComplete() {
   SetActive(MissionCompletePanel, true);
   CloseUpVideoRow(MissionCompletePanel.get());
   SetActive(MissionCompletecanvas, true);
+  Sound([](SoundManager& s) { s.PlayResultJingle(); });
   SetActive(ObjectOf(BustedImage), false);
   SetActive(ObjectOf(CriminalEscapeImage), false);
   Prefs::SetString(PrefKeys::GameOver, "LevelCompleted");
@@ -399,6 +433,10 @@ void PlayUI::MissionFailed() {
   PopUpOnPanel(MissionFailPanel);
   gm->IsGameEnded = true;
   CloseForOutcome();
+  Sound([](SoundManager& s) {
+    s.StopGamePlayLoop(/*ambienceToo=*/false);
+    s.PlayFailure();
+  });
   const LevelItem* level = gm->SelectedLevel;
   Trace::Emit("mission", TraceFields{{"outcome", "failed"}, {"level", level ? level->Id : 0}});
   Invoke("SetLevelFail", 1.0f, [this] { SetLevelFail(); });

@@ -46,6 +46,8 @@ class PlayUI : public MissionHud {
   Ref<GameObject> PauseButton;       // the pause button; it goes with the outcome (nothing to pause then)
   Ref<Text> DistanceText;            // written by Player every physics step
   Ref<Text> TimeText;                // the countdown, "mm:ss"
+  Ref<GameObject> CaptionBox;        // the caption's plate, shown while a sound cue's caption lasts
+  Ref<Text> CaptionText;             // "[Metal detector alarm]", ...
   Ref<GameObject> TutorialPanel;     // mission 1's tutorial overlay with the skip button
   Ref<GameObject> TutorialJoyStick;  // the eight hints, inside TutorialPanel, popped in one by one
   Ref<GameObject> TutorialAttack;
@@ -156,6 +158,8 @@ class PlayUI : public MissionHud {
   // Whether the pause stopped a running countdown (resume starts one only then).
   bool countdownPaused_ = false;
   int32_t shownCurrency_ = -1;
+  int shownCaption_ = 0;  // the serial of the caption shown last
+  void ShowCaption();
 };
 
 // Registers the content types "PlayUI" and "RateUs".

@@ -22,6 +22,8 @@ void RegisterPlayUIContent() {
     object("PickBagButton", ui->PickBagButton);
     object("PauseButton", ui->PauseButton);
     text("DistanceText", ui->DistanceText);
+    object("CaptionBox", ui->CaptionBox);
+    text("CaptionText", ui->CaptionText);
     text("TimeText", ui->TimeText);
     object("TutorialPanel", ui->TutorialPanel);
     object("TutorialJoyStick", ui->TutorialJoyStick);

@@ -9,8 +9,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
@@ -24,7 +28,11 @@ namespace {
 
 constexpr float kSilentDb = -80.0f;  // at or below: silent
 constexpr float kMaxDb = 20.0f;      // boost limit
-constexpr int kChannels = 32;
+constexpr int kChannels = 32;        // SDL_mixer channels: above the voice limit, so a voice always finds one
+constexpr int kDefaultVoiceLimit = 16;
+// A newcomer is dropped rather than heard only when it is this much quieter than every voice it competes with
+// (6 dB); near equals, the newest sound is the one the player is waiting for.
+constexpr float kMuchQuieter = 0.5f;
 
 struct Voice {
   uint64_t id = 0;
@@ -34,9 +42,16 @@ struct Voice {
   float scale = 1;  // one-shot volume scale
   bool loop = false;
   bool oneShot = false;
-  float time = 0;         // seconds into the clip
+  float time = 0;  // seconds into the clip
+  std::string kind;
+  bool ducks = false;
+  bool positional = false;
+  Vec3 position{0, 0, 0};
+  float attenuation = 1;  // distance attenuation (1 when not positional)
+  float pan = 0;
   int channel = -1;       // SDL_mixer channel, -1 when none
   int deviceVolume = -1;  // last volume given to the channel (0..128)
+  int devicePan = -1;     // last panning given to the channel (left * 256 + right)
   float devicePitch = 1;  // the pitch the channel plays at
 };
 
@@ -49,6 +64,11 @@ struct AudioState {
   std::vector<VoiceInfo> info;
   uint64_t nextVoice = 1;
   bool deviceOpen = false;
+  std::function<std::optional<Audio::Listener>()> listenerProvider;
+  std::optional<Audio::Listener> listener;
+  Audio::DistanceModel distance;
+  int voiceLimit = kDefaultVoiceLimit;
+  std::map<std::string, int, std::less<>> kindLimits;
 };
 
 AudioState& State() {
@@ -64,9 +84,25 @@ float DbToGain(float db) {
 float VoiceGain(const Voice& v) {
   const AudioSource* s = v.source;
   if (!s || s->mute) return 0;
-  float g = std::max(0.0f, s->volume) * std::max(0.0f, v.scale);
+  float g = std::max(0.0f, s->volume) * std::max(0.0f, v.scale) * v.attenuation;
   if (s->outputAudioMixerGroup) g *= s->outputAudioMixerGroup->EffectiveGain();
   return g;
+}
+
+void RefreshListener() {
+  AudioState& st = State();
+  st.listener = st.listenerProvider ? st.listenerProvider() : std::nullopt;
+}
+
+// Attenuation and pan of a positional voice from the listener of this frame.
+void Place(Voice& v) {
+  AudioState& st = State();
+  if (!v.positional || !st.listener) {
+    v.attenuation = 1;
+    v.pan = 0;
+    return;
+  }
+  std::tie(v.attenuation, v.pan) = Audio::Spatialize(*st.listener, v.position);
 }
 
 void EmitSound(const char* field, const std::string& clip, const char* op) {
@@ -149,23 +185,91 @@ void SyncDevice(Voice& v) {
     Mix_Volume(v.channel, vol);
     v.deviceVolume = vol;
   }
+  // Balance panning: the near side stays at full level, the far side goes down, so a centred voice is as loud
+  // as an unpanned one.
+  int left = std::clamp(static_cast<int>(std::lround(std::min(1.0f, 1.0f - v.pan) * 255)), 0, 255);
+  int right = std::clamp(static_cast<int>(std::lround(std::min(1.0f, 1.0f + v.pan) * 255)), 0, 255);
+  if (left * 256 + right != v.devicePan) {
+    Mix_SetPanning(v.channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+    v.devicePan = left * 256 + right;
+  }
 }
 
-Voice& AddVoice(const AudioSource& s, ClipRef clip, bool oneShot, float scale) {
+void EmitVoice(const std::string& clip, const char* op) {
+  Trace::Emit("voice", TraceFields{{"clip", clip}, {"op", op}});
+}
+
+void DropVoice(std::vector<Voice>::iterator it, const char* op) {
+  if (op && it->clip) EmitVoice(it->clip->name(), op);
+  StopDevice(*it);
+  State().voices.erase(it);
+}
+
+// Makes room for a voice of `kind` at `gain` under the kind's limit and the overall one: the quietest (then
+// oldest) one-shot competing for the place goes, unless the newcomer is much quieter still. Loops are counted but
+// never taken away; a loop newcomer always gets its place. False when a one-shot newcomer is dropped.
+bool MakeRoom(std::string_view kind, float gain, bool loop) {
+  AudioState& st = State();
+  auto limited = [&](bool sameKindOnly, int limit) {
+    for (;;) {
+      int count = 0;
+      auto victim = st.voices.end();
+      float victimGain = 0;
+      for (auto it = st.voices.begin(); it != st.voices.end(); ++it) {
+        if (!it->owner || (sameKindOnly && it->kind != kind)) continue;
+        ++count;
+        if (it->loop) continue;
+        float g = VoiceGain(*it);
+        if (victim == st.voices.end() || g < victimGain) {  // start order: the first of equals is the oldest
+          victim = it;
+          victimGain = g;
+        }
+      }
+      if (count < limit) return true;
+      if (victim == st.voices.end()) return loop;  // only loops hold the places
+      if (!loop && gain < victimGain * kMuchQuieter) return false;
+      DropVoice(victim, "stolen");
+    }
+  };
+  if (auto it = st.kindLimits.find(kind); it != st.kindLimits.end() && it->second > 0)
+    if (!limited(true, it->second)) return false;
+  return limited(false, st.voiceLimit);
+}
+
+Voice* AddVoice(const AudioSource& s, ClipRef clip, bool oneShot, const OneShot& how) {
   AudioState& st = State();
   Voice v;
-  v.id = st.nextVoice++;
   v.owner = Ref<Component>(const_cast<AudioSource*>(&s));
   v.source = &s;
   v.clip = std::move(clip);
-  v.scale = scale;
+  v.scale = how.volumeScale;
   v.loop = !oneShot && s.loop;
   v.oneShot = oneShot;
+  v.kind = oneShot ? std::string(how.kind) : s.kind;
+  v.ducks = how.ducks;
+  v.positional = how.positional;
+  v.position = how.position;
+  if (v.positional) RefreshListener();
+  Place(v);
+  if (!MakeRoom(v.kind, VoiceGain(v), v.loop)) {
+    EmitVoice(v.clip->name(), "dropped");
+    return nullptr;
+  }
+  v.id = st.nextVoice++;
   st.voices.push_back(std::move(v));
   Voice& added = st.voices.back();
   StartDevice(added);
   SyncDevice(added);
-  return added;
+  return &added;
+}
+
+// Moves every group's ducking toward its target: down while a ducking voice is audible, else back up.
+void AdvanceDucking(float realDt) {
+  AudioState& st = State();
+  bool duckNow = false;
+  for (const Voice& v : st.voices)
+    if (v.owner && v.ducks && VoiceGain(v) > 0) duckNow = true;
+  for (auto& m : st.mixers) m->AdvanceDucking(duckNow, realDt);
 }
 
 // Stops the voices of `s` that match; loops write their `stop` event.
@@ -184,6 +288,8 @@ void StopVoices(const AudioSource* s, bool own, bool oneShots) {
 }
 
 void AdvanceVoices(float realDt) {
+  RefreshListener();
+  AdvanceDucking(realDt);
   auto& vs = State().voices;
   for (auto it = vs.begin(); it != vs.end();) {
     Voice& v = *it;
@@ -201,9 +307,61 @@ void AdvanceVoices(float realDt) {
       it = vs.erase(it);
       continue;
     }
+    Place(v);
     SyncDevice(v);
     ++it;
   }
+}
+
+// The length of an Ogg Vorbis file without decoding it (no sound device: the model only needs the length): the
+// sample rate from the identification header, the frame count from the last page's granule position. 0 when the
+// file is not Ogg Vorbis.
+float OggSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  size_t id = bytes.find("\x01vorbis");
+  size_t last = bytes.rfind("OggS");
+  while (last != std::string::npos && last > 0 && last + 6 <= bytes.size() &&
+         !(bytes[last + 4] == 0 && (bytes[last + 5] & 4)))  // the page that ends the stream
+    last = bytes.rfind("OggS", last - 1);
+  if (bytes.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > bytes.size() ||
+      last == std::string::npos || last + 14 > bytes.size())
+    return 0;
+  uint32_t rate = u32(id + 12);
+  uint64_t granule = static_cast<uint64_t>(u32(last + 10)) << 32 | u32(last + 6);
+  return rate > 0 ? static_cast<float>(static_cast<double>(granule) / rate) : 0;
+}
+
+// The output's safety limiter, on the device's mixed samples (16-bit stereo): whatever the voices add up to, no
+// sample goes over -1.5 dBFS, which keeps the true peak under about -1 dBFS. The gain drops at once to what a
+// peak needs and comes back over about 0.2 s, so a rare pile-up is turned down rather than clipped, and play
+// that stays under the ceiling passes untouched. Runs on SDL's audio thread; its state is its own.
+struct OutputLimiter {
+  float gain = 1;
+};
+OutputLimiter gLimiter;
+
+void LimitOutput(void* state, Uint8* stream, int len) {
+  constexpr float kCeiling = 0.8414f * 32767.0f;        // -1.5 dBFS
+  constexpr float kRelease = 1.0f / (0.2f * 44100.0f);  // per frame
+  auto* limiter = static_cast<OutputLimiter*>(state);
+  auto* s = reinterpret_cast<int16_t*>(stream);
+  const int frames = len / static_cast<int>(2 * sizeof(int16_t));
+  float gain = limiter->gain;
+  for (int i = 0; i < frames; ++i) {
+    float l = s[2 * i], r = s[2 * i + 1];
+    float peak = std::max(std::abs(l), std::abs(r));
+    if (peak * gain > kCeiling) gain = kCeiling / peak;
+    s[2 * i] = static_cast<int16_t>(std::lround(l * gain));
+    s[2 * i + 1] = static_cast<int16_t>(std::lround(r * gain));
+    gain += (1.0f - gain) * kRelease;
+  }
+  limiter->gain = gain;
 }
 
 // Reads a clip file; nullptr when it cannot be read.
@@ -223,9 +381,13 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
     return std::make_shared<AudioClip>(
         name, length, std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }));
   }
-  if (file.extension() != ".wav") {
-    LogWarning("audio clip \"" + name + "\": " + file.string() + " can only be read with a sound device open");
-    return nullptr;
+  if (file.extension() == ".ogg") {
+    float seconds = OggSeconds(file);
+    if (seconds <= 0) {
+      LogWarning("audio clip \"" + name + "\": " + file.string() + " is not a readable Ogg Vorbis file");
+      return nullptr;
+    }
+    return std::make_shared<AudioClip>(name, seconds, nullptr);
   }
   SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;
@@ -247,8 +409,27 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
 
 float AudioMixerGroup::EffectiveGain() const {
   float g = 1;
-  for (const AudioMixerGroup* x = this; x; x = x->parent_) g *= x->muted_ ? 0.0f : DbToGain(x->volumeDb_);
+  for (const AudioMixerGroup* x = this; x; x = x->parent_)
+    g *= x->muted_ ? 0.0f : DbToGain(x->volumeDb_) * DbToGain(x->duckDb_);
   return g;
+}
+
+void AudioMixerGroup::SetDucking(float depthDb, float attackSeconds, float releaseSeconds) {
+  duckDepthDb_ = std::max(0.0f, depthDb);
+  duckAttack_ = std::max(1e-3f, attackSeconds);
+  duckRelease_ = std::max(1e-3f, releaseSeconds);
+}
+
+void AudioMixerGroup::AdvanceDucking(bool duckNow, float realDt) {
+  float target = duckNow ? -duckDepthDb_ : 0.0f;
+  if (duckDb_ == target) return;
+  float rate = duckDepthDb_ / (target < duckDb_ ? duckAttack_ : duckRelease_);
+  duckDb_ = target < duckDb_ ? std::max(target, duckDb_ - rate * realDt) : std::min(target, duckDb_ + rate * realDt);
+  bool ducking = duckDb_ < 0;
+  if (ducking != ducking_) {
+    ducking_ = ducking;
+    Trace::Emit("mixer", TraceFields{{"group", name_}, {"ducked", ducking}});
+  }
 }
 
 void AudioMixerGroup::SetMuted(bool on) {
@@ -308,7 +489,14 @@ void AudioMixer::ResetLevels() {
   for (auto& g : groups_) {
     g->volumeDb_ = 0;
     g->muted_ = false;
+    g->duckDb_ = 0;
+    g->ducking_ = false;
   }
+}
+
+void AudioMixer::AdvanceDucking(bool duckNow, float realDt) {
+  for (auto& g : groups_)
+    if (g->duckDepthDb_ > 0 || g->duckDb_ < 0) g->AdvanceDucking(duckNow, realDt);
 }
 
 // --- Source ----------------------------------------------------------------------------------------------------
@@ -316,16 +504,22 @@ void AudioMixer::ResetLevels() {
 void AudioSource::Play() {
   StopVoices(this, true, false);
   if (!clip || !isActiveAndEnabled()) return;
-  AddVoice(*this, clip, false, 1);
-  EmitSound(loop ? "loop" : "clip", clip->name(), loop ? "start" : "play");
+  if (AddVoice(*this, clip, false, OneShot{})) EmitSound(loop ? "loop" : "clip", clip->name(), loop ? "start" : "play");
 }
 
 void AudioSource::Stop() { StopVoices(this, true, false); }
 
 void AudioSource::PlayOneShot(const ClipRef& c, float volumeScale) {
-  if (!c || !isActiveAndEnabled()) return;
-  AddVoice(*this, c, true, volumeScale);
+  OneShot how;
+  how.volumeScale = volumeScale;
+  PlayOneShot(c, how);
+}
+
+bool AudioSource::PlayOneShot(const ClipRef& c, const OneShot& how) {
+  if (!c || !isActiveAndEnabled()) return false;
+  if (!AddVoice(*this, c, true, how)) return false;
   EmitSound("clip", c->name(), "play");
+  return true;
 }
 
 bool AudioSource::isPlaying() const {
@@ -420,7 +614,10 @@ std::span<const VoiceInfo> Voices() {
     i.source = v.source;
     i.clip = v.clip ? v.clip->name() : "";
     i.group = v.source->outputAudioMixerGroup ? v.source->outputAudioMixerGroup->name() : "";
+    i.kind = v.kind;
     i.gain = VoiceGain(v);
+    i.pan = v.pan;
+    i.ducks = v.ducks;
     i.time = v.time;
     i.loop = v.loop;
     i.oneShot = v.oneShot;
@@ -438,6 +635,43 @@ int AudibleCount(std::string_view clip) {
 
 bool DeviceOpen() { return State().deviceOpen; }
 
+void SetListener(std::function<std::optional<Listener>()> provider) {
+  State().listenerProvider = std::move(provider);
+  RefreshListener();
+}
+
+void SetDistanceModel(DistanceModel model) { State().distance = model; }
+
+std::pair<float, float> Spatialize(const Listener& listener, Vec3 position) {
+  const DistanceModel& m = State().distance;
+  Vec3 to = position - listener.position;
+  float d = glm::length(to);
+  float ref = std::max(0.01f, m.reference);
+  float att = ref / std::max(ref, d);
+  float fadeFrom = m.maximum * 0.75f;
+  if (d >= m.maximum)
+    att = 0;
+  else if (d > fadeFrom)
+    att *= (m.maximum - d) / (m.maximum - fadeFrom);
+  float pan = 0;
+  float rightLen = glm::length(listener.right);
+  if (d > 1e-4f && rightLen > 1e-6f) {
+    pan = std::clamp(glm::dot(to / d, listener.right / rightLen), -1.0f, 1.0f);
+    pan *= m.maxPan * std::min(1.0f, d / ref);
+  }
+  return {att, pan};
+}
+
+void SetVoiceLimit(int voices) { State().voiceLimit = std::max(1, voices); }
+int VoiceLimit() { return State().voiceLimit; }
+void SetKindLimit(std::string_view kind, int voices) {
+  auto& limits = State().kindLimits;
+  if (voices <= 0)
+    limits.erase(std::string(kind));
+  else
+    limits[std::string(kind)] = voices;
+}
+
 }  // namespace Audio
 
 // --- System ----------------------------------------------------------------------------------------------------
@@ -449,6 +683,11 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(eng
   st.clips.clear();
   st.missing.clear();
   for (auto& m : st.mixers) m->ResetLevels();
+  st.listenerProvider = nullptr;
+  st.listener.reset();
+  st.distance = Audio::DistanceModel{};
+  st.voiceLimit = kDefaultVoiceLimit;
+  st.kindLimits.clear();
   if (config.openDevice) {
     const char* env = std::getenv("SDL_AUDIODRIVER");
     if (config.silentDevice && !(env && *env)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -460,6 +699,12 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(eng
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
       Mix_AllocateChannels(kChannels);
+      int frequency = 0, channels = 0;
+      Uint16 format = 0;
+      if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
+        gLimiter = OutputLimiter{};
+        Mix_SetPostMix(LimitOutput, &gLimiter);
+      }
       st.deviceOpen = true;
     }
   }
@@ -475,6 +720,7 @@ AudioSystem::~AudioSystem() {
   st.clips.clear();  // chunks go before the device closes (sources may keep clips without chunks alive)
   if (st.deviceOpen) {
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     st.deviceOpen = false;

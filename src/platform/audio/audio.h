@@ -9,14 +9,26 @@
 // Levels: a mixer group's volume is in decibels, 0 the full level; at -80 dB or below the group is silent.
 // A group can also be muted, which silences it and everything under it while keeping its volume (the settings'
 // mute switch: unmuting brings back the level the player had).
-// A voice's gain = source volume × one-shot scale × the linear level of its group and every group above it.
+// A voice's gain = source volume × one-shot scale × the linear level of its group and every group above it
+// (each group's ducking included) × the distance attenuation of a positional one-shot.
+//
+// The mix: a positional one-shot is attenuated and panned by its distance and direction from the listener (the
+// provider set with Audio::SetListener, asked every frame; without one it plays centred at full level). Every
+// voice belongs to a kind ("step", "bark", ...; "" the general one); at most Audio::VoiceLimit() play at once,
+// and a kind may have a lower limit of its own. A voice that would go over a limit takes the place of the
+// quietest (then the oldest) one-shot it competes with, or is dropped when it is 6 dB quieter still; loops are never
+// taken away. A group with a ducking depth is lowered by that many decibels, ramping down and back up, while any
+// voice marked `ducks` is audible (the music under barks and alerts).
 // Trace: `sound` {clip, op: "play"} for a one-shot or a non-looping Play, {loop, op: "start" / "stop"} for a
-// looping source; `mixer` {param, value} when an exposed parameter is set, {group, muted} when a group's mute
-// switch changes.
+// looping source; `voice` {clip, op: "stolen"} when a voice gives its place to a new one, {clip, op: "dropped"}
+// when a new one-shot finds no place; `mixer` {param, value} when an exposed parameter is set, {group, muted} when a
+// group's mute switch changes, {group, ducked} when a group starts ducking and when it is back at its level.
 // A missing clip is logged once with its name and the clip folder; nothing plays.
+// On the device a safety limiter holds the mixed output under -1.5 dBFS (the model does not show it).
 // State is process-wide and reset when an AudioSystem is made; everything runs on the main thread.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,6 +37,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 
 namespace k9 {
@@ -32,7 +45,8 @@ namespace k9 {
 class Engine;
 class AudioMixer;
 
-// A sound loaded from the clip folder (WAV, or OGG when a device is open). Immutable; shared by sources.
+// A sound loaded from the clip folder (WAV or Ogg Vorbis; without a device only its length is read). Immutable;
+// shared by sources.
 class AudioClip {
  public:
   const std::string& name() const { return name_; }
@@ -60,8 +74,15 @@ class AudioMixerGroup {
   // Mutes or unmutes this group (and so all under it); the volume is kept. A change writes a `mixer` event.
   void SetMuted(bool on);
   // The linear level of this group and all above it, 0..10 (0 at -80 dB or below, or muted, anywhere in the
-  // chain).
+  // chain), with their ducking.
   float EffectiveGain() const;
+  // Lowers this group by `depthDb` (positive) while a ducking voice is audible: down over `attackSeconds`, back
+  // up over `releaseSeconds` once the last one has ended (linear in decibels, on real time). 0: never ducks.
+  void SetDucking(float depthDb, float attackSeconds = 0.08f, float releaseSeconds = 0.6f);
+  // How far the group is ducked now, in decibels (0 or negative).
+  float duckDb() const { return duckDb_; }
+  // Engine use (AudioMixer::AdvanceDucking).
+  void AdvanceDucking(bool duckNow, float realDt);
   // Engine use (AudioMixer::AddGroup).
   AudioMixerGroup(std::string name, AudioMixer& mixer, AudioMixerGroup* parent)
       : name_(std::move(name)), mixer_(&mixer), parent_(parent) {}
@@ -73,6 +94,9 @@ class AudioMixerGroup {
   AudioMixerGroup* parent_;
   float volumeDb_ = 0;
   bool muted_ = false;
+  float duckDepthDb_ = 0, duckAttack_ = 0.08f, duckRelease_ = 0.6f;
+  float duckDb_ = 0;
+  bool ducking_ = false;  // reported in the trace: set while the group is lowered at all
 };
 
 // A mixer: groups in a tree and exposed float parameters, each the volume of one group, in decibels.
@@ -95,11 +119,23 @@ class AudioMixer {
   bool GetFloat(std::string_view param, float& value) const;
   // Every group back to 0 dB and unmuted (a new AudioSystem).
   void ResetLevels();
+  // Engine use: moves the ducking groups toward their target, once a frame.
+  void AdvanceDucking(bool duckNow, float realDt);
 
  private:
   std::string name_;
   std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
   std::vector<std::pair<std::string, AudioMixerGroup*>> params_;
+};
+
+// How a one-shot plays: its level, its kind (for the voice limits), whether the music ducks under it, and where
+// in the world it sounds from.
+struct OneShot {
+  float volumeScale = 1;
+  std::string_view kind;  // "" the general kind
+  bool ducks = false;
+  bool positional = false;  // false: centred at full level wherever the listener is
+  Vec3 position{0, 0, 0};   // world position when positional
 };
 
 // Plays clips on a game object. Deactivating or destroying the object stops everything it plays.
@@ -112,6 +148,7 @@ class AudioSource : public Component {
   float pitch = 1;          // playback rate
   bool mute = false;
   AudioMixerGroup* outputAudioMixerGroup = nullptr;  // null: straight to the output at full level
+  std::string kind;  // the voice-limit kind of the source's own voice ("music", "ambience", ...)
 
   // Plays `clip` from its start on the source's own voice (stopping what that voice played).
   void Play();
@@ -119,6 +156,8 @@ class AudioSource : public Component {
   void Stop();
   // Plays `c` once on a new voice, overlapping whatever the source plays; a null clip plays nothing.
   void PlayOneShot(const ClipRef& c, float volumeScale = 1);
+  // The same, as `how` says; false when it found no place under the voice limits (or there was nothing to play).
+  bool PlayOneShot(const ClipRef& c, const OneShot& how);
   // Whether the source's own voice is playing.
   bool isPlaying() const;
   // Seconds into the clip of the source's own voice (0 when it does not play).
@@ -134,8 +173,11 @@ struct VoiceInfo {
   const AudioSource* source = nullptr;  // valid while the voice plays
   std::string clip;
   std::string group;  // the output group's name; empty when none
-  float gain = 0;     // linear, after the mixer (0: silent)
-  float time = 0;     // seconds into the clip
+  std::string kind;
+  float gain = 0;  // linear, after the mixer, ducking and distance (0: silent)
+  float pan = 0;   // -1 full left .. 0 centre .. 1 full right
+  bool ducks = false;
+  float time = 0;  // seconds into the clip
   bool loop = false;
   bool oneShot = false;
 };
@@ -160,6 +202,29 @@ std::span<const VoiceInfo> Voices();
 int AudibleCount(std::string_view clip);
 // Whether the SDL_mixer device is open.
 bool DeviceOpen();
+
+// Where the sound is heard from: a position and the direction to the listener's right (the camera's).
+struct Listener {
+  Vec3 position{0, 0, 0};
+  Vec3 right{1, 0, 0};
+};
+// Asked every frame and when a positional voice starts; returning nothing (or no provider) centres every voice.
+void SetListener(std::function<std::optional<Listener>()> provider);
+// Distance model of positional voices: full level within `reference` metres, then reference/distance (-6 dB per
+// doubling), faded out to silence over the last quarter before `maximum`; the pan grows from the centre to its
+// widest (±`maxPan`) over the first `reference` metres.
+struct DistanceModel {
+  float reference = 4;
+  float maximum = 45;
+  float maxPan = 0.8f;
+};
+void SetDistanceModel(DistanceModel model);
+// The attenuation (0..1) and pan (-1..1) of a sound at `position` for `listener`.
+std::pair<float, float> Spatialize(const Listener& listener, Vec3 position);
+// The voice limits: all voices, and per kind (0: only the overall limit). Reset to 16 and none by AudioSystem.
+void SetVoiceLimit(int voices);
+int VoiceLimit();
+void SetKindLimit(std::string_view kind, int voices);
 }  // namespace Audio
 
 struct AudioSystemConfig {

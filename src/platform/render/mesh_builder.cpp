@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace k9 {
 namespace {
@@ -46,11 +47,23 @@ void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c) {
 template <typename Make>
 MeshBuilder& MeshBuilder::Each(Make make) {
   out_ = &data_;
+  Part whole{static_cast<uint32_t>(data_.vertices.size()), 0, Vec3(0), Vec3(0)};
   make(0);
+  whole.vertexEnd = static_cast<uint32_t>(data_.vertices.size());
+  const auto partIndex = static_cast<uint32_t>(parts_.size());
+  if (whole.vertexEnd > whole.firstVertex) {
+    whole.lo = whole.hi = data_.vertices[whole.firstVertex].position;
+    for (uint32_t i = whole.firstVertex; i < whole.vertexEnd; ++i) {
+      whole.lo = glm::min(whole.lo, data_.vertices[i].position);
+      whole.hi = glm::max(whole.hi, data_.vertices[i].position);
+    }
+    parts_.push_back(whole);
+  }
   for (int level = 1; level <= kFarLevels; ++level) {
     MeshData& far = far_[level - 1];
     out_ = &far;
-    FarPart part{static_cast<uint32_t>(far.vertices.size()), 0, static_cast<uint32_t>(far.indices.size()), 0, 0, 0};
+    FarPart part{
+        static_cast<uint32_t>(far.vertices.size()), 0, static_cast<uint32_t>(far.indices.size()), 0, 0, 0, partIndex};
     part.error = make(level);
     part.vertexEnd = static_cast<uint32_t>(far.vertices.size());
     part.indexEnd = static_cast<uint32_t>(far.indices.size());
@@ -65,6 +78,70 @@ MeshBuilder& MeshBuilder::Each(Make make) {
     farParts_[level - 1].push_back(part);
   }
   out_ = &data_;
+  return *this;
+}
+
+namespace {
+// A box seen as an occluder: its bounds and its squared half diagonal.
+struct Occluder {
+  Vec3 lo, hi;
+  float size2;
+};
+
+// How much of the light from all round a vertex at `p`, facing `n`, is kept off by the `near` parts' boxes and
+// by the floor at `floorY`: 0 none .. 1 all. `ownSize2` is the vertex's own part's squared half diagonal.
+float OcclusionAt(Vec3 p, Vec3 n, float floorY, const std::vector<const Occluder*>& near, float ownSize2) {
+  // The floor: a face low down sees the floor instead of the sky, fully when it looks straight at it.
+  constexpr float kFloorReach = 0.35f;  // metres over which a face clears the floor's shade
+  const float height = std::max(p.y - floorY, 0.0f);
+  float occ = height < kFloorReach * 6 ? (0.5f - 0.5f * n.y) * std::exp(-height / kFloorReach) * 0.9f : 0.0f;
+  for (const Occluder* b : near) {
+    const Vec3 d = glm::clamp(p, b->lo, b->hi) - p;
+    const float dist2 = glm::dot(d, d);
+    // Further off than its own size, a part hides too little of the sky to show.
+    if (dist2 > b->size2 * 4.0f) continue;
+    // Touching (or inside): half the sky gone, whichever way the face looks.
+    const float facing = dist2 < 1e-8f ? 0.5f : std::max(glm::dot(n, d), 0.0f) / std::sqrt(dist2);
+    // The share of the sky the box covers, by its size against its distance; a part much smaller than the
+    // vertex's own shades it less (a trim strip touching a panel's corner must not darken the whole panel).
+    const float relative = std::min(1.0f, b->size2 / std::max(ownSize2, 1e-8f));
+    occ += facing * relative * b->size2 / (b->size2 + dist2 * 6.0f);
+  }
+  return std::min(occ, 1.0f);
+}
+}  // namespace
+
+MeshBuilder& MeshBuilder::BakeOcclusion(float strength) {
+  if (data_.vertices.empty()) return *this;
+  float floorY = data_.vertices.front().position.y;
+  for (const Vertex& v : data_.vertices) floorY = std::min(floorY, v.position.y);
+  std::vector<Occluder> boxes;
+  boxes.reserve(parts_.size());
+  for (const Part& p : parts_) {
+    const Vec3 half = (p.hi - p.lo) * 0.5f;
+    boxes.push_back({p.lo, p.hi, glm::dot(half, half)});
+  }
+  // Each part's neighbours: the other boxes near enough to any point of it to shade it (a box shades out to
+  // twice its half diagonal), found once a part rather than once a vertex.
+  std::vector<std::vector<const Occluder*>> near(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = 0; j < boxes.size(); ++j) {
+      if (i == j) continue;
+      const Vec3 gap = glm::max(glm::max(boxes[j].lo - boxes[i].hi, boxes[i].lo - boxes[j].hi), Vec3(0));
+      if (glm::dot(gap, gap) <= boxes[j].size2 * 4.0f) near[i].push_back(&boxes[j]);
+    }
+  const std::vector<const Occluder*> none;
+  auto darken = [&](Vertex& v, size_t own) {
+    const bool known = own < boxes.size();
+    const float occ = OcclusionAt(v.position, v.normal, floorY, known ? near[own] : none, known ? boxes[own].size2 : 0);
+    const float k = 1.0f - strength * occ;
+    v.color = Vec4(Vec3(v.color) * k, v.color.a);
+  };
+  for (size_t i = 0; i < parts_.size(); ++i)
+    for (uint32_t v = parts_[i].firstVertex; v < parts_[i].vertexEnd; ++v) darken(data_.vertices[v], i);
+  for (int level = 0; level < kFarLevels; ++level)
+    for (const FarPart& p : farParts_[level])
+      for (uint32_t v = p.firstVertex; v < p.vertexEnd; ++v) darken(far_[level].vertices[v], p.part);
   return *this;
 }
 

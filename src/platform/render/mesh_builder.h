@@ -45,6 +45,14 @@ class MeshBuilder {
   // Appends another mesh's data through the current transform.
   MeshBuilder& Append(const MeshData& other);
 
+  // Ambient occlusion baked into the vertex colours of the model and its far versions, for a model standing on a
+  // floor at its lowest point (props, furniture): faces low down and facing the floor are darkened, the more
+  // the nearer it, and so is every face that looks at another part close by (the concave corners between a
+  // desk's top and its panel, a seat and its back). Each part is seen by the others as its bounding box, so it
+  // costs a box test a vertex and a part: cheap enough for the scene's build. `strength` 0..1 is the darkest a
+  // vertex gets. Call once, after the last primitive and before Build.
+  MeshBuilder& BakeOcclusion(float strength = 0.5f);
+
   bool empty() const { return data_.indices.empty(); }
   const MeshData& data() const { return data_; }
   // The far version `level` (1 or 2) as Build would make it; `error` (if given) gets how far its surface strays
@@ -75,7 +83,14 @@ class MeshBuilder {
     uint32_t firstVertex, vertexEnd, firstIndex, indexEnd;
     float thickness;  // the middle one of its three extents, metres
     float error;      // how far it strays from the model's part, metres
+    uint32_t part;    // its primitive: the index into parts_
   };
+  // Each primitive of the model: its vertices and bounds (mesh space).
+  struct Part {
+    uint32_t firstVertex, vertexEnd;
+    Vec3 lo, hi;
+  };
+  std::vector<Part> parts_;
   MeshData data_;
   MeshData far_[kFarLevels];
   std::vector<FarPart> farParts_[kFarLevels];
