@@ -40,7 +40,7 @@ struct Traveller {
   float yaw;
   Vec4 tint;
 };
-struct Parts {
+struct AreaMeshes {
   MeshBuilder solid, overhead, glow;
   std::vector<Traveller> crowd;
 };
@@ -209,7 +209,7 @@ struct SignItem {
 
 // A hanging (or wall) sign at `center`, turned `yaw` about y, its face `size` (width, height) towards +z of
 // its frame, with the items spread along it on both faces when `twoSided`. Hangers go up to the roof line.
-void Sign(Parts& p, Vec3 center, float yaw, Vec2 size, Vec4 face, Vec4 ink, std::initializer_list<SignItem> items,
+void Sign(AreaMeshes& p, Vec3 center, float yaw, Vec2 size, Vec4 face, Vec4 ink, std::initializer_list<SignItem> items,
           bool twoSided, bool hang) {
   const float depth = 0.12f;
   // The faces are laid out in a frame mirrored in x: the scene is left-handed (seen from the front of a face
@@ -240,7 +240,7 @@ void Sign(Parts& p, Vec3 center, float yaw, Vec2 size, Vec4 face, Vec4 ink, std:
 
 // A flight board on a wall: a dark frame, the header in `header` colour, rows of flights (times, places, gates
 // and a status), facing +z of its frame at `center` turned `yaw`.
-void FlightBoard(Parts& p, Vec3 center, float yaw, Vec4 header, Picto picto, unsigned seed) {
+void FlightBoard(AreaMeshes& p, Vec3 center, float yaw, Vec4 header, Picto picto, unsigned seed) {
   const float w = 5.0f, h = 1.9f;
   p.solid.SetTransform(Trs(center, {0, yaw, 0}));
   p.solid.Box({0, 0, 0}, {w + 0.2f, h + 0.2f, 0.14f}, pal::rubber);
@@ -268,7 +268,7 @@ void FlightBoard(Parts& p, Vec3 center, float yaw, Vec4 header, Picto picto, uns
 // The roof structure over a rectangle of the plan: steel girders (a top and a bottom chord) along z every
 // `spacing` metres sitting on the wall tops, purlins along x, and light panels hung between the girders (unlit glow, so
 // that they read as lights in any sun).
-void Roof(Parts& p, float x0, float x1, float z0, float z1, float spacing) {
+void Roof(AreaMeshes& p, float x0, float x1, float z0, float z1, float spacing) {
   const float y = kWallTop + 0.35f;
   const int n = std::max(1, static_cast<int>(std::lround((x1 - x0) / spacing)));
   const float dx = (x1 - x0) / static_cast<float>(n);
@@ -329,7 +329,7 @@ std::shared_ptr<const Mesh> CrowdMesh(bool seated, int variant) {
   return m;
 }
 
-void PlaceFigure(Parts& p, Vec3 at, float yaw, unsigned seed, bool seated) {
+void PlaceFigure(AreaMeshes& p, Vec3 at, float yaw, unsigned seed, bool seated) {
   // A tint per traveller: a few meshes, many looks (it shades skin a little too, within what people vary by).
   static const Vec4 kTints[] = {{1, 1, 1, 1},           {1.0f, 0.78f, 0.7f, 1}, {0.72f, 0.82f, 1.0f, 1},
                                 {0.85f, 1.0f, 0.8f, 1}, {1.0f, 0.95f, 0.7f, 1}, {0.8f, 0.75f, 0.9f, 1}};
@@ -347,7 +347,7 @@ void Luggage(MeshBuilder& mb, Vec3 at, float yaw, unsigned seed) {
   mb.ResetTransform();
 }
 
-void CheckIn(Parts& p) {
+void CheckIn(AreaMeshes& p) {
   Roof(p, -60, 60, -40, 5, 12);
   const Vec4 airlines[] = {pal::wallAccent, pal::red, pal::signGreen, Hex(0x7B5EA7)};
   for (size_t i = 0; i < kIslands.size(); ++i) {
@@ -403,7 +403,7 @@ void CheckIn(Parts& p) {
   }
 }
 
-void Lounge(Parts& p) {
+void Lounge(AreaMeshes& p) {
   Roof(p, -60, 60, 5, 50, 12);
   // Travellers on the seat rows, a few to a row and in little groups, facing the gates.
   unsigned seed = 500;
@@ -438,7 +438,7 @@ void Lounge(Parts& p) {
        {{SignItem::kPicto, {}, Picto::Suitcase}, {SignItem::kText, "1-2"}}, true, true);
 }
 
-void Baggage(Parts& p) {
+void Baggage(AreaMeshes& p) {
   Roof(p, 60, 100, 5, 50, 10);
   for (int c = 0; c < 2; ++c) {
     const float z = c == 0 ? 18.0f : 36.0f;
@@ -470,7 +470,7 @@ struct Piece {
 const std::vector<Piece>& Pieces(std::string_view kind) {
   static std::map<std::string, std::vector<Piece>, std::less<>> cache;
   if (auto it = cache.find(kind); it != cache.end()) return it->second;
-  Parts parts;
+  AreaMeshes parts;
   if (kind == "CheckInDressing")
     CheckIn(parts);
   else if (kind == "LoungeDressing")
