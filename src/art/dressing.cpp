@@ -359,10 +359,10 @@ void CheckIn(AreaMeshes& p) {
          {{SignItem::kPicto, {}, Picto::Plane}, {SignItem::kText, a}, {SignItem::kText, "-"}, {SignItem::kText, b}},
          true, false);
     // The queue between the island and its barrier, two lines facing the desks, bags by their feet.
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 7; ++k) {
       const unsigned seed = static_cast<unsigned>(i * 16 + k);
-      const bool back = k >= 5;
-      const float px = x - 3.2f + 1.3f * static_cast<float>(back ? k - 5 : k) + (back ? 0.6f : 0.0f);
+      const bool back = k >= 4;
+      const float px = x - 3.2f + 1.3f * static_cast<float>(back ? k - 4 : k) + (back ? 0.6f : 0.0f);
       const float pz = back ? -18.7f : -16.3f;
       const float yaw = back ? 0.0f : -8.0f + 4.0f * static_cast<float>(k % 3);
       PlaceFigure(p, {px, 0, pz}, yaw, seed, false);
@@ -412,7 +412,7 @@ void Lounge(AreaMeshes& p) {
       const auto seats = SeatRowSeats({x, 0.45f, z}, {10, 0.9f, 1.0f});
       for (size_t i = 0; i < seats.size(); ++i) {
         ++seed;
-        if (Hash(seed) % 10 >= 4) continue;
+        if (Hash(seed) % 10 >= 3) continue;
         PlaceFigure(p, seats[i].at, 0, seed, true);
       }
     }
