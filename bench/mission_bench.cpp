@@ -1,16 +1,24 @@
 // Whole missions headless, without rendering, on the simulated clock: how many simulated mission seconds run
-// per wall-clock second. Goal: at least 1,000 × real time. The scene build (content, navigation mesh) is timed
-// apart from the play. Counters: sim_x_realtime (simulated seconds / wall seconds of play), build_ms,
+// per wall-clock second. The start-up (engine, boot scene), the scene build (content, navigation mesh), the play
+// and the tear-down are timed apart. Five runs of each mission; printed with their goals:
+//   scene build ≤ 150 ms (median; the navigation mesh read from the cache the first run wrote, the first run's
+//     build without it printed beside),
+//   the whole mission, start-up to tear-down, ≥ 300 × real time (median),
+//   the play alone ≥ 1,000 × real time (at the minimum of the five).
+// Counters: sim_x_realtime (simulated seconds / wall seconds of play), build_ms, whole_x_realtime,
 // allocs_per_frame (operator new calls during the play, per frame, the scene's first frames included).
 // Then the steady frame: with the bot playing and the opening past, how many heap allocations a frame makes
 // (goal 0), printed as "allocations per frame in play (mission N): ...".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "alloc_count.h"
 #include "app/scenes.h"
@@ -20,6 +28,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -31,9 +40,9 @@ namespace {
 using namespace k9;
 using Clock = std::chrono::steady_clock;
 
-// Plays one mission to its outcome; returns {simulated seconds, wall seconds of play, wall seconds of build}.
+// Plays one mission to its outcome: simulated seconds, and wall seconds of the start-up, build, play, tear-down.
 struct Run {
-  double simulated = 0, play = 0, build = 0;
+  double simulated = 0, play = 0, build = 0, startup = 0, teardown = 0;
   long long frames = 0, allocations = 0;  // of the play
   bool complete = false;
 };
@@ -58,6 +67,14 @@ struct MissionGame {
   }
 };
 
+// The navigation-mesh cache of the mission runs: emptied once per benchmark, so that its first run builds the
+// mesh and the others read it, as a player's second start of a mission does.
+std::filesystem::path BenchCacheDir() { return std::filesystem::temp_directory_path() / "k9-mission-bench-cache"; }
+void EmptyCache() {
+  std::filesystem::remove_all(BenchCacheDir());
+  Paths::SetCacheDir(BenchCacheDir());
+}
+
 Run PlayMission(int mission, bool withBot) {
   Log::SetConsole(false);
   auto dir = std::filesystem::temp_directory_path() / "k9-mission-bench";
@@ -65,6 +82,8 @@ Run PlayMission(int mission, bool withBot) {
   std::filesystem::create_directories(dir);
   Prefs::Install(PrefStore::Open(dir / "prefs.db"));
   Run run;
+  auto s0 = Clock::now();
+  auto t3 = s0;
   {
     MissionGame game(mission);
     Engine& engine = game.engine;
@@ -88,47 +107,90 @@ Run PlayMission(int mission, bool withBot) {
     run.play = std::chrono::duration<double>(t2 - t1).count();
     run.build = std::chrono::duration<double>(t1 - t0).count();
     run.complete = bot && bot->outcome() == "complete";
+    run.startup = std::chrono::duration<double>(t0 - s0).count();
+    bot.reset();
+    t3 = Clock::now();
   }
   Prefs::Uninstall();
+  run.teardown = std::chrono::duration<double>(Clock::now() - t3).count();
   return run;
 }
 
-void Report(benchmark::State& state, double simulated, double play, double build, int runs, long long frames,
-            long long allocations) {
-  state.counters["sim_x_realtime"] = play > 0 ? simulated / play : 0;
-  state.counters["sim_seconds"] = simulated / runs;
-  state.counters["build_ms"] = 1000 * build / runs;
-  state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
+
+// The five runs of one mission against the goals, one line a goal: min / median / max, the goal and the ratio of
+// the figure the goal is judged at to it (a build ratio under 1 and a speed ratio over 1 meet it).
+void PrintGoals(const std::string& what, const std::vector<Run>& runs) {
+  std::vector<double> build, whole, play;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    if (i > 0) build.push_back(1000 * r.build);  // the first run builds the cache
+    whole.push_back(r.simulated / (r.startup + r.build + r.play + r.teardown));
+    play.push_back(r.simulated / r.play);
+  }
+  auto span = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f / %.0f / %.0f", v.front(), v[v.size() / 2], v.back());
+    return std::string(text);
+  };
+  const Run& first = runs.front();
+  std::printf(
+      "%s, %zu runs (min / median / max): scene build %s ms, goal <= 150 ms at the median, ratio %.2f (first run, "
+      "navigation mesh built and cached: %.0f ms; start-up %.0f ms, tear-down %.0f ms)\n",
+      what.c_str(), runs.size(), span(build).c_str(), Median(build) / 150.0, 1000 * first.build, 1000 * first.startup,
+      1000 * first.teardown);
+  std::printf("%s: whole mission with start-up %s x real time, goal >= 300 x at the median, ratio %.2f\n", what.c_str(),
+              span(whole).c_str(), Median(whole) / 300.0);
+  std::printf("%s: play alone %s x real time, goal >= 1000 x at the minimum, ratio %.2f\n", what.c_str(),
+              span(play).c_str(), *std::min_element(play.begin(), play.end()) / 1000.0);
+}
+
+// Counters over the runs (the cached builds only for build_ms) and the goal lines.
+void Report(benchmark::State& state, const std::string& what, const std::vector<Run>& runs) {
+  double simulated = 0, play = 0, build = 0, whole = 0;
+  long long frames = 0, allocations = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    simulated += r.simulated, play += r.play, frames += r.frames, allocations += r.allocations;
+    whole += r.startup + r.build + r.play + r.teardown;
+    if (i > 0) build += r.build;
+  }
+  state.counters["sim_x_realtime"] = play > 0 ? simulated / play : 0;
+  state.counters["whole_x_realtime"] = whole > 0 ? simulated / whole : 0;
+  state.counters["sim_seconds"] = simulated / static_cast<double>(runs.size());
+  state.counters["build_ms"] = runs.size() > 1 ? 1000 * build / static_cast<double>(runs.size() - 1) : 0;
+  state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+  PrintGoals(what, runs);
+}
+
+constexpr int kRuns = 5;
 
 // A player who does nothing: mission 2 runs its whole 120 s countdown and fails.
 void BM_MissionIdleToCountdownEnd(benchmark::State& state) {
-  double sim = 0, play = 0, build = 0;
-  long long frames = 0, allocations = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    Run r = PlayMission(2, false);
-    sim += r.simulated, play += r.play, build += r.build, ++runs;
-    frames += r.frames, allocations += r.allocations;
-  }
-  Report(state, sim, play, build, runs, frames, allocations);
+  std::vector<Run> runs;
+  EmptyCache();
+  for (auto _ : state) runs.push_back(PlayMission(2, false));
+  Report(state, "mission 2 (nobody plays)", runs);
 }
-BENCHMARK(BM_MissionIdleToCountdownEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MissionIdleToCountdownEnd)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-// The bot plays a mission to its end (mission 10: the bag behind the desks, the officer far away).
+// The bot plays a mission to its end (mission 10: the bag behind the desks, the officer far away; 14: the
+// hijacker on the apron).
 void BM_MissionBotPlays(benchmark::State& state) {
-  double sim = 0, play = 0, build = 0;
-  long long frames = 0, allocations = 0;
-  int runs = 0;
+  const int mission = static_cast<int>(state.range(0));
+  std::vector<Run> runs;
+  EmptyCache();
   for (auto _ : state) {
-    Run r = PlayMission(static_cast<int>(state.range(0)), true);
-    if (!r.complete) state.SkipWithError("the bot did not complete the mission");
-    sim += r.simulated, play += r.play, build += r.build, ++runs;
-    frames += r.frames, allocations += r.allocations;
+    runs.push_back(PlayMission(mission, true));
+    if (!runs.back().complete) state.SkipWithError("the bot did not complete the mission");
   }
-  Report(state, sim, play, build, runs, frames, allocations);
+  Report(state, "mission " + std::to_string(mission) + " (the bot plays)", runs);
 }
-BENCHMARK(BM_MissionBotPlays)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MissionBotPlays)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // A steady frame in play: the bot plays mission N (5: the suspect on the aircraft, 6: the chase along the gates,
 // 10: the bag behind the desks); the first seconds (the scene build, the opening fades, the first uploads and

@@ -6,7 +6,11 @@
 // walls, world triangles), and over more frames with a glFinish after every pass, each pass's wall time and
 // processor time on the main thread (which sets up every triangle) and on the rasteriser's threads. Last, the
 // heap allocations of a rendered mission frame on the main thread (goal 0), printed as "allocations per frame in
-// play (mission 6, rendered): ...".
+// play (mission 6, rendered): ...". The mission frame also prints the frame-cost goals: "goal 1" the full frame
+// against the same frame flat-shaded, alternating frame by frame; "goal 2" the work of a frame against its budget
+// (the frame is drawn straight to the window, as the game in a window draws it). BM_TwoCoreMissions prints "goal
+// 3": every mission at the quality the game picks on first start, each in a child process on cores 0 and 1 with
+// LP_NUM_THREADS=2, the worst 95th percentile against 33 ms.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -21,11 +25,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include "alloc_count.h"
+#include "app/auto_quality.h"
 #include "app/scenes.h"
 #include "app/window.h"
 #include "art/showcase.h"
@@ -179,6 +188,86 @@ void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
       static_cast<double>(a.mallocBytes) / n, static_cast<double>(a.otherThreadCalls) / n, frames);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Goals 1 and 2 on the running scene. Goal 1: the frame against the same frame flat-shaded (vertex × material
+// colour, same geometry and shadow pass), alternating frame by frame so that both see the same scene and load.
+// Goal 2: what a frame asks, averaged over frames drawn as in play; shaded fragments a pixel are counted
+// exactly: a frame in which every fragment the world shades adds 1 to the pixel (Renderer::Shading).
+void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
+  auto Timed = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.Frame();
+    window.Present();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  // Processor time of every thread (the rasteriser's too): what the frame costs, which other programs on a
+  // busy machine disturb less than the wall time.
+  auto Cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  std::vector<double> full, flat, fullCpu, flatCpu;
+  for (int i = 0; i < 4; ++i) {  // both variants built and warm
+    renderer.SetShading(i % 2 ? Renderer::Shading::kFlat : Renderer::Shading::kFull);
+    Timed();
+  }
+  for (int i = 0; i < frames; ++i) {
+    renderer.SetShading(Renderer::Shading::kFlat);
+    double c0 = Cpu();
+    flat.push_back(Timed());
+    flatCpu.push_back(Cpu() - c0);
+    renderer.SetShading(Renderer::Shading::kFull);
+    c0 = Cpu();
+    full.push_back(Timed());
+    fullCpu.push_back(Cpu() - c0);
+  }
+  const double fullMs = Median(full), flatMs = Median(flat), shading = fullMs / flatMs;
+  const double cpuRatio = Median(fullCpu) / Median(flatCpu);
+  std::printf(
+      "goal 1 shading overhead (%s, quality %d): full %.2f ms ÷ flat-shaded %.2f ms (medians, alternating frames) "
+      "= %.2f; reference ≤ 1.30; ratio to it %.2f (processor time of all threads: %.1f ÷ %.1f ms = %.2f)\n",
+      scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, Median(fullCpu), Median(flatCpu),
+      cpuRatio);
+  double triangles = 0, draws = 0, binds = 0, coverage = 0;
+  int uploads = 0, direct = 0;
+  for (int i = 0; i < frames; ++i) {
+    Timed();
+    const RenderStats& st = renderer.stats();
+    triangles += st.triangles;
+    draws += st.drawCalls;
+    binds += st.programBinds;
+    uploads = std::max(uploads, st.textureUploads);
+    coverage += st.interfaceCoverage;
+    direct += st.drewToWindow ? 1 : 0;
+  }
+  triangles /= frames;
+  draws /= frames;
+  binds /= frames;
+  coverage /= frames;
+  renderer.SetShading(Renderer::Shading::kCountFragments);
+  double fragments = 0;
+  const int counted = 5;
+  for (int i = 0; i < counted; ++i) {
+    Timed();
+    fragments += renderer.ShadedFragmentsPerPixel();
+  }
+  fragments /= counted;
+  renderer.SetShading(Renderer::Shading::kFull);
+  std::printf(
+      "goal 2 work per frame (%s, mean of %d frames): triangles %.0f (reference ≤ 30000; ratio %.2f), draw calls "
+      "%.0f (≤ 150; %.2f), program binds %.0f (≤ 60; %.2f), texture uploads %d at most (reference 0), shaded "
+      "fragments a pixel %.2f (≤ 1.30; %.2f), interface coverage %.2f of the screen (≤ 0.25; %.2f); frames drawn "
+      "straight to the window %d of %d\n",
+      scene, frames, triangles, triangles / 30000, draws, draws / 150, binds, binds / 60, uploads, fragments,
+      fragments / 1.30, coverage, coverage / 0.25, direct, frames);
+}
+
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
 std::unique_ptr<Window> OpenBenchWindow(benchmark::State& state) {
   std::string error;
@@ -276,6 +365,7 @@ void BM_MissionFrame(benchmark::State& state) {
       AnimSystem anim(engine);
       AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
       auto renderer = Renderer::Create(&engine, 1280, 720, &error);
+      renderer->SetDrawToWindow(true);  // as the game in a window
       if (const char* q = std::getenv("K9_BENCH_QUALITY")) renderer->SetQualityLevel(std::atoi(q));
       RegisterGame(engine);
       SceneManager::LoadScene(kBootScene);
@@ -286,16 +376,151 @@ void BM_MissionFrame(benchmark::State& state) {
       SceneManager::LoadScene(kGamePlayScene);
       engine.RunFrames(1);
       MissionBot bot(engine);
+      // K9_BENCH_QUICK: the shading and work figures alone, the opening run through undrawn.
+      const bool quick = std::getenv("K9_BENCH_QUICK") != nullptr;
+      renderer->SetSuspended(quick);
       engine.RunFor(7.0);  // past the opening and the fades: play
-      mission = Measure(engine, *window, 120, "mission 6", renderer.get());
-      PrintPasses("mission 6", engine, *window, *renderer, 60);
+      renderer->SetSuspended(false);
+      mission = Measure(engine, *window, quick ? 20 : 120, "mission 6", renderer.get());
+      if (!quick) PrintPasses("mission 6", engine, *window, *renderer, 60);
+      PrintFrameGoals("mission 6", engine, *window, *renderer, 60);
       RecordStats(state, *renderer);
-      PrintAllocations(6, engine, *window, 120);
+      if (!quick) PrintAllocations(6, engine, *window, 120);
     }
     Prefs::Uninstall();
   }
   ReportAgainstEmpty(state, "mission", "mission 6 in play", empty, mission);
 }
 BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One mission as the game plays it on first start (no stored choice: the automatic quality picks and steps),
+// the bot playing; after the quality has settled, `frames` frames timed. Run in a child process pinned to two
+// cores (see BM_TwoCoreMissions). Prints "two-core mission N: ...".
+void RunTwoCoreMission(benchmark::State& state, int mission, int frames) {
+  Log::SetConsole(false);
+  std::string error;
+  auto window = OpenBenchWindow(state);
+  if (!window) return;
+  auto dir = std::filesystem::temp_directory_path() / ("k9-two-core-" + std::to_string(mission));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Prefs::Install(PrefStore::Open(dir / "prefs.db"));
+  {
+    Engine engine;
+    InputSystem input(engine);
+    UISystem ui(engine);
+    AnimSystem anim(engine);
+    AudioSystem audio(engine, AudioSystemConfig{.openDevice = false});
+    auto renderer = Renderer::Create(&engine, 1280, 720, &error);
+    renderer->SetDrawToWindow(true);
+    AutoQuality autoQuality(*renderer);
+    const int firstStep = autoQuality.step();
+    RegisterGame(engine);
+    SceneManager::LoadScene(kBootScene);
+    engine.RunFrames(2);
+    GameManager* gm = GameManager::Instance();
+    gm->SelectedLevel = &gm->LevelsDataList[static_cast<size_t>(mission - 1)];
+    gm->SelectedDog = &gm->DogsDataList[0];
+    SceneManager::LoadScene(kGamePlayScene);
+    engine.RunFrames(1);
+    MissionBot bot(engine);
+    renderer->SetSuspended(true);
+    engine.RunFor(4.0);  // the opening, not drawn
+    renderer->SetSuspended(false);
+    auto Timed = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      engine.Frame();
+      window->Present();
+      glFinish();
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    int settling = 0;
+    for (; autoQuality.measuring() && settling < 600; ++settling) autoQuality.Frame(Timed(), true);
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) ms.push_back(Timed());
+    std::sort(ms.begin(), ms.end());
+    std::printf("two-core mission %d: first step %s, settled on %s after %d frames; median %.1f ms, p95 %.1f ms\n",
+                mission, QualityStepName(firstStep).c_str(), QualityStepName(autoQuality.step()).c_str(), settling,
+                ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+    std::fflush(stdout);
+  }
+  Prefs::Uninstall();
+}
+
+// Goal 3: every mission on a two-core machine without a GPU, as far as this one can stand in for it: each in a
+// child process on cores 0 and 1 with LP_NUM_THREADS=2 (so llvmpipe draws with two threads), at the quality the
+// game picks on first start. K9_BENCH_MISSIONS="1 6" runs only those; K9_BENCH_MISSIONS=none skips.
+void BM_TwoCoreMissions(benchmark::State& state) {
+  if (const char* child = std::getenv("K9_BENCH_TWO_CORE_MISSION")) {
+    for (auto _ : state) RunTwoCoreMission(state, std::atoi(child), 120);
+    return;
+  }
+  std::vector<int> missions;
+  const char* only = std::getenv("K9_BENCH_MISSIONS");
+  if (only && std::string(only) == "none") {
+    state.SkipWithError("K9_BENCH_MISSIONS=none");
+    return;
+  }
+  if (only) {
+    for (const char* p = only; *p;) {
+      char* end = nullptr;
+      const long n = std::strtol(p, &end, 10);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      missions.push_back(static_cast<int>(n));
+      p = end;
+    }
+  } else {
+    for (int m = 1; m <= 15; ++m) missions.push_back(m);
+  }
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    state.SkipWithError("cannot find the bench's own executable");
+    return;
+  }
+  double worst = 0;
+  int worstMission = 0, measured = 0;
+  for (auto _ : state) {
+    for (int m : missions) {
+      const std::string cmd = "taskset -c 0,1 env LP_NUM_THREADS=2 K9_BENCH_TWO_CORE_MISSION=" + std::to_string(m) +
+                              " '" + std::string(self) + "' --benchmark_filter=^BM_TwoCoreMissions/ 2>/dev/null";
+      FILE* f = popen(cmd.c_str(), "r");
+      if (!f) continue;
+      char line[512];
+      while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "two-core mission", 16) != 0) continue;
+        std::fputs(line, stdout);
+        ++measured;
+        if (const char* p = std::strstr(line, "p95 ")) {
+          const double p95 = std::atof(p + 4);
+          if (p95 > worst) {
+            worst = p95;
+            worstMission = m;
+          }
+        }
+      }
+      pclose(f);
+    }
+  }
+  if (measured < static_cast<int>(missions.size())) {
+    std::printf("goal 3 two cores, no GPU: %d of %zu missions measured (taskset -c 0,1 must be able to run)\n",
+                measured, missions.size());
+    state.SkipWithError("not every mission was measured");
+    return;
+  }
+  state.counters["worst_p95_ms"] = worst;
+  std::printf(
+      "goal 3 two cores, no GPU (taskset -c 0,1, LP_NUM_THREADS=2, first-start quality): worst mission p95 %.1f ms "
+      "(mission %d of %zu); reference ≤ 33 ms; ratio to it %.2f\n",
+      worst, worstMission, missions.size(), worst / 33.0);
+}
+BENCHMARK(BM_TwoCoreMissions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

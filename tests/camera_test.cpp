@@ -103,6 +103,31 @@ TEST_F(FollowCameraTest, AWallOnTheLinePullsTheCameraInAndOneRightBehindTheDogLi
   EXPECT_GT(close.y, ground.height) << "higher, looking down on the dog";
 }
 
+// Every wall check of a late update (and of a snap) falls inside one run that the cast's owner is told of, the run
+// opened and closed in pairs, so that the physics world is brought up to date once a frame for the camera.
+TEST_F(FollowCameraTest, TheWallChecksOfOneUpdateAreOneRun) {
+  int depth = 0, runs = 0, casts = 0, outside = 0;
+  SetCameraCastRun([&](bool begin) {
+    depth += begin ? 1 : -1;
+    runs += begin;
+  });
+  const std::vector<Box> walls = {{{-5, 0, 4.9f}, {5, 4, 5.0f}}};  // right behind the dog: the camera rises
+  SetCameraCast([&](Vec3 from, Vec3 dir, float maxDistance, float radius) {
+    ++casts;
+    outside += depth != 1;
+    return CastBoxes(walls, from, dir, maxDistance, radius);
+  });
+  camera_->settings = FollowCamera::Ground();
+  camera_->Snap();
+  EXPECT_EQ(runs, 1);
+  engine_.RunFrames(5);
+  SetCameraCastRun(nullptr);
+  EXPECT_EQ(depth, 0) << "every run closed";
+  EXPECT_EQ(runs, 6) << "the snap and one a frame";
+  EXPECT_GT(casts, 12) << "several checks a run (the rise over the wall among them)";
+  EXPECT_EQ(outside, 0);
+}
+
 // Moves its object along its facing at `speed` m/s while turning at `turnRate` degrees/s: the dog, as the
 // camera sees it.
 class Runner final : public Component {

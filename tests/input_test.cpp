@@ -1,6 +1,7 @@
 // Input: the virtual axes from each source, key edges and the back key, the on-screen controls through the
 // UI pointer path, actions and their bindings, look, focus, and the script commands press, tap, drag, axis, key,
-// pad, pad-axis and focus carried out by the game's host.
+// pad, pad-axis and focus carried out by the game's host; a controller through SDL, made as a virtual one.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -634,6 +635,80 @@ TEST_F(InputTest, ScriptPadPadAxisFocusAndNewKeyNamesDoWhatTheRealDevicesDo) {
             1);
   EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
   EXPECT_TRUE(Input::HasFocus());
+}
+
+// A real controller through SDL, as a virtual one SDL makes: each vendor's pad is read as its family, and its
+// buttons reach the game as pad buttons and put the pad in hand (the prompts follow it). SDL before 2.24 has no
+// virtual controllers to make.
+TEST(InputSdlPadTest, AControllerOfEachTypeReachesTheGameWithItsFamily) {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+  struct Case {
+    const char* name;
+    Uint16 vendor, product;
+    PadFamily family;
+  } cases[] = {{"DualSense", 0x054c, 0x0ce6, PadFamily::PlayStation},
+               {"Xbox One", 0x045e, 0x02ea, PadFamily::Xbox},
+               {"Switch Pro", 0x057e, 0x2009, PadFamily::Nintendo},
+               {"unknown maker", 0x1234, 0x5678, PadFamily::Generic}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    InputSystem input(engine, InputSystemConfig{.useSdl = true});
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = c.vendor;
+    desc.product_id = c.product;
+    desc.name = c.name;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    // A known maker's pad takes that pad's mapping: the raw button and axis behind each meaning come from it.
+    SDL_GameController* mapped = SDL_GameControllerOpen(index);
+    ASSERT_NE(mapped, nullptr) << SDL_GetError();
+    auto button = [&](SDL_GameControllerButton b, bool down) {
+      const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(mapped, b);
+      ASSERT_EQ(bind.bindType, SDL_CONTROLLER_BINDTYPE_BUTTON);
+      SDL_JoystickSetVirtualButton(stick, bind.value.button, down ? 1 : 0);
+    };
+    auto axis = [&](SDL_GameControllerAxis a, Sint16 value) {
+      const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(mapped, a);
+      ASSERT_EQ(bind.bindType, SDL_CONTROLLER_BINDTYPE_AXIS);
+      SDL_JoystickSetVirtualAxis(stick, bind.value.axis, value);
+    };
+    auto frame = [&] {
+      SDL_PumpEvents();  // the window does this in the game
+      engine.Frame();
+    };
+    frame();  // the input system opens the controller it is told of
+    // A pad's resting triggers may read as pulled half way through a maker's mapping; the keyboard is in hand.
+    Input::NoteDevice(InputDevice::Keyboard);
+    button(SDL_CONTROLLER_BUTTON_X, true);
+    frame();
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::X));
+    EXPECT_TRUE(Input::ActionDown(Action::Bark)) << "pad X barks by default";
+    EXPECT_EQ(Input::LastDevice(), InputDevice::Gamepad);
+    EXPECT_EQ(Input::PadFamilyInUse(), c.family);
+    frame();
+    EXPECT_FALSE(Input::GetPadButtonDown(PadButton::X)) << "down for one frame";
+    EXPECT_TRUE(Input::GetPadButton(PadButton::X));
+    button(SDL_CONTROLLER_BUTTON_X, false);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
+    frame();
+    EXPECT_FALSE(Input::GetPadButton(PadButton::X));
+    EXPECT_GT(Input::GetPadAxis(PadAxis::LeftX), 0.9f);
+    SDL_GameControllerClose(mapped);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    frame();
+  }
+#else
+  GTEST_SKIP() << "SDL " << SDL_MAJOR_VERSION << "." << SDL_MINOR_VERSION << " has no virtual controllers";
+#endif
 }
 
 }  // namespace

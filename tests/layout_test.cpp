@@ -1,7 +1,8 @@
 // Legibility and layout of every screen, read from the interface's own draw list (no picture): each visible
 // text is tall enough on screen, stands out from what is drawn behind it, fits its own rectangle and the screen,
 // and no two texts of a screen overlap. Each screen is brought up through the buttons a player presses and
-// checked at a 16:10 and a 21:9 window; the HUD's corners are checked from 4:3 through 21:9 and in portrait.
+// checked at a 16:10 and a 21:9 window, and at the largest interface scale on the 16:10 one; the HUD's corners are
+// checked from 4:3 through 21:9 and in portrait.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -40,7 +41,13 @@ constexpr Color kSceneBackground{0.86f, 0.86f, 0.84f, 1};
 struct WindowSize {
   int w, h;
 };
-constexpr WindowSize kWindows[] = {{1280, 800}, {2560, 1080}};
+// The windows each screen is checked at, with the player's interface scale: the largest one at the smallest
+// window must still fit.
+struct CheckedWindow {
+  int w, h;
+  float uiScale;
+};
+constexpr CheckedWindow kWindows[] = {{1280, 800, 1.0f}, {2560, 1080, 1.0f}, {1280, 800, 1.5f}};
 
 // Text measured with the font files the renderer draws with, at the pixel size it draws at.
 class FontMetrics {
@@ -179,8 +186,8 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
     const Text& t = *item.text;
     const std::string name = item.element->gameObject()->name;
     std::ostringstream where;
-    where << screen << " " << UI::ScreenSize().x << "x" << UI::ScreenSize().y << ": " << name << " \""
-          << t.text.str().substr(0, 24) << "\" ";
+    where << screen << " " << UI::ScreenSize().x << "x" << UI::ScreenSize().y << " at "
+          << std::lround(UI::InterfaceScale() * 100) << " %: " << name << " \"" << t.text.str().substr(0, 24) << "\" ";
     if (item.clipped && !Overlap(item.rect, item.clip, 0)) continue;  // scrolled out of its list's view
     if (!Overlap(item.rect, whole, 0)) continue;                      // parked off the screen
     const float sizeUnits = static_cast<float>(t.fontSize) * item.scale.y;
@@ -259,11 +266,13 @@ bool Shown(const std::string& name) {
 std::string CheckAtEverySize(const std::string& screen, const std::string& mark) {
   std::string out;
   if (!Shown(mark)) return screen + ": not up (" + mark + " is not drawn)\n";
-  for (WindowSize s : kWindows) {
+  for (CheckedWindow s : kWindows) {
     UI::SetScreenSize(s.w, s.h);
+    UI::SetInterfaceScale(s.uiScale);
     for (const std::string& f : CheckScreen(screen)) out += f + "\n";
   }
   UI::SetScreenSize(1280, 800);
+  UI::SetInterfaceScale(1);
   return out;
 }
 
@@ -310,6 +319,16 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::Press("OnControlsButtonClicked");
   w.engine->RunFor(0.8);
   check("controls", "ControlsTitle");
+  test::Press("OnDisplayButtonClick");
+  w.engine->RunFor(0.3);
+  check("display", "DisplayTitle");
+  test::Press("OnDisplayBackClick");
+  w.engine->RunFor(0.3);
+  test::Press("OnKeyBindingsButtonClick");
+  w.engine->RunFor(0.3);
+  check("key bindings", "BindingsTitle");
+  test::Press("OnBindingsDoneClick");
+  w.engine->RunFor(0.3);
   test::Press("OnBackButtonClicked");
   w.engine->RunFor(0.8);
   test::Press("OnPrivacyPolicyButtonClicked");

@@ -6,9 +6,13 @@
 
 #include <string>
 
+#include "app/focus_keys.h"
 #include "game/pref_keys.h"
 #include "menu/level_selection.h"
 #include "menu/main_view.h"
+#include "platform/input/input.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
 #include "support/press.h"
@@ -121,6 +125,39 @@ TEST_F(MenuLevelsTest, PressOnCompletedMission) {
   EXPECT_EQ(v.tweener()->RunningCount(v.Levels[3]->gameObject(), MenuTweener::Kind::Shake), 1);
   EXPECT_EQ(v.tweener()->RunningCount(v.Levels[1]->gameObject(), MenuTweener::Kind::Shake), 0);
   EXPECT_EQ(w.Clicks(), 1u);
+}
+
+// The keys walk the whole list: right from mission 1 takes the focus to each next mission in turn, and the list
+// scrolls so that the focused one shows whole in its view; Return picks the last one; left walks back to the
+// start with the list following.
+TEST_F(MenuLevelsTest, TheArrowKeysWalkTheListAndItScrollsToTheFocus) {
+  MenuWorld& w = Open(15);
+  FocusKeys keys(*w.engine);
+  MainView& v = w.view();
+  const UIElement* view = GameObject::Find("LevelsScroll")->GetComponent<UIElement>();
+  auto shows = [&](int i) {
+    const Rect r = v.Levels[static_cast<size_t>(i)]->GetComponent<UIElement>()->CanvasRect();
+    const Rect s = view->CanvasRect();
+    return r.x >= s.x - 0.5f && r.x + r.width <= s.x + s.width + 0.5f;
+  };
+  ASSERT_FALSE(shows(14)) << "the last mission starts out of view";
+  ASSERT_TRUE(UI::SetFocus(v.Levels[0].get()));
+  for (int i = 1; i < 15; ++i) {
+    Input::InjectKeyPress(Key::Right);
+    w.engine->RunFrames(2);
+    ASSERT_EQ(UI::FocusedWidget(), v.Levels[static_cast<size_t>(i)].get()) << "mission " << i + 1;
+    EXPECT_TRUE(shows(i)) << "mission " << i + 1 << " scrolled into view";
+  }
+  EXPECT_FALSE(shows(0));
+  Input::InjectKeyPress(Key::Return);
+  w.engine->RunFrames(2);
+  EXPECT_EQ(w.gm().SelectedLevel->Id, 15);
+  for (int i = 13; i >= 0; --i) {
+    Input::InjectKeyPress(Key::Left);
+    w.engine->RunFrames(2);
+    ASSERT_EQ(UI::FocusedWidget(), v.Levels[static_cast<size_t>(i)].get()) << "mission " << i + 1;
+    EXPECT_TRUE(shows(i)) << "mission " << i + 1 << " scrolled into view";
+  }
 }
 
 // A touch on the scrolling list hides the hint hand.

@@ -1,10 +1,14 @@
 // Navigation: meshes built from floors and obstacles, agents that walk them, and bad input that is logged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav_agent.h"
@@ -214,6 +218,124 @@ TEST_F(NavTest, AMeshWithNoWalkableAreaAndAnAgentOffTheMeshAreLoggedByNameAndThe
   engine.RunFor(2.0);
   EXPECT_LT(Distance(fine->transform()->position(), Vec3{-5, 0, 3}), 0.05f) << "the others go on";
   EXPECT_EQ(lost->transform()->position(), (Vec3{50, 0, 50})) << "stands still";
+}
+
+// The cache: a mesh built once is read back for the same input (the same paths over it); another input names
+// another file; a file that is damaged, cut short, padded, of another input or not a file at all is built again
+// (and, where it can be, replaced by a good one), never read into Detour and never a crash.
+TEST_F(NavTest, ACachedMeshIsReadBackAndADamagedOrStaleCacheFileIsBuiltAgain) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("k9-nav-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  Paths::SetCacheDir(dir);
+  struct Restore {
+    fs::path dir;
+    ~Restore() {
+      Paths::SetCacheDir({});
+      fs::remove_all(dir);
+    }
+  } restore{dir};
+  auto files = [&] {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir / "navmesh", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      out.push_back(it->path());
+    return out;
+  };
+  const Vec3 start{-5, 0, -3}, goal{5, 0, -3};
+  auto corners = [&] {
+    auto path = NavMesh::CalculatePath(start, goal);
+    return path ? path->corners : std::vector<Vec3>{};
+  };
+  auto build = [&](const NavBuildInput& in) {
+    logs.lines.clear();
+    return NavMesh::Build(in);
+  };
+  NavBuildInput rooms = TwoRooms();
+  rooms.cached = true;
+  ASSERT_TRUE(build(rooms));
+  EXPECT_TRUE(logs.Has("two-rooms", "built"));
+  const std::vector<Vec3> expected = corners();
+  ASSERT_GE(expected.size(), 3u) << "round the wall through the door";
+  ASSERT_EQ(files().size(), 1u);
+  const fs::path file = files()[0];
+
+  ASSERT_TRUE(build(rooms));
+  EXPECT_TRUE(logs.Has("two-rooms", "read from the cache"));
+  EXPECT_EQ(corners(), expected) << "the mesh read back is the mesh built";
+
+  // The door moved to the other end of the wall: another input, another file, another way.
+  NavBuildInput moved;
+  moved.name = "two-rooms";
+  moved.cached = true;
+  moved.AddWalkableBox({0, -0.5f, 0}, {20, 1, 10});
+  moved.AddObstacleBox({0, 1.5f, 1}, {0.4f, 3, 8});
+  ASSERT_TRUE(build(moved));
+  EXPECT_TRUE(logs.Has("two-rooms", "built")) << "not the first input's mesh";
+  ASSERT_EQ(files().size(), 2u);
+  EXPECT_NE(corners(), expected);
+  fs::path movedFile = files()[0] == file ? files()[1] : files()[0];
+
+  const auto good = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_GT(good.size(), 100u);
+  auto write = [&](const std::string& bytes) { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; };
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* reason;
+    bool replaced;  // a good file is written in its place
+  };
+  const Case cases[] = {
+      {"cut in half", [&] { write(good.substr(0, good.size() / 2)); }, "cut short", true},
+      {"one byte of the tile changed",
+       [&] {
+         std::string bad = good;
+         bad[bad.size() / 2] = static_cast<char>(bad[bad.size() / 2] ^ 0x5a);
+         write(bad);
+       },
+       "checksum", true},
+      {"empty", [&] { write(""); }, "cut short", true},
+      {"not one of ours", [&] { write(std::string(good.size(), 'x')); }, "not a navigation mesh", true},
+      {"bytes past the end", [&] { write(good + "more"); }, "past its end", true},
+      {"a size far too large",
+       [&] {
+         std::string bad = good;
+         for (int i = 24; i < 32; ++i) bad[static_cast<size_t>(i)] = '\xff';
+         write(bad);
+       },
+       "size", true},
+      {"another input's file under this name",
+       [&] { fs::copy_file(movedFile, file, fs::copy_options::overwrite_existing); }, "another input", true},
+      {"a folder in its place",
+       [&] {
+         fs::remove(file);
+         fs::create_directories(file);
+       },
+       "not a file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    ASSERT_TRUE(build(rooms));
+    EXPECT_TRUE(logs.Has(file.filename().string(), c.reason));
+    EXPECT_TRUE(logs.Has(file.filename().string(), "built again"));
+    EXPECT_TRUE(logs.Has("two-rooms", "built, "));
+    EXPECT_EQ(corners(), expected);
+    ASSERT_TRUE(build(rooms));
+    EXPECT_EQ(logs.Has("two-rooms", "read from the cache"), c.replaced);
+    EXPECT_EQ(corners(), expected);
+  }
+
+  // Without a cache folder nothing is kept or read.
+  Paths::SetCacheDir({});
+  fs::remove_all(dir);
+  ASSERT_TRUE(build(rooms));
+  EXPECT_TRUE(logs.Has("two-rooms", "built, "));
+  EXPECT_FALSE(fs::exists(dir));
 }
 
 }  // namespace

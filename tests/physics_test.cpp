@@ -132,6 +132,34 @@ TEST_F(PhysicsTest, AQuerySynchronisesOnlyTheCollidersThatMoved) {
   EXPECT_EQ(Physics::colliderSyncs(), settled + 1) << "and only once";
 }
 
+// A run of queries is brought up to date once, by its first query: a wall moved inside the run is still met at
+// its old place until the run ends (the runs are for callers that move nothing between their queries); a nested
+// run ends with the outer one; after it every query sees the moves again, and a step inside a run is up to date.
+TEST_F(PhysicsTest, AQueryRunIsBroughtUpToDateByItsFirstQueryOnly) {
+  BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1});
+  RaycastHit hit;
+  auto distance = [&] { return Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit) ? hit.distance : -1.0f; };
+  Physics::BeginQueryRun();
+  wall->transform()->localPosition = {0, 1, 20};  // before the run's first query: seen
+  EXPECT_NEAR(distance(), 19.5f, 1e-3);
+  wall->transform()->localPosition = {0, 1, 30};
+  Physics::BeginQueryRun();
+  EXPECT_NEAR(distance(), 19.5f, 1e-3) << "inside the run, the world as its first query found it";
+  Physics::EndQueryRun();
+  EXPECT_NEAR(distance(), 19.5f, 1e-3) << "the outer run goes on";
+  Physics::EndQueryRun();
+  EXPECT_NEAR(distance(), 29.5f, 1e-3) << "after the run: up to date again";
+  Physics::BeginQueryRun();
+  EXPECT_NEAR(distance(), 29.5f, 1e-3);
+  wall->transform()->localPosition = {0, 1, 40};
+  Steps(1);
+  EXPECT_NEAR(distance(), 39.5f, 1e-3) << "a step brings the world up to date";
+  Physics::EndQueryRun();
+  Physics::EndQueryRun();  // one End too many is ignored
+  wall->transform()->localPosition = {0, 1, 15};
+  EXPECT_NEAR(distance(), 14.5f, 1e-3);
+}
+
 TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
   BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "CriminalArea");
   area->gameObject()->AddComponent<ContactLog>(&log);

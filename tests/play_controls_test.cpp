@@ -4,9 +4,14 @@
 // path; results are read from the trace, as a script would.
 #include "support/mission_ui_fixture.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/focus_keys.h"
+#include "platform/input/input.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/widgets.h"
 #include "support/as_phone.h"
@@ -118,6 +123,55 @@ TEST_F(PlayControlsTest, MissionOneWonWithoutSkipClosesTheTutorialAndALateSkipDo
   EXPECT_TRUE(Events("popup", "name", "DogControls").empty());
   EXPECT_TRUE(Texts("TimeText").empty()) << "no countdown starts over the result panel";
   EXPECT_EQ(CriminalSpeed(), 0.0f);
+}
+
+// The tutorial opens with the focus on Skip; Return, Space and pad A each press it, and the key is spent on it:
+// Space does not bark as well once the controls come up. Then the rating prompt after a win opens on its first
+// star, and rating with the keys takes the focus on to the button the rating brought up.
+TEST_F(PlayControlsTest, SpaceReturnAndPadASkipTheTutorialAndTheRatingOpensOnTheFirstStar) {
+  FocusKeys keys(engine);
+  const std::pair<const char*, std::function<void()>> ways[] = {{"space", [] { Input::InjectKeyPress(Key::Space); }},
+                                                                {"return", [] { Input::InjectKeyPress(Key::Return); }},
+                                                                {"pad a", [] { Input::InjectPadPress(PadButton::A); }}};
+  for (const auto& [name, press] : ways) {
+    SCOPED_TRACE(name);
+    StartMission(1);
+    ASSERT_TRUE(RunUntil([&] { return !Events("popup", "name", "TutorialPanel").empty(); }, 8));
+    engine.RunFor(1);
+    std::vector<std::string> clicks;
+    for (const char* b : {"SkipButton", "BarkButton", "AttackButton"})
+      Find(b)->GetComponent<Button>()->onClick.AddListener([&clicks, b] { clicks.push_back(b); });
+    ASSERT_NE(UI::FocusedWidget(), nullptr);
+    EXPECT_EQ(UI::FocusedWidget()->gameObject()->name, "SkipButton");
+    events.clear();
+    press();
+    engine.RunFrames(3);
+    EXPECT_FALSE(Find("TutorialPanel")->activeInHierarchy()) << "skipped";
+    EXPECT_FALSE(Events("popup", "name", "DogControls").empty());
+    EXPECT_EQ(clicks, std::vector<std::string>{"SkipButton"}) << "the press was Skip's alone";
+    if (std::string(name) == "space") {
+      // Space once the controls are up barks as ever.
+      engine.RunFor(1);
+      Input::InjectKeyPress(Key::Space);
+      engine.RunFrames(3);
+      EXPECT_EQ(clicks, (std::vector<std::string>{"SkipButton", "BarkButton"}));
+    }
+  }
+
+  ui().MissionComplete();
+  ASSERT_TRUE(RunUntil([&] { return Find("RateUsPanel")->activeInHierarchy(); }, 8));
+  engine.RunFrames(2);
+  ASSERT_NE(UI::FocusedWidget(), nullptr);
+  EXPECT_EQ(UI::FocusedWidget()->gameObject()->name, "Star1");
+  Input::InjectKeyPress(Key::Right);
+  engine.RunFrames(2);
+  Input::InjectKeyPress(Key::Return);  // two stars
+  engine.RunFrames(2);
+  ASSERT_TRUE(Find("ThanksButton")->activeInHierarchy());
+  EXPECT_EQ(UI::FocusedWidget()->gameObject()->name, "ThanksButton");
+  Input::InjectKeyPress(Key::Return);
+  engine.RunFrames(2);
+  EXPECT_FALSE(Find("RateUsPanel")->activeInHierarchy()) << "thanks closes the prompt";
 }
 
 TEST_F(PlayControlsTest, TheFailureClosesTheTutorialToo) {

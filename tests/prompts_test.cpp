@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script_host.h"
 #include "game/pref_keys.h"
 #include "menu/bindings_view.h"
 #include "mission_ui/action_prompt.h"
@@ -216,6 +217,29 @@ TEST_F(PromptHudTest, CaptionsFlipBetweenKeysAndPadGlyphsAndATouchBringsTheOnScr
   EXPECT_TRUE(Find("Joystick")->activeInHierarchy());
   EXPECT_EQ(SizeOf("BarkButton"), bigBark);
   EXPECT_EQ(Caption("BarkKey"), "");
+}
+
+// The script's `pad-type` takes SDL's controller-type names, and the prompts wear that pad's glyphs at once.
+TEST_F(PromptHudTest, TheScriptsPadTypeChangesTheGlyphs) {
+  StartPlaying();
+  GameScriptHost host;
+  struct Case {
+    const char* type;
+    const char *bark, *attack, *pause;
+  } cases[] = {{"xbox360", "X", "A", "MENU"}, {"ps5", "\u25A1", "\u00D7", "OPTIONS"}, {"switchpro", "Y", "B", "+"},
+               {"xboxone", "X", "A", "MENU"}, {"ps3", "\u25A1", "\u00D7", "OPTIONS"}, {"joyconpair", "Y", "B", "+"},
+               {"unknown", "X", "A", "START"}};
+  EXPECT_EQ(Caption("BarkKey"), "SPACE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(host.PadType(c.type), std::nullopt);
+    engine.RunFrames(2);
+    EXPECT_EQ(Caption("BarkKey"), c.bark);
+    EXPECT_EQ(Caption("AttackKey"), c.attack);
+    EXPECT_EQ(Caption("PauseKey"), c.pause);
+  }
+  EXPECT_NE(host.PadType("dreamcast"), std::nullopt);
+  EXPECT_EQ(Caption("PauseKey"), "START") << "an unknown name changes nothing";
 }
 
 TEST_F(PromptHudTest, TheSmallPromptsStillTakeTheKeysAndThePadAsRebound) {

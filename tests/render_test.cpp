@@ -443,6 +443,72 @@ TEST_F(RenderTest, AMissingTextureAndFontFallBackWithALogLineNamingThem) {
   EXPECT_GT(white, 500);
 }
 
+// A material's rim light brightens a dark sphere's outline, where the surface turns from the eye, and leaves the
+// middle, which faces the eye, as it was.
+TEST_F(RenderTest, ARimLightBrightensTheOutlineNotTheMiddle) {
+  MeshBuilder ball;
+  ball.Ellipsoid({0, 0, 0}, {0.6f, 0.6f, 0.6f}, {0.2f, 0.15f, 0.1f, 1}, 24);
+  GameObject* go = GameObject::Create("Dog-dark ball");
+  go->transform().localPosition = Vec3(0, 1.3f, -3.0f);
+  auto* mr = go->AddComponent<MeshRenderer>(ball.Build("ball"), Material{});
+  const Vec3 centre(0, 1.3f, -3.0f);
+  // Seen from the camera, a point just inside the outline on the left and the middle (the nearest point).
+  const Vec3 eye(0, 2, -6);
+  const Vec3 toEye = glm::normalize(eye - centre);
+  const Vec3 side = glm::normalize(glm::cross(toEye, Vec3(0, 1, 0)));
+  const Vec3 edge = centre + side * 0.57f, middle = centre + toEye * 0.6f;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  const float edgeOff = BrightnessAt(px, w, h, edge), middleOff = BrightnessAt(px, w, h, middle);
+  mr->material.rimLight = 1.0f;
+  ASSERT_TRUE(Frame(px, w, h));
+  const float edgeOn = BrightnessAt(px, w, h, edge), middleOn = BrightnessAt(px, w, h, middle);
+  EXPECT_GT(edgeOn, edgeOff + 40) << "the outline is brighter";
+  EXPECT_NEAR(middleOn, middleOff, 12) << "the middle faces the eye: no rim";
+}
+
+// The benchmark's views of a frame: flat shading outputs the vertex × material colour, the counting frame says how
+// many fragments each pixel shaded (at least one: the ground or the sky), a steady frame uploads no texture and
+// binds a handful of programs, and a frame drawn straight to the window reads back as the offscreen one did.
+TEST_F(RenderTest, FlatCountedAndDirectFramesShowTheSameScene) {
+  std::vector<uint8_t> full, px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(full, w, h));
+  ASSERT_TRUE(Frame(full, w, h));
+  const RenderStats steady = renderer_->stats();
+  EXPECT_EQ(steady.textureUploads, 0);
+  EXPECT_GE(steady.programBinds, 2);  // at least the lit meshes and the sky
+  EXPECT_LE(steady.programBinds, 20);
+  EXPECT_FALSE(steady.drewToWindow);
+
+  // The red box's front face: its material × vertex colour, unlit.
+  Vec4 clip = camera_->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera_->ViewMatrix() *
+              Vec4(0, 0.6f, -0.6f, 1);
+  const int bx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w));
+  const int by = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(h));
+  renderer_->SetShading(Renderer::Shading::kFlat);
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_TRUE(Near(PixelAt(px, w, bx, by), {255, 26, 26}, 2));
+  EXPECT_FALSE(Near(PixelAt(full, w, bx, by), {255, 26, 26}, 8)) << "lit, the face is not its flat colour";
+
+  renderer_->SetShading(Renderer::Shading::kCountFragments);
+  ASSERT_TRUE(Frame(px, w, h));
+  const double fragments = renderer_->ShadedFragmentsPerPixel();
+  EXPECT_GE(fragments, 1.0);
+  EXPECT_LT(fragments, 1.5);
+  renderer_->SetShading(Renderer::Shading::kFull);
+
+  renderer_->SetDrawToWindow(true);
+  engine_.RunFrames(1);
+  EXPECT_TRUE(renderer_->stats().drewToWindow);
+  ASSERT_TRUE(renderer_->ReadPixels(px, w, h)) << "drawn once more offscreen for the read-back";
+  size_t differing = 0;
+  for (size_t i = 0; i < px.size(); i += 4)
+    if (!Near({px[i], px[i + 1], px[i + 2]}, {full[i], full[i + 1], full[i + 2]}, 2)) ++differing;
+  EXPECT_LT(differing, px.size() / 4 / 1000) << "the same picture";
+}
+
 TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
   for (int i = 0; i < 40; ++i)
     art::PlaceProp(art::Prop::SeatRow, nullptr,

@@ -42,7 +42,7 @@ TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
   std::string error;
   auto s = Script::Parse(
       "pad a\npad rightshoulder\npad-axis leftx -0.5\npad-axis triggerright 1\nfocus lost\nfocus gained\n"
-      "key f12\nkey lctrl\nkey-down up\nkey-up up\n",
+      "key f12\nkey lctrl\nkey-down up\nkey-up up\npad-type ps5\npad-type switchpro\n",
       "t.k9", &error);
   ASSERT_TRUE(s) << error;
   using Op = ScriptCommand::Op;
@@ -61,6 +61,8 @@ TEST(ScriptTest, GamepadFocusAndKeyCommandsParse) {
       {Op::Key, {"lctrl"}, {}},
       {Op::KeyHold, {"up", "down"}, {}},
       {Op::KeyHold, {"up", "up"}, {}},
+      {Op::PadType, {"ps5"}, {}},
+      {Op::PadType, {"switchpro"}, {}},
   };
   ASSERT_EQ(s->commands.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -98,6 +100,9 @@ TEST(ScriptTest, BadLinesAreRefusedWithFileAndLine) {
       {"focus maybe\n", "t.k9:1: usage: focus lost|gained"},
       {"key-down\n", "t.k9:1: usage: key-down NAME"},
       {"key-up left right\n", "t.k9:1: usage: key-up NAME"},
+      {"pad-type\n", "t.k9:1: usage: pad-type TYPE (unknown, xbox360"},
+      {"pad-type dreamcast\n", "t.k9:1: usage: pad-type TYPE"},
+      {"pad-type ps5 ps4\n", "t.k9:1: usage: pad-type TYPE"},
       // Times, positions and axes are finite; a time is never negative.
       {"wait nan\n", "t.k9:1: usage: wait SECONDS"},
       {"wait inf\n", "t.k9:1: usage: wait SECONDS"},

@@ -57,7 +57,8 @@ class SettingsTest : public ::testing::Test {
   test::TempDir dir;
 };
 
-// The quality stored (or none) and what the menu shows and applies when it opens.
+// The quality stored (or none) and what the menu shows and applies when it opens. With none stored the level in
+// use stays: it is the automatic choice for this machine (app/auto_quality.h), not a fixed default.
 struct QualityCase {
   const char* name;
   std::optional<int> stored;
@@ -89,7 +90,8 @@ TEST_P(SettingsQualityAtStart, AppliedAndShownWhenTheMenuOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsQualityAtStart,
-                         ::testing::Values(QualityCase{"FirstStart", std::nullopt, 0, 1, "Medium", 1},
+                         ::testing::Values(QualityCase{"FirstStart", std::nullopt, 0, 0, "Low", 0},
+                                           QualityCase{"FirstStartMedium", std::nullopt, 1, 1, "Medium", 1},
                                            QualityCase{"StoredHigh", 2, 1, 2, "High", 2},
                                            QualityCase{"StoredLow", 0, 2, 0, "Low", 0}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -13,6 +13,7 @@
 #include "platform/trace/trace.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/widgets.h"
 
 namespace k9 {
 namespace {
@@ -206,6 +207,71 @@ TEST_F(FocusTest, TheRingHidesWhenThePointerPressesAndReturnsWithTheNextKey) {
   Input::InjectPadPress(PadButton::DpUp);
   engine.RunFrames(1);
   EXPECT_TRUE(RingDrawn());
+}
+
+// A horizontal list of eight entries, three in view: the right arrow walks the focus past the view's edge and
+// the list scrolls to show each entry it lands on, wholly; Return then presses the entry it shows. Left walks
+// back and scrolls back. An entry the mouse scrolled away is scrolled back before a press reaches it. A list
+// under a pop-up's backdrop gives none of its entries the focus.
+TEST_F(FocusTest, TheFocusScrollsAListToTheEntryItMovesTo) {
+  GameObject* view = Element("View", {0, 0}, {600, 120});
+  auto* list = view->AddComponent<ScrollRect>();
+  list->horizontal = true, list->vertical = false;
+  GameObject* content = GameObject::Create("Content", &view->transform());
+  UIElement* ce = content->AddComponent<UIElement>();
+  ce->size = {1600, 120};
+  ce->anchorMin = ce->anchorMax = ce->pivot = Vec2{0, 0.5f};
+  list->content = Ref<UIElement>(ce);
+  std::vector<Button*> entries;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "Entry" + std::to_string(i);
+    Button* b = MakeButton(name.c_str(), {100 + 200.0f * i - 800, 0}, "OnA", i, &content->transform());
+    entries.push_back(b);
+  }
+  Button* below = MakeButton("Below", {0, -200}, "OnB", 0);
+  const Rect shown = view->GetComponent<UIElement>()->CanvasRect();
+  auto inView = [&](Button* b) {
+    const Rect r = b->GetComponent<UIElement>()->CanvasRect();
+    return r.x >= shown.x - 0.01f && r.x + r.width <= shown.x + shown.width + 0.01f;
+  };
+  ASSERT_TRUE(inView(entries[0]));
+  ASSERT_FALSE(inView(entries[3]));
+  EXPECT_EQ(FocusableNames().size(), 9u) << "entries out of view can take the focus";
+  ASSERT_TRUE(UI::SetFocus(entries[0]));
+  for (int i = 1; i < 8; ++i) {
+    Input::InjectKeyPress(Key::Right);
+    engine.RunFrames(2);
+    ASSERT_EQ(NameOf(UI::FocusedWidget()), NameOf(entries[i]));
+    EXPECT_TRUE(inView(entries[i])) << "entry " << i << " scrolled into view";
+  }
+  EXPECT_FALSE(inView(entries[0]));
+  handlers->calls.clear();
+  Input::InjectKeyPress(Key::Return);
+  engine.RunFrames(2);
+  EXPECT_EQ(handlers->calls, std::vector<std::string>{"OnA7"});
+  for (int i = 0; i < 7; ++i) {
+    Input::InjectKeyPress(Key::Left);
+    engine.RunFrames(2);
+  }
+  EXPECT_EQ(NameOf(UI::FocusedWidget()), "Entry0");
+  EXPECT_TRUE(inView(entries[0]));
+
+  // The mouse drags the list to its end, leaving the focused first entry out of view; Return scrolls it back
+  // and presses it.
+  UI::Drag(shown.center(), shown.center() - Vec2{1200, 0}, 0);
+  ASSERT_FALSE(inView(entries[0]));
+  ASSERT_EQ(NameOf(UI::FocusedWidget()), "Entry0");
+  handlers->calls.clear();
+  Input::InjectKeyPress(Key::Return);
+  engine.RunFrames(2);
+  EXPECT_EQ(handlers->calls, std::vector<std::string>{"OnA0"});
+  EXPECT_TRUE(inView(entries[0]));
+
+  // Under a backdrop the list is out of reach, scrolled or not; only the pop-up's own button is left.
+  GameObject* backdrop = Element("Backdrop", {0, 0}, {1280, 720});
+  MakeButton("PopUpOk", {0, -250}, "OnB", 1, &backdrop->transform());
+  (void)below;
+  EXPECT_EQ(FocusableNames(), std::vector<std::string>{"PopUpOk"});
 }
 
 // The game's keys and pad: arrows, d-pad and stick move; Return, Space and pad A press; left and right move a

@@ -134,6 +134,62 @@ TEST_F(UITest, RectanglesFollowAnchorsPivotsAndTheChainOfScales) {
   UI::SetScreenSize(1280, 720);
 }
 
+// The interface scale grows every element and its text about the canvas, keeps corner anchors on the screen's
+// corners, and a press still lands where the grown button is drawn.
+TEST_F(UITest, TheInterfaceScaleGrowsEverythingAndKeepsTheCorners) {
+  UI::SetScreenSize(1280, 800);
+  Button* centre = MakeButton("Centre", {0, 0}, "OnPlay");
+  GameObject* corner = Element("Corner", {-10, -10}, {100, 40});
+  UIElement* ce = corner->GetComponent<UIElement>();
+  ce->anchorMin = ce->anchorMax = ce->pivot = Vec2{1, 1};  // 10 units in from the top-right corner
+  EXPECT_EQ(UI::InterfaceScale(), 1.0f) << "a new UI system starts at 100 %";
+  for (float scale : {1.0f, 1.25f, 1.5f}) {
+    UI::SetInterfaceScale(scale);
+    const Rect b = centre->GetComponent<UIElement>()->CanvasRect();
+    EXPECT_NEAR(b.width, 200 * scale, 1e-3) << scale;
+    EXPECT_NEAR(b.height, 80 * scale, 1e-3) << scale;
+    EXPECT_NEAR(b.center().x, 640, 1e-3) << scale;
+    EXPECT_NEAR(b.center().y, 400, 1e-3) << scale;
+    EXPECT_NEAR(centre->GetComponent<UIElement>()->WorldScale().y, scale, 1e-4) << "text grows with it";
+    const Rect c = ce->CanvasRect();
+    EXPECT_NEAR(c.max().x, 1280 - 10 * scale, 1e-3) << scale;
+    EXPECT_NEAR(c.max().y, 800 - 10 * scale, 1e-3) << scale;
+    EXPECT_NEAR(c.width, 100 * scale, 1e-3) << scale;
+    // Just inside the grown edge, past where the 100 % button ended.
+    screen->calls.clear();
+    UI::Tap(Vec2{640 + 100 * scale - 2, 400});
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"OnPlay"}) << scale;
+  }
+  // A box laid out for more room than 150 % leaves on this window (853 × 533 units) shrinks to fit, offset and
+  // all, while a stretching panel that asks for it still spans the screen.
+  GameObject* box = Element("Box", {0, 100}, {860, 400});
+  box->GetComponent<UIElement>()->fit = {900, 640};
+  GameObject* full = Element("Full", {0, 0}, {0, 0});
+  UIElement* fe = full->GetComponent<UIElement>();
+  fe->anchorMin = {0, 0}, fe->anchorMax = {1, 1}, fe->fit = {1280, 720};
+  GameObject* label = Element("Label", {0, 0}, {200, 40}, &full->transform());
+  UI::SetInterfaceScale(1.0f);
+  EXPECT_EQ(box->GetComponent<UIElement>()->CanvasRect(), (Rect{210, 300, 860, 400})) << "room enough at 100 %";
+  UI::SetInterfaceScale(1.5f);
+  const float f = (800 / 1.5f) / 640;  // the height is what runs short
+  const Rect br = box->GetComponent<UIElement>()->CanvasRect();
+  EXPECT_NEAR(br.height, 400 * 1.5f * f, 1e-2);
+  EXPECT_NEAR(br.center().y, 400 + 100 * 1.5f * f, 1e-2);
+  EXPECT_GE(br.y, 0);
+  EXPECT_LE(br.max().y, 800);
+  const Rect fr = fe->CanvasRect();
+  EXPECT_NEAR(fr.x, 0, 1e-3);
+  EXPECT_NEAR(fr.y, 0, 1e-3);
+  EXPECT_NEAR(fr.width, 1280, 1e-2);
+  EXPECT_NEAR(fr.height, 800, 1e-2);
+  EXPECT_NEAR(label->GetComponent<UIElement>()->WorldScale().y, 1.0f, 1e-4) << "a 1280 x 720 layout stays at 100 %";
+  UI::SetInterfaceScale(3);
+  EXPECT_EQ(UI::InterfaceScale(), UI::kMaxInterfaceScale);
+  UI::SetInterfaceScale(0.2f);
+  EXPECT_EQ(UI::InterfaceScale(), UI::kMinInterfaceScale);
+  UI::SetScreenSize(1280, 720);
+}
+
 // A button spoilt in each of the ways that stop a click, and one normal one: only the normal one is clicked, by
 // tap and by press.
 TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnIsClicked) {

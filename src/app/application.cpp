@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads/ads_content.h"
+#include "app/auto_quality.h"
 #include "app/focus_keys.h"
 #include "app/scenes.h"
 #include "app/script_host.h"
@@ -161,7 +162,7 @@ std::filesystem::path DefaultSettingsFile() {
 
 std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode) {
   AppOptions o;
-  std::string dataDir, contentDir, settings, script, trace;
+  std::string dataDir, contentDir, settings, script, trace, frameLog;
   CLI::App app{"Airport K9: a police sniffer dog at an airport"};
   app.name("airport-k9");
   app.formatter(std::make_shared<HelpFormatter>());
@@ -180,6 +181,9 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
       ->type_name("FILE");
   app.add_option("--script", script, "Script to run (one command a line)")->type_name("FILE");
   app.add_option("--trace", trace, "Write the trace (JSON lines) to this file")->type_name("FILE");
+  app.add_option("--frame-log", frameLog,
+                 "Write when each frame was shown and how long it took (one line a frame) to this file")
+      ->type_name("FILE");
   app.add_option("--fps", o.fps, "Frames per second of the simulated clock")
       ->check(CLI::Range(1.0, 1000.0).description(""))
       ->type_name("N");
@@ -255,6 +259,7 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   }
   o.scriptFile = script;
   o.traceFile = trace;
+  o.frameLogFile = frameLog;
   return o;
 }
 
@@ -291,6 +296,10 @@ int SetUp(const AppOptions& o, Opened& opened) {
     return kExitBadInput;
   }
   Paths::SetDataDir(o.dataDir);
+  // The player's own runs keep their caches in the XDG cache folder; a data folder of the run's own (--data-dir:
+  // tests, a second profile) keeps them inside it, so that such a run writes nowhere else.
+  const std::filesystem::path xdgCache = Paths::XdgDir("XDG_CACHE_HOME", ".cache");
+  Paths::SetCacheDir(o.dataDir == DefaultDataDir() && !xdgCache.empty() ? xdgCache : o.dataDir / "cache");
   if (!o.settingsFile.empty() && !Settings::Current().Load(o.settingsFile, &error)) {
     std::cerr << "airport-k9: " << error << "\n";
     return kExitBadInput;
@@ -404,6 +413,7 @@ struct LoopParts {
   SystemClock* systemClock;  // null on the simulated clock
   ScriptRunner* runner;
   const DisplaySettings* display;  // the frame cap to keep; null: no pacing (headless runs)
+  AutoQuality* autoQuality;        // the automatic quality, timing frames in play; null: headless runs
 };
 
 // Whether a mission is being played: a paused mission shows a menu, and menus are paced as menus.
@@ -412,6 +422,43 @@ bool MissionShowing() {
   GameManager* gm = GameManager::Instance();
   return scene && scene->name() == "GamePlay" && !(gm && gm->IsGamePaused);
 }
+
+// --frame-log: one line a shown frame, "<shown at> <frame ms> <scene>", the time in microseconds of the steady
+// clock (the system's monotonic clock, the same for every process, so that a benchmark can set a frame against
+// the moment it started the game), the frame time from the frame before (the first: from the start of main), and
+// the active scene. Written as it goes, so that a run that is stopped still leaves its frames.
+class FrameLog {
+ public:
+  explicit FrameLog(const std::filesystem::path& file) {
+    if (file.empty()) return;
+    out_ = std::fopen(file.c_str(), "w");
+    if (out_) std::fprintf(out_, "# shown_at_us frame_ms scene\n");
+  }
+  ~FrameLog() {
+    if (out_) std::fclose(out_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+  bool open() const { return out_ != nullptr; }
+  void Shown() {
+    if (!out_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const Scene* scene = SceneManager::GetActiveScene();
+    std::fprintf(out_, "%lld %.3f %s\n", static_cast<long long>(Micros(now)),
+                 std::chrono::duration<double, std::milli>(now - last_).count(), scene ? scene->name().c_str() : "-");
+    std::fflush(out_);
+    last_ = now;
+  }
+  // When main began: the first frame's time is measured from it.
+  static inline std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+ private:
+  static long long Micros(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  }
+  std::FILE* out_ = nullptr;
+  std::chrono::steady_clock::time_point last_ = started;
+};
 
 // Keeps a frame to the cap by sleeping out the rest of it, and measures the frame rate the counter shows.
 class FramePacer {
@@ -444,6 +491,9 @@ int Loop(const AppOptions& o, const LoopParts& run) {
   bool screenshotDone = false;
   int exitCode = kExitOk;
   FramePacer pacer;
+  FrameLog frameLog(o.frameLogFile);
+  if (!o.frameLogFile.empty() && !frameLog.open())
+    std::cerr << "airport-k9: cannot write the frame log " << o.frameLogFile.string() << "\n";
   while (!run.engine.quitRequested() && !gStopSignal) {
     if (autoplay.MissionOver(run.runner != nullptr)) break;
     if (run.runner) {
@@ -457,9 +507,15 @@ int Loop(const AppOptions& o, const LoopParts& run) {
       run.renderer->SetSuspended(run.window->minimised());
       run.renderer->SetSurfaceSize(run.window->drawableWidth(), run.window->drawableHeight());
     }
+    const auto workStart = std::chrono::steady_clock::now();
     run.engine.Frame();
     if (ContentFailed(exitCode)) break;
     if (run.window && !o.headless) run.window->Present();
+    if (run.autoQuality)
+      run.autoQuality->Frame(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(),
+          MissionShowing());
+    frameLog.Shown();
     if (run.display) pacer.EndFrame(*run.display);
     if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
       screenshotDone = true;
@@ -488,6 +544,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   // The engine services, before any scene: input first (it feeds the UI), audio silent when headless.
   InputSystem input(engine, InputSystemConfig{.useSdl = window != nullptr});
   UISystem ui(engine);
+  ApplyStoredUiScale();
   // The UI system starts at the reference size; a window opened at another size reports no resize of its own.
   if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
   FocusKeys focusKeys(engine);
@@ -525,6 +582,13 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   DisplaySettings display = DisplaySettings::Load();
   int fpsOverlay = 0;
   const bool windowed = window && !o.headless;
+  // In a window the frame goes straight to it, and the quality is picked for this machine unless the player
+  // chose one.
+  std::optional<AutoQuality> autoQuality;
+  if (windowed && renderer) {
+    renderer->SetDrawToWindow(true);
+    autoQuality.emplace(*renderer);
+  }
   if (windowed) {
     const WindowSize desktop = window->desktopSize();
     Display::SetDesktopSize(desktop.width, desktop.height);
@@ -552,8 +616,8 @@ int RunEngine(const AppOptions& o, Opened& opened) {
     if (!ContentFailed(exitCode)) std::cerr << "airport-k9: " << error << "\n";
     exitCode = kExitBadInput;
   } else {
-    exitCode = Loop(
-        o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr, windowed ? &display : nullptr});
+    exitCode = Loop(o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr,
+                        windowed ? &display : nullptr, autoQuality ? &*autoQuality : nullptr});
   }
   if (windowed) {
     // The window keeps its size, place and mode for the next start.

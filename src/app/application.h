@@ -16,6 +16,7 @@ struct AppOptions {
   std::filesystem::path settingsFile;  // empty: none (the player's own is filled in when present)
   std::filesystem::path scriptFile;
   std::filesystem::path traceFile;
+  std::filesystem::path frameLogFile;  // each shown frame's time, one line a frame (see FrameLog)
   double fps = 60;
   unsigned seed = 0;
   int mission = 0;  // 0: start at the boot scene

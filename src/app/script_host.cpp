@@ -1,5 +1,7 @@
 #include "app/script_host.h"
 
+#include <utility>
+
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
@@ -61,6 +63,24 @@ std::optional<std::string> GameScriptHost::PadAxis(const std::string& axis, floa
   if (!a) return "no gamepad axis named \"" + axis + "\"";
   if (value < -1 || value > 1) return "gamepad axis values must lie in -1..1";
   Input::HoldPadAxis(*a, value);
+  return std::nullopt;
+}
+
+// The family each SDL controller type wears, as the input system reads a real pad's type.
+std::optional<std::string> GameScriptHost::PadType(const std::string& type) {
+  static constexpr std::pair<const char*, PadFamily> kFamilies[] = {
+      {"xbox360", PadFamily::Xbox},        {"xboxone", PadFamily::Xbox},         {"ps3", PadFamily::PlayStation},
+      {"ps4", PadFamily::PlayStation},     {"ps5", PadFamily::PlayStation},      {"switchpro", PadFamily::Nintendo},
+      {"joyconleft", PadFamily::Nintendo}, {"joyconright", PadFamily::Nintendo}, {"joyconpair", PadFamily::Nintendo}};
+  PadFamily family = PadFamily::Generic;  // unknown, virtual, luna, stadia, shield
+  bool known = false;
+  for (const char* name : kPadTypes) known = known || type == name;
+  if (!known) return "no controller type named \"" + type + "\"";
+  for (const auto& [name, f] : kFamilies)
+    if (type == name) family = f;
+  // The player has that pad in hand: the prompts show its glyphs from now on.
+  Input::SetPadFamily(family);
+  Input::NoteDevice(InputDevice::Gamepad);
   return std::nullopt;
 }
 

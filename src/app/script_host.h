@@ -24,6 +24,7 @@ class GameScriptHost : public ScriptHost {
   std::optional<std::string> Axis(float h, float v) override;
   std::optional<std::string> Pad(const std::string& button) override;
   std::optional<std::string> PadAxis(const std::string& axis, float value) override;
+  std::optional<std::string> PadType(const std::string& type) override;
   std::optional<std::string> Focus(bool gained) override;
   std::optional<std::string> Screenshot(const std::filesystem::path& file) override;
   std::optional<std::string> TextOf(const std::string& name, std::string* error) override;

@@ -17,6 +17,11 @@ struct Window::Impl {
   bool fullscreen = false;
   WindowMode mode = WindowMode::Windowed;
   bool offscreen = false;
+  // The windowed place asked for, checked again once the window manager has framed the window (see
+  // SettlePlacement); tries left.
+  bool placed = false;  // the stored place was applied (once, at start)
+  bool placing = false;
+  int wantX = 0, wantY = 0, placeTries = 0;
   struct Listener {
     int id;
     std::function<void(const SDL_Event&)> fn;
@@ -109,7 +114,23 @@ bool Window::PumpEvents() {
     }
     for (auto& l : impl_->listeners) l.fn(e);
   }
+  SettlePlacement();
   return open;
+}
+
+// A window placed before the window manager framed it lands off by the frame (its title bar), and a stored place
+// would creep down a bar's height each start. Once framed, SDL knows the frame: the place is asked again until
+// the window reports the place it was given.
+void Window::SettlePlacement() {
+  if (!impl_->placing) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(impl_->window, &x, &y);
+  if ((x == impl_->wantX && y == impl_->wantY) || impl_->placeTries <= 0 || impl_->mode != WindowMode::Windowed) {
+    impl_->placing = false;
+    return;
+  }
+  --impl_->placeTries;
+  SDL_SetWindowPosition(impl_->window, impl_->wantX, impl_->wantY);
 }
 
 void Window::Present() {
@@ -152,9 +173,21 @@ void Window::Apply(const DisplaySettings& s) {
   }
   if (s.mode == WindowMode::Windowed) {
     SDL_SetWindowFullscreen(w, 0);
-    SDL_SetWindowSize(w, s.width, s.height);
-    if (s.x != DisplaySettings::kUnsetPosition && s.y != DisplaySettings::kUnsetPosition)
-      SDL_SetWindowPosition(w, s.x, s.y);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    if (width != s.width || height != s.height) SDL_SetWindowSize(w, s.width, s.height);
+    // The stored place at start only: a later change (vsync, the cap) leaves a window the player moved where it is.
+    if (!impl_->placed) {
+      impl_->placed = true;
+      if (s.x != DisplaySettings::kUnsetPosition && s.y != DisplaySettings::kUnsetPosition) {
+        SDL_SetWindowPosition(w, s.x, s.y);
+        impl_->placing = true;
+        impl_->wantX = s.x, impl_->wantY = s.y;
+        impl_->placeTries = 30;  // frames: the window manager frames the window within a few
+      } else {
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);  // no place stored yet
+      }
+    }
     impl_->fullscreen = false;
   } else {
     // Exclusive fullscreen takes the windowed size as the screen mode; borderless covers the desktop as it is.

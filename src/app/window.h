@@ -62,6 +62,7 @@ class Window {
   void RemoveListener(int id);
 
  private:
+  void SettlePlacement();
   Window() = default;
   struct Impl;
   std::unique_ptr<Impl> impl_;

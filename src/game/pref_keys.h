@@ -8,6 +8,7 @@
 //   <mission Name>"_isLocked"   int     mission complete, first run (0)    GameManager at start (0 = open)
 //   <mission Name>"_earnedStars" int    first run (0)                      nobody
 //   "_Quality"                  int     settings save                      settings controls
+//   "_autoQuality", "_autoQualityWhy"  int, string  the quality governor (app)  app at start, DISPLAY page
 //   "_bgMusicVolume"            float   SoundManager                       SoundManager, settings
 //   "_soundVolume"              float   SoundManager                       SoundManager, settings
 //   "_masterVolume"             float   SoundManager (dB, like the two above)  SoundManager, settings
@@ -35,6 +36,8 @@ inline constexpr std::string_view UpdatedVehicle = "_UpdatedVehicle";
 inline constexpr std::string_view IsLockedSuffix = "_isLocked";
 inline constexpr std::string_view EarnedStarsSuffix = "_earnedStars";
 inline constexpr std::string_view Quality = "_Quality";
+inline constexpr std::string_view AutoQuality = "_autoQuality";        // a step of kQualitySteps
+inline constexpr std::string_view AutoQualityWhy = "_autoQualityWhy";  // why the governor picked it
 inline constexpr std::string_view BgMusicVolume = "_bgMusicVolume";
 inline constexpr std::string_view SoundVolume = "_soundVolume";
 inline constexpr std::string_view MasterVolume = "_masterVolume";

@@ -202,7 +202,9 @@ void BuildSettingsView(GameObject& go, const Json& f, ContentContext& ctx) {
                             {"windowSizeLabel", &v->windowSizeLabel},
                             {"vsyncLabel", &v->vsyncLabel},
                             {"frameCapLabel", &v->frameCapLabel},
-                            {"fpsLabel", &v->fpsLabel}})
+                            {"fpsLabel", &v->fpsLabel},
+                            {"uiScaleLabel", &v->uiScaleLabel},
+                            {"graphicsChoiceLabel", &v->graphicsChoiceLabel}})
     Field(f, ctx, key, *field);
   Field(f, ctx, "lookSpeedLabel", v->lookSpeedLabel);
   Field(f, ctx, "invertLookLabel", v->invertLookLabel);

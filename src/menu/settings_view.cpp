@@ -17,6 +17,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/widgets.h"
 #include "settings/display_settings.h"
+#include "settings/quality_governor.h"
 
 namespace k9 {
 
@@ -49,6 +50,7 @@ void SettingsView::Awake() {
   reg("OnVsyncButtonClick", [this](int) { OnVsyncButtonClick(); });
   reg("OnFrameCapButtonClick", [this](int) { OnFrameCapButtonClick(); });
   reg("OnFpsButtonClick", [this](int) { OnFpsButtonClick(); });
+  reg("OnUiScaleButtonClick", [this](int) { OnUiScaleButtonClick(); });
 }
 
 void SettingsView::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -93,6 +95,8 @@ void SettingsView::ShowDisplay() {
   if (vsyncLabel) vsyncLabel->text = VsyncLabel(s.vsync);
   if (frameCapLabel) frameCapLabel->text = FrameCapLabel(s.frameCap);
   if (fpsLabel) fpsLabel->text = FpsLabel(s.showFps);
+  if (uiScaleLabel) uiScaleLabel->text = UiScaleLabel(s.uiScale);
+  if (graphicsChoiceLabel) graphicsChoiceLabel->text = GraphicsChoiceLine();
 }
 
 void SettingsView::OnDisplayButtonClick() {
@@ -160,6 +164,15 @@ void SettingsView::OnFrameCapButtonClick() {
 
 void SettingsView::OnFpsButtonClick() {
   ChangeDisplay([](DisplaySettings& s) { s.showFps = !s.showFps; });
+  ShowDisplay();
+}
+
+// The next scale up, round to 100 % after the largest; every screen grows at once.
+void SettingsView::OnUiScaleButtonClick() {
+  ChangeDisplay([](DisplaySettings& s) {
+    const auto* at = std::find(std::begin(kUiScales), std::end(kUiScales), s.uiScale);
+    s.uiScale = (at == std::end(kUiScales) || at + 1 == std::end(kUiScales)) ? kUiScales[0] : *(at + 1);
+  });
   ShowDisplay();
 }
 

@@ -50,6 +50,8 @@ class SettingsView : public Component {
   Ref<Text> vsyncLabel;
   Ref<Text> frameCapLabel;
   Ref<Text> fpsLabel;
+  Ref<Text> uiScaleLabel;
+  Ref<Text> graphicsChoiceLabel;  // what the automatic quality picked and why, or the player's own choice
 
   void SetDefaults();
   void OnBgMusicVolumeSliderClick();
@@ -71,6 +73,7 @@ class SettingsView : public Component {
   void OnVsyncButtonClick();
   void OnFrameCapButtonClick();
   void OnFpsButtonClick();
+  void OnUiScaleButtonClick();
 
   void Awake() override;
   void Start() override;

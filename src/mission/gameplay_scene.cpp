@@ -18,6 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera_rigs.h"
+#include "platform/render/renderer.h"
 
 namespace k9 {
 namespace {
@@ -225,6 +226,8 @@ bool BuildAirportNavMesh(const Scene& scene) {
   NavBuildInput input;
   input.name = "GamePlay airport";
   input.scene = &scene;
+  // Rebuilt only when the content (or the build's code) changes: each mission's mesh is kept in the cache folder.
+  input.cached = true;
   std::function<void(GameObject*)> visit = [&](GameObject* go) {
     auto* box = go->GetComponent<BoxCollider>();
     auto* visual = go->GetComponent<Visual>();
@@ -271,6 +274,13 @@ void InstallCameraCast() {
     RaycastHit hit;
     if (!Physics::SphereCast(from, radius, direction, maxDistance, &hit, solid)) return std::nullopt;
     return hit.distance;
+  });
+  // The camera's casts of one late update see the same world: it is brought up to date once for them.
+  SetCameraCastRun([](bool begin) {
+    if (begin)
+      Physics::BeginQueryRun();
+    else
+      Physics::EndQueryRun();
   });
   SetCameraLook([] { return Input::LookDelta(); });
 }
@@ -321,6 +331,10 @@ void BuildGamePlay(SceneBuilder& builder) {
   Scene* scene = &builder.scene();
   builder.AddStep("navigation mesh", [scene] {
     if (!BuildAirportNavMesh(*scene)) LogError("GamePlay: the airport's navigation mesh could not be built");
+  });
+  // The interface's glyph sheets now, in the loading screen, rather than in the frame a panel first shows.
+  builder.AddStep("interface text", [scene] {
+    if (Renderer* renderer = Renderer::Current()) renderer->PrepareText(*scene);
   });
 }
 }  // namespace

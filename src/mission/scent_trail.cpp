@@ -46,6 +46,7 @@ void ScentTrail::Clear() {
   GlowOn(nullptr);
   prints_.clear();
   laid_.clear();
+  laidOut_ = false;
   route_.clear();
   planned_ = nullptr;
   DrawPrints();
@@ -86,6 +87,7 @@ void ScentTrail::Refresh() {
     nextPlan_ = Time::time + replanSeconds;
   }
   const float strength = Strength();
+  if (strength > 0 && !laidOut_) Layout();
   Shade(strength);
   GlowOn(showing() ? target : nullptr);
   DrawPrints();
@@ -98,13 +100,14 @@ void ScentTrail::Plan(GameObject* target) {
   if (NavMesh::CalculatePath(from, target->transform().position(), plan_))
     route_.assign(plan_.corners.begin(), plan_.corners.end());
   if (Minimap* map = Minimap::Instance()) map->SetRoute(route_);
-  Layout();
+  laidOut_ = false;  // laid out when next shown: the route is planned all the time, for the minimap
 }
 
 // Paw prints every printSpacing along the route's corners, turned along the leg they lie on and stepping left
 // and right of it, each moved onto the walkable floor where a step to the side would leave it (the route runs
 // along the floor's edge round corners).
 void ScentTrail::Layout() {
+  laidOut_ = true;
   laid_.clear();
   along_.clear();
   const float spacing = std::max(printSpacing, 0.2f);

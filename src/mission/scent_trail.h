@@ -69,6 +69,7 @@ class ScentTrail : public Component {
   std::vector<Print> prints_;
   std::vector<Print> laid_;   // the prints along the route, alpha 1 (what prints_ shows, before shading)
   std::vector<float> along_;  // each laid print's distance from the dog along the route, metres
+  bool laidOut_ = false;      // laid_ follows route_ (laid out only while the trail shows: each print asks the mesh)
   std::vector<Vec3> route_;
   NavPath plan_;                        // the last plan's path, kept so that planning again reuses its memory
   std::vector<Ref<GameObject>> looks_;  // drawn prints (renderer only), reused

@@ -218,7 +218,8 @@ void PlayUI::ReadActionKeys(const GameManager& gm) {
       rate->Thanks();
       return;
     }
-  if (paused || gm.IsGameEnded) return;
+  // A key that just pressed the focused button (Space or pad A on Skip) is spent on it.
+  if (paused || gm.IsGameEnded || UI::FocusPressedThisFrame()) return;
   static constexpr std::pair<Action, const char*> kKeys[] = {{Action::Bark, "OnBarkButtonClick"},
                                                              {Action::Attack, "OnAttackButtonClick"},
                                                              {Action::PickBag, "OnPickBagButtonClick"},

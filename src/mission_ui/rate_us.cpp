@@ -6,6 +6,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/events.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
@@ -44,6 +45,9 @@ void RateUs::Rate(int value) {
   bool good = value >= 4;
   if (SubmitButton) SubmitButton->SetActive(good);
   if (ThanksButton) ThanksButton->SetActive(!good);
+  // A player on keys or a pad goes on to the button the rating brought up (the prompt opened on the first star).
+  if (GameObject* next = good ? SubmitButton : ThanksButton)
+    if (auto* button = next->GetComponent<Button>()) UI::SetFocus(button);
 }
 
 void RateUs::Submit() {

@@ -5,6 +5,7 @@
 
 #include "game/pref_keys.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 
 namespace k9 {
 namespace {
@@ -21,6 +22,9 @@ DisplayState& State() {
 }
 
 bool KnownCap(int cap) { return std::find(std::begin(kFrameCaps), std::end(kFrameCaps), cap) != std::end(kFrameCaps); }
+bool KnownScale(int percent) {
+  return std::find(std::begin(kUiScales), std::end(kUiScales), percent) != std::end(kUiScales);
+}
 
 }  // namespace
 
@@ -36,6 +40,8 @@ DisplaySettings DisplaySettings::Load() {
   const int cap = Prefs::GetInt(PrefKeys::FrameCap, s.frameCap);
   if (KnownCap(cap)) s.frameCap = cap;
   s.showFps = Prefs::GetInt(PrefKeys::ShowFps, 0) == 1;
+  const int scale = Prefs::GetInt(kUiScaleKey, s.uiScale);
+  if (KnownScale(scale)) s.uiScale = scale;
   return s;
 }
 
@@ -48,10 +54,12 @@ void DisplaySettings::Save() const {
   Prefs::SetInt(PrefKeys::Vsync, vsync ? 1 : 0);
   Prefs::SetInt(PrefKeys::FrameCap, frameCap);
   Prefs::SetInt(PrefKeys::ShowFps, showFps ? 1 : 0);
+  Prefs::SetInt(kUiScaleKey, uiScale);
 }
 
 void DisplaySettings::Store() const {
   Save();
+  UI::SetInterfaceScale(static_cast<float>(uiScale) / 100.0f);
   if (State().apply) State().apply(*this);
 }
 
@@ -94,6 +102,10 @@ std::string FrameCapLabel(int frameCap) {
 }
 
 std::string FpsLabel(bool on) { return on ? "FPS COUNTER: ON" : "FPS COUNTER: OFF"; }
+
+std::string UiScaleLabel(int percent) { return "UI SCALE: " + std::to_string(percent) + " %"; }
+
+void ApplyStoredUiScale() { UI::SetInterfaceScale(static_cast<float>(DisplaySettings::Load().uiScale) / 100.0f); }
 
 namespace Display {
 void SetApplier(std::function<void(const DisplaySettings&)> apply) { State().apply = std::move(apply); }

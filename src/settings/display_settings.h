@@ -1,13 +1,15 @@
-// DisplaySettings: the desktop window's mode, windowed size and place, vsync, the frame cap and the frame counter,
-// as the preference store keeps them ("_windowMode", "_windowWidth", "_windowHeight", "_windowX", "_windowY",
-// "_vsync", "_frameCap", "_showFps"). The controls screen's DISPLAY page changes them (Store applies at once);
-// the application applies them to the window at start, remembers the window's size, place and mode at exit, and
-// paces its frames with TargetFrameSeconds. Headless runs have no window: choices are stored, nothing applies.
+// DisplaySettings: the desktop window's mode, windowed size and place, vsync, the frame cap, the frame counter and
+// the interface scale, as the preference store keeps them ("_windowMode", "_windowWidth", "_windowHeight",
+// "_windowX", "_windowY", "_vsync", "_frameCap", "_showFps", "_uiScale"). The controls screen's DISPLAY page changes
+// them (Store applies at once); the application applies them to the window at start, remembers the window's size, place
+// and mode at exit, and paces its frames with TargetFrameSeconds. Headless runs have no window: choices are stored,
+// nothing applies.
 //
 // Main thread only; the applier is the application's and lives as long as its window.
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace k9 {
@@ -29,14 +31,22 @@ struct DisplaySettings {
   bool vsync = true;
   int frameCap = 0;  // frames a second in a mission; 0 uncapped
   bool showFps = false;
+  int uiScale = 100;  // per cent, one of kUiScales: every screen's interface (UI::SetInterfaceScale)
 
   // What is stored, with the defaults above for what is not (an unknown mode or cap reads as the default).
   static DisplaySettings Load();
   // Stores every field (the store is saved by the caller's save point).
   void Save() const;
-  // Stores and hands the settings to the applier (the window), when there is one.
+  // Stores, sets the interface scale, and hands the settings to the applier (the window), when there is one.
   void Store() const;
 };
+
+// The stored interface scale in per cent (read with the window's keys, kept by the same DISPLAY page).
+inline constexpr std::string_view kUiScaleKey = "_uiScale";
+// The interface scales the DISPLAY page steps through, in per cent.
+inline constexpr int kUiScales[] = {100, 110, 125, 150};
+// Sets the UI's interface scale from the stored choice (at start; Store does it on every change).
+void ApplyStoredUiScale();
 
 // The caps the DISPLAY page steps through, in order; 0 is uncapped.
 inline constexpr int kFrameCaps[] = {30, 60, 120, 0};
@@ -54,12 +64,13 @@ inline constexpr WindowSize kWindowSizes[] = {{960, 540},  {1280, 720},  {1280, 
 std::vector<WindowSize> WindowSizesFitting(int displayWidth, int displayHeight);
 
 // The DISPLAY page's labels: "MODE: WINDOWED", "SIZE: 1280 x 720", "VSYNC: ON", "FRAME CAP: 60" /
-// "FRAME CAP: NONE", "FPS COUNTER: OFF".
+// "FRAME CAP: NONE", "FPS COUNTER: OFF", "UI SCALE: 125 %".
 std::string ModeLabel(WindowMode mode);
 std::string SizeLabel(int width, int height);
 std::string VsyncLabel(bool on);
 std::string FrameCapLabel(int frameCap);
 std::string FpsLabel(bool on);
+std::string UiScaleLabel(int percent);  // "UI SCALE: 125 %"
 
 namespace Display {
 // The application's hook: applies settings to the window (mode, size, vsync). Empty when headless.

@@ -133,7 +133,8 @@ void SettingsControls::ShowHover(const SettingsWidgets& w, const QualityChoice& 
 }
 
 void SettingsControls::LoadQuality(const SettingsWidgets& w) {
-  const int stored = Prefs::GetInt(PrefKeys::Quality, kDefaultQuality);
+  // Nothing saved: the level in use stays (the automatic choice, see quality_governor.h).
+  const int stored = Prefs::GetInt(PrefKeys::Quality, Device::qualityLevel());
   for (const QualityChoice& choice : kQualityChoices) {
     if (choice.level != stored) continue;
     Device::SetQualityLevel(choice.level, true);

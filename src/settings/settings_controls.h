@@ -68,7 +68,8 @@ class SettingsControls {
   static constexpr QualityChoice kQualityChoices[] = {{0, "Low"}, {1, "Medium"}, {2, "High"}};
   static constexpr const char* kMuteOn = "MUTE: ON";
   static constexpr const char* kMuteOff = "MUTE: OFF";
-  // What the store reads when no quality was ever saved (the content's labels start on it too).
+  // The pending choice before the first load (the content's labels start on it too); with nothing saved, a load
+  // keeps the level in use (the automatic choice).
   static constexpr int kDefaultQuality = 1;
 
   explicit constexpr SettingsControls(VolumeScale scale) : scale_(scale) {}

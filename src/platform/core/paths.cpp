@@ -13,6 +13,7 @@
 namespace k9::Paths {
 namespace {
 std::filesystem::path gDataDir;
+std::filesystem::path gCacheDir;
 
 std::filesystem::path FromEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -22,6 +23,8 @@ std::filesystem::path FromEnv(const char* name) {
 
 void SetDataDir(std::filesystem::path dir) { gDataDir = std::move(dir); }
 const std::filesystem::path& DataDir() { return gDataDir; }
+void SetCacheDir(std::filesystem::path dir) { gCacheDir = std::move(dir); }
+const std::filesystem::path& CacheDir() { return gCacheDir; }
 
 std::filesystem::path ExecutableDir() {
   char buf[4096];

@@ -17,6 +17,11 @@ namespace k9::Paths {
 void SetDataDir(std::filesystem::path dir);
 // The data folder; empty when none was set (then nothing should be written).
 const std::filesystem::path& DataDir();
+// Sets the cache folder: what the game can build again from its own files and keeps only to start faster (the
+// navigation meshes). Created by whoever writes there first.
+void SetCacheDir(std::filesystem::path dir);
+// The cache folder; empty when none was set (then nothing is cached).
+const std::filesystem::path& CacheDir();
 
 // The folder of the running executable (/proc/self/exe); empty when it cannot be read.
 std::filesystem::path ExecutableDir();
@@ -26,7 +31,8 @@ std::vector<std::filesystem::path> GameDirCandidates();
 const std::filesystem::path& GameDir();
 
 // The game's folder of an XDG kind: $<xdgVariable>/airport-k9, else ~/<homeFallback>/airport-k9; empty when
-// neither variable is set. ConfigDir is the player's own configuration (XDG_CONFIG_HOME, ~/.config).
+// neither variable is set. ConfigDir is the player's own configuration (XDG_CONFIG_HOME, ~/.config); the cache
+// folder's default is XdgDir("XDG_CACHE_HOME", ".cache").
 std::filesystem::path XdgDir(const char* xdgVariable, const char* homeFallback);
 std::filesystem::path ConfigDir();
 

@@ -1,13 +1,17 @@
 // Building navigation meshes with Recast (one tile: scenes are at most a few hundred metres across) and the
-// mesh queries of NavMesh.
+// mesh queries of NavMesh. A build asked to be cached keeps the packed tile in the cache folder under a hash of
+// everything it was built from, and the next build of the same input reads it instead (nav_cache.cpp).
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
 #include "platform/log/log.h"
+#include "platform/nav/nav_cache.h"
 #include "platform/nav/nav_system.h"
 
 namespace k9 {
@@ -65,6 +69,27 @@ void Rasterise(rcContext& ctx, rcHeightfield& hf, const std::vector<Vec3>& verts
   if (tris.empty()) return;
   rcRasterizeTriangles(&ctx, &verts[0].x, static_cast<int>(verts.size()), tris.data(), areas.data(),
                        static_cast<int>(tris.size() / 3), hf, climb);
+}
+
+// Hands a packed tile (dtAlloc'ed; owned by the mesh from here, freed here on failure) to the navigation system.
+// `quiet`: a failure is the caller's to report (a cached tile Detour refuses is built again).
+bool Install(const NavBuildInput& in, float lift, unsigned char* data, int size, bool quiet = false) {
+  auto mesh = std::make_unique<Mesh>();
+  mesh->name = in.name;
+  mesh->scene = in.scene;
+  mesh->lift = lift;
+  mesh->mesh.reset(dtAllocNavMesh());
+  if (!mesh->mesh || dtStatusFailed(mesh->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return quiet ? false : Fail(in, "could not load its mesh");
+  }
+  mesh->query.reset(dtAllocNavMeshQuery());
+  if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->mesh.get(), 4096)))
+    return quiet ? false : Fail(in, "could not prepare its queries");
+  mesh->filter.setIncludeFlags(1);
+  mesh->filter.setExcludeFlags(0);
+  System::Get().AddMesh(std::move(mesh));
+  return true;
 }
 
 }  // namespace
@@ -131,6 +156,29 @@ bool Build(const NavBuildInput& in) {
     return Fail(in, "has a size that cannot be built (" + std::to_string(cfg.width) + " x " +
                         std::to_string(cfg.height) + " cells)");
 
+  // The cache: the key covers the settings derived above, the agent's size and the triangles as gathered, so a
+  // change of any of them (content, code, Detour's data version) names another file.
+  std::filesystem::path cacheFile;
+  uint64_t key = 0;
+  if (in.cached && !Paths::CacheDir().empty()) {
+    key = nav_detail::CacheKey(cfg, s, verts, walkTris, obstTris);
+    cacheFile = nav_detail::CacheFileFor(Paths::CacheDir(), key);
+    std::string why;
+    if (std::vector<unsigned char> tile = nav_detail::ReadCachedTile(cacheFile, key, &why); !tile.empty()) {
+      const auto size = static_cast<int>(tile.size());
+      auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+      if (data) {
+        std::memcpy(data, tile.data(), tile.size());
+        if (Install(in, cfg.ch, data, size, /*quiet=*/true)) {
+          LogInfo("NavMesh: '" + in.name + "' read from the cache (" + cacheFile.filename().string() + ")");
+          return true;
+        }
+      }
+      why = "Detour does not take it";
+    }
+    if (!why.empty()) LogWarning("NavMesh: the cached mesh " + cacheFile.string() + " " + why + "; it is built again");
+  }
+
   rcContext ctx(false);
   std::unique_ptr<rcHeightfield, HeightfieldFree> hf(rcAllocHeightfield());
   if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -189,23 +237,13 @@ bool Build(const NavBuildInput& in) {
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return Fail(in, "could not pack its mesh");
-
-  auto mesh = std::make_unique<Mesh>();
-  mesh->name = in.name;
-  mesh->scene = in.scene;
-  mesh->lift = cfg.ch;
-  mesh->mesh.reset(dtAllocNavMesh());
-  if (!mesh->mesh || dtStatusFailed(mesh->mesh->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    return Fail(in, "could not load its mesh");
+  if (!cacheFile.empty()) {
+    std::string why;
+    if (!nav_detail::WriteCachedTile(cacheFile, key, {data, static_cast<size_t>(size)}, &why))
+      LogWarning("NavMesh: '" + in.name + "' is not kept in the cache (" + why + ")");
   }
-  mesh->query.reset(dtAllocNavMeshQuery());
-  if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->mesh.get(), 4096)))
-    return Fail(in, "could not prepare its queries");
-  mesh->filter.setIncludeFlags(1);
-  mesh->filter.setExcludeFlags(0);
+  if (!Install(in, cfg.ch, data, size)) return false;
   LogInfo("NavMesh: '" + in.name + "' built, " + std::to_string(pmesh->npolys) + " polygons");
-  System::Get().AddMesh(std::move(mesh));
   return true;
 }
 

@@ -35,6 +35,10 @@ struct NavBuildInput {
   std::string name = "navmesh";  // names the mesh in log lines
   const Scene* scene = nullptr;  // the scene whose agents use it; nullptr: any scene
   NavBuildSettings settings;
+  // Keep the built mesh in the cache folder (Paths::CacheDir; none set: nothing is kept) under a hash of this
+  // input and the build's settings, and read it from there the next time the same input is built. A cached file
+  // that is damaged, cut short or of another input is built again and replaced.
+  bool cached = false;
   std::vector<Vec3> walkableVertices;
   std::vector<uint32_t> walkableIndices;  // three a triangle; either winding (floors are turned to face up)
   std::vector<Vec3> obstacleVertices;

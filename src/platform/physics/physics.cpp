@@ -118,5 +118,12 @@ uint64_t colliderSyncs() {
   return w ? w->syncs() : 0;
 }
 
+void BeginQueryRun() {
+  if (World* w = World::Find()) w->BeginQueryRun();
+}
+void EndQueryRun() {
+  if (World* w = World::Find()) w->EndQueryRun();
+}
+
 }  // namespace Physics
 }  // namespace k9

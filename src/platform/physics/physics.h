@@ -69,6 +69,12 @@ int colliderCount();
 // made (diagnostics and tests): a query or step re-reads only the colliders that moved or changed since the last
 // one; kinematic bodies are re-posed at every one.
 uint64_t colliderSyncs();
+// A run of queries that nothing moves between (the follow camera's wall checks, one after another in its late
+// update): every query brings the world up to date with its Transforms first, which costs a pass over every
+// collider; within a run only the first one does. Runs nest; each Begin needs its End. A step in between ends
+// nothing but is itself up to date.
+void BeginQueryRun();
+void EndQueryRun();
 }  // namespace Physics
 
 }  // namespace k9

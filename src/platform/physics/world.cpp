@@ -643,6 +643,12 @@ void World::SyncAll(bool stepping) {
   }
 }
 
+void World::SyncForQuery() {
+  if (queryRuns_ > 0 && runSynced_) return;
+  SyncAll(false);
+  runSynced_ = queryRuns_ > 0;
+}
+
 void World::RefreshLists() {
   if (!listsDirty_) return;
   listsDirty_ = false;
@@ -870,7 +876,7 @@ bool World::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* 
   float len = glm::length(direction);
   if (!(len > 1e-6f) || !(maxDistance > 0)) return false;
   maxDistance = std::min(maxDistance, 1e6f);
-  SyncAll(false);
+  SyncForQuery();
   Vec3 dir = direction / len;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   SolidRayCallback cb(from, to, maxDistance);
@@ -887,7 +893,7 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDista
   float len = glm::length(direction);
   if (!(len > 1e-6f) || !(maxDistance > 0) || !(radius > 0)) return false;
   maxDistance = std::min(maxDistance, 1e6f);
-  SyncAll(false);
+  SyncForQuery();
   Vec3 dir = direction / len;
   btSphereShape sphere(radius);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
@@ -905,7 +911,7 @@ bool World::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDista
 
 Collider* World::OverlapSphere(Vec3 center, float radius, const Physics::ColliderFilter& accept) {
   if (!(radius > 0)) return nullptr;
-  SyncAll(false);
+  SyncForQuery();
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

@@ -110,6 +110,12 @@ class World {
   Collider* OverlapSphere(Vec3 center, float radius, const Physics::ColliderFilter& accept);
   int count() const { return static_cast<int>(entries_.size()); }
   uint64_t syncs() const { return syncs_; }
+  void BeginQueryRun() {
+    if (queryRuns_++ == 0) runSynced_ = false;
+  }
+  void EndQueryRun() {
+    if (queryRuns_ > 0) --queryRuns_;
+  }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
 
  private:
@@ -134,7 +140,8 @@ class World {
   Role DesiredRole(const Entry& e, RigidBody** body) const;
   void SyncEntry(Entry& e, bool stepping);
   void SyncAll(bool stepping);
-  void SyncMoved();  // after WriteBack: only the entries whose transform chain holds a transform it moved
+  void SyncForQuery();  // SyncAll before a query, once for a whole run of queries (Physics::BeginQueryRun)
+  void SyncMoved();     // after WriteBack: only the entries whose transform chain holds a transform it moved
   void WriteBack();
   void RefreshLists();  // bodies_ and triggers_ again, after entries were built, unlinked or removed
   void CollectEntries(const Transform& t, std::vector<Entry*>& out) const;  // the entries of t's subtree
@@ -169,6 +176,8 @@ class World {
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it
   uint64_t nextStamp_ = 1;           // transforms WriteBack wrote this step
   uint64_t syncs_ = 0;               // Bullet poses and shapes rewritten from a collider (Physics::colliderSyncs)
+  int queryRuns_ = 0;                // open query runs (nested ones count too)
+  bool runSynced_ = false;           // the open run's first query has brought the world up to date
 };
 
 }  // namespace physics_detail

@@ -14,6 +14,25 @@ CameraCastFn& CastSlot() {
   static CameraCastFn cast;
   return cast;
 }
+CameraCastRunFn& RunSlot() {
+  static CameraCastRunFn run;
+  return run;
+}
+// The casts made while one lives are one run (SetCameraCastRun).
+class CastRun {
+ public:
+  CastRun() : run_(RunSlot()) {
+    if (run_) run_(true);
+  }
+  ~CastRun() {
+    if (run_) run_(false);
+  }
+  CastRun(const CastRun&) = delete;
+  CastRun& operator=(const CastRun&) = delete;
+
+ private:
+  CameraCastRunFn run_;  // a copy: the pair of calls goes to the same function
+};
 CameraLookFn& LookSlot() {
   static CameraLookFn look;
   return look;
@@ -44,6 +63,7 @@ Vec3 Arm(float yaw, float elevation, float length) {
 }  // namespace
 
 void SetCameraCast(CameraCastFn cast) { CastSlot() = std::move(cast); }
+void SetCameraCastRun(CameraCastRunFn run) { RunSlot() = std::move(run); }
 const CameraCastFn& CameraCast() { return CastSlot(); }
 void SetCameraLook(CameraLookFn look) { LookSlot() = std::move(look); }
 const CameraLookFn& CameraLook() { return LookSlot(); }
@@ -160,7 +180,10 @@ void FollowCamera::Snap() {
   speed_ = 0;
   runYaw_ = yaw_;
   runSince_ = Time::time;
-  transform()->SetPosition(Wanted(nullptr));
+  {
+    CastRun run;
+    transform()->SetPosition(Wanted(nullptr));
+  }
   transform()->LookAt(Pivot());
   placed_ = true;
   TrackHeading(0);
@@ -195,6 +218,7 @@ void FollowCamera::LateUpdate() {
   yaw_ = WrapAngle(yaw_);
   const Vec3 pivot = Pivot();
   bool pulledIn = false;
+  CastRun run;  // nothing moves from here to the last wall check
   const Vec3 wanted = Wanted(&pulledIn);
   Vec3 p = transform()->position();
   p += (wanted - p) * Approach(settings.positionLag, dt);

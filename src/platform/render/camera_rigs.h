@@ -22,6 +22,11 @@ namespace k9 {
 using CameraCastFn = std::function<std::optional<float>(Vec3 from, Vec3 direction, float maxDistance, float radius)>;
 void SetCameraCast(CameraCastFn cast);
 const CameraCastFn& CameraCast();
+// Brackets a run of casts that nothing moves between (one follow camera's wall checks in its late update): called
+// with true before the first and false after the last, so that whoever installed the cast can bring its world up
+// to date once for the run instead of before every cast. Unset: nothing is called.
+using CameraCastRunFn = std::function<void(bool begin)>;
+void SetCameraCastRun(CameraCastRunFn run);
 
 // The player's look input of this frame, radians: x turns the view right, y tilts it up. Read once per
 // FollowCamera::LateUpdate. Installed by whoever owns the input; unset: no look input.

@@ -19,7 +19,7 @@ uint64_t MaterialKey(const Material& m) {
   h = Fnv(h, &m.color2, sizeof m.color2);
   int flags[5] = {static_cast<int>(m.pattern), m.unlit, m.transparent, m.doubleSided, 0};
   h = Fnv(h, flags, sizeof flags);
-  float f[3] = {m.patternScale, m.smoothness, m.emission};
+  float f[4] = {m.patternScale, m.smoothness, m.emission, m.rimLight};
   h = Fnv(h, f, sizeof f);
   // The texture by its address: the same texture object is the same material.
   const auto t = reinterpret_cast<uintptr_t>(m.texture.get());
@@ -27,9 +27,10 @@ uint64_t MaterialKey(const Material& m) {
   return h;
 }
 
-int LitVariant(const Material& m, ShadowLookup shadows) {
+int LitVariant(const Material& m, ShadowLookup shadows, Renderer::Shading shading) {
   int pattern = std::clamp(static_cast<int>(m.pattern), 0, kPatternCount - 1);
-  return ((pattern * 3 + static_cast<int>(shadows)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
+  const int v = ((pattern * 3 + static_cast<int>(shadows)) * 2 + (m.unlit ? 1 : 0)) * 2 + (m.texture ? 1 : 0);
+  return v * kShadings + static_cast<int>(shading);
 }
 
 }  // namespace
@@ -121,13 +122,15 @@ void Renderer::Impl::UploadInstances() {
 }
 
 // Compiles the variant of the lit program for `m`'s pattern, texture and lighting and finds its uniforms.
-bool Renderer::Impl::BuildLit(render::LitProgram& v, const Material& m, render::ShadowLookup shadows) {
+bool Renderer::Impl::BuildLit(render::LitProgram& v, const Material& m, render::ShadowLookup shadows,
+                              Renderer::Shading shading) {
   using render::ShadowLookup;
   const int pattern = std::clamp(static_cast<int>(m.pattern), 0, render::kPatternCount - 1);
   const std::string defines = "#version 300 es\n#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
                               (shadows != ShadowLookup::kNone ? "1" : "0") + "\n#define SOFT_SHADOWS " +
                               (shadows == ShadowLookup::kSoft ? "1" : "0") + "\n#define UNLIT " +
-                              (m.unlit ? "1" : "0") + "\n#define USE_TEX " + (m.texture ? "1" : "0") + "\n";
+                              (m.unlit ? "1" : "0") + "\n#define USE_TEX " + (m.texture ? "1" : "0") +
+                              "\n#define SHADING " + std::to_string(static_cast<int>(shading)) + "\n";
   const std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment;
   v.program = gl::BuildProgram("lit", vs.c_str(), fs.c_str());
   if (!v.program) return false;
@@ -153,7 +156,8 @@ bool Renderer::Impl::BuildLit(render::LitProgram& v, const Material& m, render::
   u.fog = glGetUniformLocation(p, "uFog");
   u.camPos = glGetUniformLocation(p, "uCamPos");
   u.exposure = glGetUniformLocation(p, "uExposure");
-  glUseProgram(p);
+  u.rim = glGetUniformLocation(p, "uRim");
+  gl::UseProgram(p);
   lit.boundProgram = p;
   glUniform1i(glGetUniformLocation(p, "uTex"), 0);
   glUniform1i(glGetUniformLocation(p, "uShadow"), 1);
@@ -183,10 +187,10 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
 }
 
 render::LitProgram* Renderer::Impl::UseLit(const Material& m, render::ShadowLookup shadows) {
-  render::LitProgram& v = lit.variants[render::LitVariant(m, shadows)];
-  if (!v.program && !BuildLit(v, m, shadows)) return nullptr;
+  render::LitProgram& v = lit.variants[render::LitVariant(m, shadows, shading)];
+  if (!v.program && !BuildLit(v, m, shadows, shading)) return nullptr;
   if (lit.boundProgram != v.program) {
-    glUseProgram(v.program);
+    gl::UseProgram(v.program);
     lit.boundProgram = v.program;
   }
   if (v.cameraStamp != lit.cameraStamp) {
@@ -208,6 +212,7 @@ void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
   glUniform1f(v->u.patternScale, std::max(m.patternScale, 0.01f));
   glUniform1f(v->u.smooth, m.smoothness);
   glUniform1f(v->u.emission, m.emission);
+  glUniform1f(v->u.rim, m.rimLight);
   if (m.texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.texture->Id());

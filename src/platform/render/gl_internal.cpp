@@ -44,6 +44,11 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
 }
 }  // namespace
 
+FrameCounters& Counters() {
+  static FrameCounters c;
+  return c;
+}
+
 unsigned Generation() { return gGeneration; }
 void BeginGeneration() { gGeneration = gNextGeneration++; }
 void EndGeneration() { gGeneration = 0; }

@@ -27,6 +27,20 @@ inline void CheckDraw(const char* call, std::string_view what) {
   if constexpr (kCheckEveryDraw) Check(call, what);
 }
 
+// What a frame asks of the GL, counted for RenderStats: program binds (each glUseProgram goes through UseProgram),
+// texture uploads (image data handed to a texture: a steady frame should make none) and the pixels the
+// interface's triangles cover. The renderer resets them at the start of a frame.
+struct FrameCounters {
+  int programBinds = 0;
+  int textureUploads = 0;
+  double interfacePixels = 0;
+};
+FrameCounters& Counters();
+inline void UseProgram(GLuint program) {
+  ++Counters().programBinds;
+  glUseProgram(program);
+}
+
 // Compiles and links a program; 0 and a log line naming `name` on failure.
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment);
 

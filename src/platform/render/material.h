@@ -26,6 +26,7 @@ struct Material {
   float patternScale = 1.0f;  // metres
   float smoothness = 0.2f;    // 0 matte .. 1 glossy (specular highlight of the sun)
   float emission = 0.0f;      // 0..1: how much of the colour ignores lighting (screens, signs)
+  float rimLight = 0.0f;      // 0..1: a bright outline where the surface turns from the eye (a dark dog on the floor)
   bool unlit = false;         // colour only: sky cards, markers
   bool transparent = false;   // blended after the opaque pass; casts no shadow
   bool doubleSided = false;

@@ -91,8 +91,9 @@ void Renderer::Impl::MakeTargets() {
   render::PresentPass& p = present;
   MakeFbo(p.finalFbo, p.finalColor, p.finalDepth, width, height, 0, "frame");
   p.worldSamples = std::min(quality.msaaSamples, p.maxSamples);
-  p.worldW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.resolutionScale)));
-  p.worldH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * quality.resolutionScale)));
+  const float scale = std::min(quality.resolutionScale, worldScaleLimit);
+  p.worldW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+  p.worldH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
   // Multisampling resolves only between equal sizes: a scaled world pass is not multisampled.
   if (p.worldW != width || p.worldH != height) p.worldSamples = 0;
   p.worldSeparate = p.worldSamples > 0 || p.worldW != width || p.worldH != height;
@@ -111,7 +112,7 @@ void Renderer::Impl::PresentWorld() {
   const render::PresentPass& p = present;
   if (!p.worldSeparate) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, p.worldFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.finalFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameTarget());
   glBlitFramebuffer(0, 0, p.worldW, p.worldH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                     p.worldW == width ? GL_NEAREST : GL_LINEAR);
   gl::CheckDraw("glBlitFramebuffer", "world to frame");
@@ -121,14 +122,22 @@ void Renderer::Impl::PresentWorld() {
 // first, so that they are filled while the interface is laid out and set up.
 void Renderer::Impl::DrawInterface() {
   glFlush();
-  glBindFramebuffer(GL_FRAMEBUFFER, present.finalFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameTarget());
   ui.painter->Begin(width, height, canvas);
   for (auto& o : ui.overlays) o.draw(*ui.painter);
   ui.painter->End();
 }
 
-// Shows the frame: the default framebuffer gets a copy, the frame stays for screenshots.
+// Shows the frame: the default framebuffer gets a copy, the frame stays for screenshots; a frame drawn straight
+// into the default framebuffer is already there.
 void Renderer::Impl::ShowFrame() {
+  present.lastDirect = present.direct;
+  if (present.direct) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Check("frame", "end of frame");
+    present.haveFrame = false;
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, present.finalFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -139,6 +148,14 @@ void Renderer::Impl::ShowFrame() {
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   render::PresentPass& p = impl_->present;
+  if (!p.haveFrame && p.lastDirect) {
+    // The last frame went straight to the window, whose buffer is gone after the swap: the same frame once more,
+    // kept offscreen this time (nothing has moved since).
+    const bool toWindow = p.drawToWindow;
+    p.drawToWindow = false;
+    impl_->Frame();
+    p.drawToWindow = toWindow;
+  }
   if (!p.haveFrame) return false;
   width = impl_->width;
   height = impl_->height;

@@ -60,7 +60,13 @@ bool Renderer::Impl::Init(std::string* error) {
   }
   gl::BeginGeneration();
   shadow.depthProgram = gl::BuildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-  sky.program = gl::BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  {
+    const std::string version = "#version 300 es\n", counting = version + "#define COUNT_FRAGMENTS 1\n";
+    sky.program =
+        gl::BuildProgram("sky", (version + shaders::kSkyVertex).c_str(), (version + shaders::kSkyFragment).c_str());
+    sky.countProgram = gl::BuildProgram("sky count", (version + shaders::kSkyVertex).c_str(),
+                                        (counting + shaders::kSkyFragment).c_str());
+  }
   shadow.copyProgram = gl::BuildProgram("depth copy", shaders::kDepthCopyVertex, shaders::kDepthCopyFragment);
   glow.program = gl::BuildProgram("glow", shaders::kDepthVertex, shaders::kGlowFragment);
   // The plain variants every scene uses; the rest are built on first use.
@@ -71,7 +77,7 @@ bool Renderer::Impl::Init(std::string* error) {
       m.pattern = static_cast<Pattern>(pattern);
       litOk = litOk && UseLit(m, shadows) != nullptr;
     }
-  if (!litOk || !shadow.depthProgram || !sky.program || !shadow.copyProgram || !glow.program) {
+  if (!litOk || !shadow.depthProgram || !sky.program || !sky.countProgram || !shadow.copyProgram || !glow.program) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
   }
@@ -98,7 +104,7 @@ void Renderer::Impl::FindUniforms() {
   shadow.depthViewProj = glGetUniformLocation(shadow.depthProgram, "uViewProj");
   glow.viewProj = glGetUniformLocation(glow.program, "uViewProj");
   glow.color = glGetUniformLocation(glow.program, "uColor");
-  glUseProgram(shadow.copyProgram);
+  gl::UseProgram(shadow.copyProgram);
   glUniform1i(glGetUniformLocation(shadow.copyProgram, "uKept"), 2);
   sky.invViewProj = glGetUniformLocation(sky.program, "uInvViewProj");
   sky.top = glGetUniformLocation(sky.program, "uSkyTop");
@@ -106,6 +112,8 @@ void Renderer::Impl::FindUniforms() {
   sky.ground = glGetUniformLocation(sky.program, "uGround");
   sky.sun = glGetUniformLocation(sky.program, "uSunDir");
   sky.sunColor = glGetUniformLocation(sky.program, "uSunColor");
+  // The counting sky has the same vertex stage: its one uniform in the same place is not assumed.
+  sky.countInvViewProj = glGetUniformLocation(sky.countProgram, "uInvViewProj");
 }
 
 void Renderer::Impl::Destroy() {
@@ -118,6 +126,7 @@ void Renderer::Impl::Destroy() {
   }
   glDeleteProgram(shadow.depthProgram);
   glDeleteProgram(sky.program);
+  glDeleteProgram(sky.countProgram);
   glDeleteProgram(shadow.copyProgram);
   glDeleteProgram(glow.program);
   glDeleteVertexArrays(1, &draw.emptyVao);
@@ -127,17 +136,26 @@ void Renderer::Impl::Destroy() {
 
 void Renderer::Impl::Frame() {
   stats = {};
+  gl::Counters() = {};
   opaque.occluded.clear();
   timing.markedTriangles = 0;
   timing.Begin();
+  // Counted frames are read back: they stay offscreen, and the interface is left out of them.
+  const bool counting = shading == Renderer::Shading::kCountFragments;
+  present.direct = present.drawToWindow && !counting;
   Gather();
   RenderCameras();
   PresentWorld();
   PassMark(RenderStats::kPresent);
-  DrawInterface();
+  if (!counting) DrawInterface();
   PassMark(RenderStats::kInterface);
   ShowFrame();
   PassMark(RenderStats::kPresent);
+  const gl::FrameCounters& c = gl::Counters();
+  stats.programBinds = c.programBinds;
+  stats.textureUploads = c.textureUploads;
+  stats.interfaceCoverage = static_cast<float>(c.interfacePixels / (static_cast<double>(width) * height));
+  stats.drewToWindow = present.direct;
 }
 
 // Cameras into textures first (the minimap), then the screen cameras in ascending depth; with no screen camera
@@ -150,7 +168,7 @@ void Renderer::Impl::RenderCameras() {
     return a->depth < b->depth;
   });
   const render::PresentPass& p = present;
-  const GLuint worldTarget = p.worldSeparate ? p.worldFbo : p.finalFbo;
+  const GLuint worldTarget = p.worldSeparate ? p.worldFbo : FrameTarget();
   bool clearedScreen = false;
   for (Camera* cam : cameras) {
     if (cam->targetTexture) {
@@ -226,12 +244,42 @@ void Renderer::SetQualityLevel(int level) {
   impl_->MakeTargets();
 }
 int Renderer::qualityLevel() const { return impl_->quality.level; }
+void Renderer::SetWorldScaleLimit(float limit) {
+  limit = std::clamp(limit, 0.1f, 1.0f);
+  if (limit == impl_->worldScaleLimit) return;
+  impl_->worldScaleLimit = limit;
+  impl_->MakeTargets();
+}
+bool Renderer::softwareRasteriser() const {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  const std::string r(name);
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+         r.find("SwiftShader") != std::string::npos || r.find("Software") != std::string::npos;
+}
 const QualitySettings& Renderer::quality() const { return impl_->quality; }
 Environment& Renderer::environment() { return impl_->env; }
 void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
 bool Renderer::suspended() const { return impl_->suspended; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::SetPassTiming(bool on) { impl_->timing.on = on; }
+void Renderer::SetShading(Shading shading) { impl_->shading = shading; }
+void Renderer::SetDrawToWindow(bool on) { impl_->present.drawToWindow = on; }
+
+double Renderer::ShadedFragmentsPerPixel() {
+  const render::PresentPass& p = impl_->present;
+  if (!p.haveFrame) return 0;
+  // The world pass's own pixels: the counts are exact there (a scaled world pass is counted before scaling).
+  const int w = p.worldSeparate ? p.worldW : impl_->width, h = p.worldSeparate ? p.worldH : impl_->height;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, p.worldSeparate && p.worldSamples == 0 ? p.worldFbo : p.finalFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  double sum = 0;
+  for (size_t i = 0; i < px.size(); i += 4) sum += px[i];
+  return sum / (static_cast<double>(w) * h);
+}
 
 void Renderer::SetFonts(std::filesystem::path regular, std::filesystem::path bold) {
   impl_->ui.painter->SetFonts(std::move(regular), std::move(bold));

@@ -1,6 +1,7 @@
 // Renderer: draws the frame into the current GL context (OpenGL ES 3.0): per screen camera the sun's shadow map,
 // the sky, opaque meshes (instanced by mesh and material), transparent meshes, fog; then the interface overlays.
-// The frame is kept in an offscreen buffer the size of the window, so a screenshot can be taken between frames.
+// The frame is kept in an offscreen buffer the size of the window, so a screenshot can be taken between frames,
+// unless it is drawn straight into the window's buffer (SetDrawToWindow).
 // One Renderer is current at a time (Renderer::Current()); the application owns it and must destroy it before
 // the GL context. It draws in the engine's Stage::Render hook; game code never calls it directly.
 #pragma once
@@ -29,6 +30,10 @@ struct RenderStats {
   int occluded = 0;   // mesh renderers in view but wholly behind walls in the main pass, not drawn
   int occluders = 0;  // solid boxes drawn into the occlusion buffer
   int triangles = 0;
+  int programBinds = 0;         // glUseProgram calls, interface included
+  int textureUploads = 0;       // textures given image data (glyph atlases, pictures): a steady frame makes none
+  float interfaceCoverage = 0;  // the interface triangles' area over the window's (overlaps counted each time)
+  bool drewToWindow = false;    // the frame went straight into the window's buffer (no offscreen copy)
   // Wall milliseconds of each pass of the last frame, filled only while SetPassTiming is on (each pass then
   // ends with glFinish, which slows the frame: for benchmarks, not for play).
   enum Pass { kShadow, kTextures, kOpaque, kSky, kTransparent, kInterface, kPresent, kPassCount };
@@ -37,6 +42,8 @@ struct RenderStats {
   float passOtherCpuMs[kPassCount] = {};  // and of the process's other threads (the software rasteriser's)
   int passTriangles[kPassCount] = {};     // triangles drawn in each pass of the last frame
 };
+
+class Scene;
 
 class Renderer {
  public:
@@ -63,6 +70,11 @@ class Renderer {
   // The mesh renderers the last frame left out as hidden behind walls (for tests and tools).
   const std::vector<const MeshRenderer*>& occludedLastFrame() const;
   int qualityLevel() const;
+  // The largest share of the window's size the world is drawn at (1: the quality level's own scale); the level's
+  // scale wins where it is smaller. For the automatic quality's last steps. Targets are remade on a change.
+  void SetWorldScaleLimit(float limit);
+  // The GL draws on the processor (Mesa's llvmpipe or softpipe, or another software rasteriser).
+  bool softwareRasteriser() const;
   const QualitySettings& quality() const;
 
   Environment& environment();
@@ -81,11 +93,29 @@ class Renderer {
   // The last drawn frame, RGBA8, top row first; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const;
+  // How the meshes are shaded, for benchmarks and tools. kFull: as in play. kFlat: the vertex × material colour
+  // (patterns and textures kept), the same geometry and shadow pass: what the lighting costs. kCountFragments:
+  // every fragment the world shades (the sky's and the glass's too) adds 1 to the red channel of an offscreen
+  // frame without the interface; ShadedFragmentsPerPixel reads it back.
+  enum class Shading { kFull, kFlat, kCountFragments };
+  void SetShading(Shading shading);
+  // The mean of the last kCountFragments frame's counts over the world's pixels; 0 before one was drawn.
+  double ShadedFragmentsPerPixel();
+  // The frame straight into the window's buffer (on by default in a window; see Window): the offscreen copy is
+  // kept only where the world is scaled or multisampled, and a screenshot draws the frame once more offscreen.
+  // Off: every frame is kept offscreen and copied to the window (headless runs, tests reading pixels back).
+  void SetDrawToWindow(bool on);
   // Bench only: times every pass into stats().passMs (a glFinish after each).
   void SetPassTiming(bool on);
   // The interface fonts (TrueType files); default DejaVu Sans and Sans Bold from the system's font folder.
   // A file that cannot be opened logs its path and text falls back to a built-in bitmap font.
   void SetFonts(std::filesystem::path regular, std::filesystem::path bold);
+  // Makes, and puts on the GPU, the glyph sheets that every label of `scene` (shown or not yet) draws with at the
+  // current window size, so that none is made while the scene plays: a scene's preparation step, in the
+  // loading screen. Returns how many sheets it made.
+  int PrepareText(const Scene& scene);
+  // The glyph sheets made so far (each one a size and weight of the interface font).
+  int glyphSheets() const;
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);

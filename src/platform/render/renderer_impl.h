@@ -105,7 +105,7 @@ inline const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit
 constexpr float kFarErrorPixels = 1.0f;
 // A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
 // up to this many of its texels.
-constexpr float kFarErrorTexturePixels = 3.0f;
+constexpr float kFarErrorTexturePixels = 5.0f;
 constexpr float kFarErrorTexels = 1.0f;
 // The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
 // and still draw shadow edges finer than the far square's.
@@ -118,7 +118,7 @@ constexpr float kOccluderMinPixels = 24.0f;
 
 struct LitUniforms {
   GLint viewProj, lightViewProj, nearScale, nearOffset, color, color2, patternScale, smooth, emission, shadowTexel,
-      shadowBias, sunDir, sunLin, skyLin, groundLin, ambient, fogLin, fog, camPos, exposure;
+      shadowBias, sunDir, sunLin, skyLin, groundLin, ambient, fogLin, fog, camPos, exposure, rim;
 };
 
 // One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
@@ -132,7 +132,8 @@ struct LitProgram {
 constexpr int kPatternCount = 6;
 // How a variant looks up the sun's shadow: not at all, with one filtered compare, or with four (soft edges).
 enum class ShadowLookup { kNone, kHard, kSoft };
-constexpr int kLitVariants = kPatternCount * 3 * 2 * 2;
+constexpr int kShadings = 3;  // Renderer::Shading
+constexpr int kLitVariants = kPatternCount * 3 * 2 * 2 * kShadings;
 
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
@@ -255,7 +256,9 @@ struct OpaquePass {
 
 struct SkyPass {
   GLuint program = 0;
+  GLuint countProgram = 0;  // Renderer::Shading::kCountFragments: adds 1 where it draws
   GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, sun = -1, sunColor = -1;
+  GLint countInvViewProj = -1;
 };
 
 // The glowing meshes drawn over the transparent pass where walls hide them.
@@ -282,6 +285,9 @@ struct PresentPass {
   GLuint worldFbo = 0, worldColor = 0, worldDepth = 0;
   int worldW = 0, worldH = 0, worldSamples = 0;
   bool worldSeparate = false;
+  bool drawToWindow = false;  // Renderer::SetDrawToWindow
+  bool direct = false;        // this frame: straight into the window's framebuffer (0), no offscreen copy
+  bool lastDirect = false;    // the last frame went direct: a screenshot must draw one offscreen
   int maxSamples = 0;
   bool haveFrame = false;
   std::vector<uint8_t> readback;  // the screenshot's rows as GL gives them
@@ -295,11 +301,13 @@ struct Renderer::Impl {
   int width = 1280, height = 720;
   CanvasTransform canvas = CanvasTransform::ForWindow(1280, 720);
   QualitySettings quality = QualitySettings::ForLevel(1);
+  float worldScaleLimit = 1.0f;    // Renderer::SetWorldScaleLimit
   unsigned qualityGeneration = 0;  // Device's count of quality changes last applied
   Environment env;
   bool suspended = false;
   RenderStats stats;
   render::PassTiming timing;
+  Renderer::Shading shading = Renderer::Shading::kFull;
   std::vector<Camera*> cameras;  // this frame's, in drawing order
 
   render::DrawList draw;
@@ -325,6 +333,7 @@ struct Renderer::Impl {
   void PresentWorld();
   void DrawInterface();
   void ShowFrame();
+  GLuint FrameTarget() const { return present.direct ? 0 : present.finalFbo; }
 
   // draw_list.cpp
   void Gather();
@@ -336,7 +345,7 @@ struct Renderer::Impl {
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
   // it does not build.
   render::LitProgram* UseLit(const Material& m, render::ShadowLookup shadows);
-  bool BuildLit(render::LitProgram& v, const Material& m, render::ShadowLookup shadows);
+  bool BuildLit(render::LitProgram& v, const Material& m, render::ShadowLookup shadows, Renderer::Shading shading);
   void SendCamera(const render::LitProgram& v);
 
   // shadow_pass.cpp

@@ -5,10 +5,10 @@ namespace k9::shaders {
 
 // Meshes: per-vertex position, normal, colour, uv; per-instance model matrix and tint.
 // The lit program is built in variants, one per combination the materials use: the renderer puts "#version 300 es"
-// and the defines PATTERN (0..5, the Pattern enum), SHADOWS, SOFT_SHADOWS, UNLIT and USE_TEX (0/1) in front of
-// these bodies. Mesa's software rasteriser runs both sides of every branch for every pixel, so a branch on a
-// uniform costs as much as the code it skips; with the choices made at compile time each pixel pays only for the
-// pattern and lighting it shows.
+// and the defines PATTERN (0..5, the Pattern enum), SHADOWS, SOFT_SHADOWS, UNLIT, USE_TEX (0/1) and SHADING
+// (Renderer::Shading: 0 lit, 1 flat, 2 a count of shaded fragments) in front of these bodies. Mesa's software
+// rasteriser runs both sides of every branch for every pixel, so a branch on a uniform costs as much as the code it
+// skips; with the choices made at compile time each pixel pays only for the pattern and lighting it shows.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -65,6 +65,7 @@ uniform vec4 uColor2;
 uniform float uPatternScale;
 uniform float uSmooth;
 uniform float uEmission;
+uniform float uRim;  // the material's rim light: a bright edge where the surface turns away from the eye
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
@@ -139,16 +140,15 @@ float ShadowAt(vec3 n) {
             texture(uShadow, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, o.y), z));
   s *= 0.25;
 #else
-  // Two bilinear compares half a texel out on crossed diagonals: a 3x3 filter (thin parts' shadows kept, edges
-  // soft enough not to show texel steps) for half the lookups of the soft one.
-  vec2 o = uShadowTexel * 0.5;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, o.y * 0.5), z)) +
-            texture(uShadow, vec3(p.xy + vec2(o.x, -o.y * 0.5), z));
-  s *= 0.5;
+  // One bilinear compare: the sampler's own 2x2 filter, a texel-wide soft edge. The near square's texels are a
+  // centimetre or two round the dog, the far square's a few centimetres: the steps do not show, and a compare
+  // is a long run of code on the software rasteriser.
+  float s = texture(uShadow, vec3(p.xy, z));
 #endif
-  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map).
+  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
+  // a linear ramp over its outer 8 %.
   vec2 e = min(pf.xy, 1.0 - pf.xy);
-  float rim = smoothstep(0.0, 0.08, min(e.x, e.y)) * step(pf.z, 1.0);
+  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
   return mix(1.0, s, rim);
 }
 #endif
@@ -177,6 +177,11 @@ void main() {
 #endif
   base.rgb = mix(base.rgb, uColor2.rgb * vColor.rgb, k);
 #endif
+#if SHADING == 1
+  fragColor = base;
+#elif SHADING == 2
+  fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);
+#else
   vec3 toEye = uCamPos - vWorld;
   float dist = length(toEye);
   float fog = smoothstep(uFog.x, uFog.y, dist);
@@ -202,14 +207,18 @@ void main() {
   float nh = max(dot(n, h), 0.0), e = mix(8.0, 90.0, uSmooth);
   float highlight = nh / (e - e * nh + nh) * uSmooth * 0.6 * step(0.0, ndl);
   float facing = 1.0 - max(dot(n, v), 0.0);
-  float rim = facing * facing * facing * 0.12;
-  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh + skyLin * rim * albedo;
+  float rim = facing * facing * facing;
+  // The sky's faint sheen on every edge, and the material's own rim light (the dog's fur), which does not take
+  // the albedo: a dark coat still gets a bright outline against the floor.
+  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh +
+           skyLin * rim * (albedo * 0.12 + uRim);
   c = mix(c, albedo, uEmission);
   c *= uExposure;
   c = mix(c, fogLin, fog);
   // A soft shoulder so that bright sunlit white does not clip.
   c = c / (1.0 + max(c - 0.8, 0.0));
   fragColor = vec4(sqrt(c), base.a);
+#endif
 #endif
 }
 )";
@@ -259,7 +268,7 @@ void main() {
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
 // The view direction from the near to the far plane is linear across the screen, so it is found at the
 // triangle's corners and interpolated (normalised per pixel).
-inline constexpr const char* kSkyVertex = R"(#version 300 es
+inline constexpr const char* kSkyVertex = R"(
 const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
 uniform mat4 uInvViewProj;
 out vec3 vDir;
@@ -272,7 +281,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 300 es
+inline constexpr const char* kSkyFragment = R"(
 precision highp float;
 in vec3 vDir;
 uniform vec3 uSkyTop;
@@ -282,6 +291,10 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
+#ifdef COUNT_FRAGMENTS
+  fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);
+  return;
+#endif
   vec3 d = normalize(vDir);
   float up = d.y;
   vec3 c;

@@ -22,7 +22,7 @@ void Renderer::Impl::RenderShadows(const render::CameraView& view) {
   glDisable(GL_CULL_FACE);  // both sides: open and thin shapes (canopies, mullions) cast from either
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(shadow.depthProgram);
+  gl::UseProgram(shadow.depthProgram);
   lit.boundProgram = 0;
   glEnable(GL_SCISSOR_TEST);  // each square's drawing, clearing and copying stays inside it
   for (int k = 0; k < ShadowPass::kCascades; ++k) {
@@ -168,7 +168,7 @@ void Renderer::Impl::MarkMovingCasters(int k) {
 // The kept map into the every-frame one, rectangle by rectangle, depth for depth.
 void Renderer::Impl::CopyKeptShadows() {
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.fbo);
-  glUseProgram(shadow.copyProgram);
+  gl::UseProgram(shadow.copyProgram);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadow.cacheTex);
   glActiveTexture(GL_TEXTURE0);
@@ -191,7 +191,7 @@ void Renderer::Impl::CopyKeptShadows() {
 
 // The moving casters over the copied map, each square's inside the box round its rectangles.
 void Renderer::Impl::DrawMovingCasters() {
-  glUseProgram(shadow.depthProgram);
+  gl::UseProgram(shadow.depthProgram);
   for (int k = 0; k < ShadowPass::kCascades; ++k) {
     ShadowPass::Cascade& c = shadow.cascades[k];
     if (c.moving.empty()) continue;

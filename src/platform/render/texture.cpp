@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include <algorithm>
+
 #include "platform/log/log.h"
 #include "platform/render/gl_internal.h"
 
@@ -19,11 +21,47 @@
 #endif
 
 namespace k9 {
+namespace {
+
+// The next mipmap level of `src` (w × h, `channels` bytes a pixel): each texel the mean of a 2 × 2 block, an odd
+// last row or column counted with its neighbour. Made here rather than by glGenerateMipmap: on the software
+// rasteriser that call draws each level with a shader compiled on first use, some 100 ms for the first atlas.
+void NextLevel(const std::vector<uint8_t>& src, int w, int h, int channels, std::vector<uint8_t>& dst, int& dw,
+               int& dh) {
+  dw = std::max(1, w / 2);
+  dh = std::max(1, h / 2);
+  dst.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh) * static_cast<size_t>(channels));
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    const uint8_t* r0 = &src[static_cast<size_t>(y0) * static_cast<size_t>(w * channels)];
+    const uint8_t* r1 = &src[static_cast<size_t>(y1) * static_cast<size_t>(w * channels)];
+    uint8_t* out = &dst[static_cast<size_t>(y) * static_cast<size_t>(dw * channels)];
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = std::min(2 * x, w - 1) * channels, x1 = std::min(2 * x + 1, w - 1) * channels;
+      for (int c = 0; c < channels; ++c)
+        out[x * channels + c] = static_cast<uint8_t>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
+    }
+  }
+}
+
+}  // namespace
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<const uint8_t> rgba, std::string name) {
   std::shared_ptr<Texture> t(new Texture());
   t->name_ = std::move(name);
   t->SetPixels(width, height, rgba);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromCoverage(int width, int height, std::span<const uint8_t> coverage,
+                                               std::string name) {
+  std::shared_ptr<Texture> t(new Texture());
+  t->name_ = std::move(name);
+  t->channels_ = 1;
+  t->width_ = width;
+  t->height_ = height;
+  t->pixels_.assign(coverage.begin(), coverage.end());
+  t->dirty_ = true;
   return t;
 }
 
@@ -90,10 +128,30 @@ unsigned Texture::Id() const {
   if (!id_) glGenTextures(1, &id_);
   glBindTexture(GL_TEXTURE_2D, id_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  const bool coverage = channels_ == 1;
+  const GLint internal = coverage ? GL_R8 : GL_RGBA8;
+  const GLenum format = coverage ? GL_RED : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, format, GL_UNSIGNED_BYTE, pixels_.data());
+  ++gl::Counters().textureUploads;
+  if (coverage) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  }
   bool pow2 = (width_ & (width_ - 1)) == 0 && (height_ & (height_ - 1)) == 0;
   bool tiny = width_ <= 8 && height_ <= 8;
-  if (!tiny) glGenerateMipmap(GL_TEXTURE_2D);
+  if (!tiny) {
+    std::vector<uint8_t> level = pixels_, next;
+    int w = width_, h = height_, nw = 0, nh = 0;
+    for (GLint i = 1; w > 1 || h > 1; ++i) {
+      NextLevel(level, w, h, channels_, next, nw, nh);
+      glTexImage2D(GL_TEXTURE_2D, i, internal, nw, nh, 0, format, GL_UNSIGNED_BYTE, next.data());
+      level.swap(next);
+      w = nw;
+      h = nh;
+    }
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, tiny ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tiny ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, pow2 ? GL_REPEAT : GL_CLAMP_TO_EDGE);

@@ -15,6 +15,10 @@ class Texture {
  public:
   // A texture from `width`×`height` RGBA8 pixels, top row first.
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::span<const uint8_t> rgba, std::string name);
+  // A white texture whose alpha is `coverage` (one byte a pixel, top row first): the glyph atlases. A quarter of
+  // the memory and upload of the same in RGBA; sampled it reads (1, 1, 1, coverage).
+  static std::shared_ptr<Texture> FromCoverage(int width, int height, std::span<const uint8_t> coverage,
+                                               std::string name);
   // Decodes a PNG/JPEG file; a missing or unreadable file logs a line naming it and returns the built-in
   // checker texture, so callers never get nullptr.
   static std::shared_ptr<Texture> Load(const std::filesystem::path& file);
@@ -39,6 +43,7 @@ class Texture {
   int width_ = 0, height_ = 0;
   std::string name_;
   bool fallback_ = false;
+  int channels_ = 4;                     // 4: RGBA8; 1: coverage (FromCoverage)
   mutable std::vector<uint8_t> pixels_;  // pending upload; emptied once uploaded
   mutable bool dirty_ = true;
   mutable unsigned id_ = 0;

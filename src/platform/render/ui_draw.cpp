@@ -8,8 +8,11 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/media/image.h"
 #include "platform/render/minimap.h"
+#include "platform/render/renderer.h"
+#include "platform/render/renderer_impl.h"
 #include "platform/render/ui_style.h"
 #include "platform/ui/minimap.h"
 #include "platform/ui/ui.h"
@@ -67,6 +70,10 @@ struct Mapper {
     return {origin.x + r.x, origin.y + (height - r.y - r.height), r.width, r.height};
   }
 };
+
+FontStyle StyleOf(const Text& label) {
+  return label.bold || label.font.find("Bold") != std::string::npos ? FontStyle::Bold : FontStyle::Regular;
+}
 
 HAlign H(TextAlign a) {
   switch (a) {
@@ -271,6 +278,23 @@ void DrawFocusRing(UiPainter& p, const UI::DrawItem& item, UiRect r) {
 
 }  // namespace
 
+int Renderer::PrepareText(const Scene& scene) {
+  GlPainter* painter = impl_->ui.painter.get();
+  if (!painter) return 0;
+  const size_t before = painter->sheetCount();
+  const float scale = impl_->canvas.scale;
+  auto visit = [&](auto& self, const Transform& t) -> void {
+    for (const auto& c : t.gameObject()->components())
+      if (const auto* label = dynamic_cast<const Text*>(c.get()); label && label->fontSize > 0)
+        painter->PrepareSheet(static_cast<float>(label->fontSize) * scale, StyleOf(*label));
+    for (const Transform* child : t.children()) self(self, *child);
+  };
+  for (GameObject* root : scene.GetRootGameObjects()) visit(visit, root->transform());
+  return static_cast<int>(painter->sheetCount() - before);
+}
+
+int Renderer::glyphSheets() const { return impl_->ui.painter ? static_cast<int>(impl_->ui.painter->sheetCount()) : 0; }
+
 void DrawUserInterface(UiPainter& p) {
   const std::vector<UI::DrawItem>& items = UI::BuildDrawList();
   if (items.empty()) return;
@@ -294,10 +318,11 @@ void DrawUserInterface(UiPainter& p) {
       DrawImage(p, item, r, map);
     } else if (item.text) {
       const Text& label = *item.text;
-      const FontStyle style =
-          label.bold || label.font.find("Bold") != std::string::npos ? FontStyle::Bold : FontStyle::Regular;
+      const FontStyle style = StyleOf(label);
+      // From the sheet of its size at rest: a pop-up growing from nothing would otherwise ask for a sheet at
+      // each size on the way, each made and put on the GPU in the frame it is first needed.
       p.Text(label.text.str(), r, static_cast<float>(label.fontSize) * item.scale.y, V(label.color), H(label.alignment),
-             Vt(label.alignment), style, true);
+             Vt(label.alignment), style, true, static_cast<float>(label.fontSize));
     }
   }
   if (clipping) p.PopClip();

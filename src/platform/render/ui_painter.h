@@ -80,6 +80,9 @@ class UiPainter {
   // A panel: drop shadow of `shadow` units (0: none), fill with a vertical gradient top→bottom, and a border.
   virtual void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border = {0, 0, 0, 0}, float borderWidth = 0,
                      float shadow = 0) = 0;
+  // A panel as Panel (no border) whose middle, `covered`, something opaque is drawn over next (the minimap's
+  // picture): those pixels are not filled.
+  virtual void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) = 0;
   // A disc (ring > 0: a ring of that width), centre and radius in canvas units.
   virtual void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) = 0;
   // A line with round caps, `width` canvas units.
@@ -90,9 +93,12 @@ class UiPainter {
   // An image shown up to `amount` (0..1) by `method` (radial: clockwise from the top).
   virtual void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method,
                            float radius = 0) = 0;
-  // Text laid out in `box` (one line unless `wrap`), `size` = font height in canvas units. UTF-8.
+  // Text laid out in `box` (one line unless `wrap`), `size` = font height in canvas units. UTF-8. `sheetSize`
+  // (0: `size`) is the size whose glyph sheet draws it, scaled to `size`: a label in a panel that grows or shrinks
+  // keeps the sheet of its size at rest instead of asking for a new one at each size on the way.
   virtual void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align = HAlign::Left,
-                    VAlign valign = VAlign::Middle, FontStyle style = FontStyle::Regular, bool wrap = false) = 0;
+                    VAlign valign = VAlign::Middle, FontStyle style = FontStyle::Regular, bool wrap = false,
+                    float sheetSize = 0) = 0;
   // Width and height in canvas units of `text` on one line.
   virtual Vec2 MeasureText(std::string_view text, float size, FontStyle style = FontStyle::Regular) = 0;
   virtual void DrawIcon(Icon icon, UiRect r, Vec4 color) = 0;

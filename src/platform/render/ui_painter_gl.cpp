@@ -182,11 +182,17 @@ void GlPainter::Begin(int width, int height, const CanvasTransform& canvas) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (int k = 0; k < kKinds; ++k) {
-    glUseProgram(programs_[k]);
-    glUniform2f(uScreen_[k], static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uTex_[k], 0);
+  // Uniforms stay with their program: sent again only when the size changes.
+  if (width != sentWidth_ || height != sentHeight_) {
+    for (int k = 0; k < kKinds; ++k) {
+      gl::UseProgram(programs_[k]);
+      glUniform2f(uScreen_[k], static_cast<float>(width), static_cast<float>(height));
+      glUniform1i(uTex_[k], 0);
+    }
+    sentWidth_ = width;
+    sentHeight_ = height;
   }
+  bound_ = 0;
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -205,7 +211,26 @@ void GlPainter::SetBatch(unsigned texture, Kind kind) {
 
 void GlPainter::Flush() {
   if (vertices_.empty()) return;
-  glUseProgram(programs_[static_cast<int>(kind_)]);
+  const unsigned program = programs_[static_cast<int>(kind_)];
+  if (program != bound_) {
+    gl::UseProgram(program);
+    bound_ = program;
+  }
+  // The screen the interface covers, for the frame's stats: each triangle's area times the share of its bounding
+  // box on screen (exact for the quads of panels and glyphs half off the edge; scissor clips are not counted).
+  double area = 0;
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  for (size_t i = 0; i + 2 < vertices_.size(); i += 3) {
+    const Vtx &a = vertices_[i], &b = vertices_[i + 1], &c = vertices_[i + 2];
+    const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+    const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+    const float box = (x1 - x0) * (y1 - y0);
+    if (box <= 0) continue;
+    const float shown =
+        std::max(0.0f, std::min(x1, w) - std::max(x0, 0.0f)) * std::max(0.0f, std::min(y1, h) - std::max(y0, 0.0f));
+    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5 * (shown / box);
+  }
+  gl::Counters().interfacePixels += area;
   glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : Texture::White()->Id());
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -217,19 +242,32 @@ void GlPainter::Flush() {
   vertices_.clear();
 }
 
+// A quad as two triangles, left out when it lies wholly off the screen (a panel slid out of view, its text).
+void GlPainter::PushQuad(const Vtx& a, const Vtx& b, const Vtx& d, const Vtx& f) {
+  const float x0 = std::min({a.x, b.x, d.x, f.x}), x1 = std::max({a.x, b.x, d.x, f.x});
+  const float y0 = std::min({a.y, b.y, d.y, f.y}), y1 = std::max({a.y, b.y, d.y, f.y});
+  if (x1 <= 0 || y1 <= 0 || x0 >= static_cast<float>(width_) || y0 >= static_cast<float>(height_)) return;
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(d);
+  vertices_.push_back(a);
+  vertices_.push_back(d);
+  vertices_.push_back(f);
+}
+
 void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring, float soft,
-                      float fill, unsigned texture, Vec4 uv) {
+                      float fill, unsigned texture, Vec4 uv, Vec4 hole) {
   SetBatch(texture, fill < 1.0f ? Kind::Radial : (texture ? Kind::ShapeTextured : Kind::Shape));
   // The quad reaches one pixel (or the softness) past the shape so that the antialiased edge is not cut.
   float pad = std::max(1.5f, soft * 1.5f);
   Vec2 e(half.x + pad, half.y + pad);
   Vec2 du = Vec2(uv.z - uv.x, uv.w - uv.y) / (2.0f * glm::max(half, Vec2(1e-4f)));
   Vec2 uvc((uv.x + uv.z) * 0.5f, (uv.y + uv.w) * 0.5f);
-  auto V = [&](float sx, float sy) {
+  const float v0radius = std::min(radius, std::min(half.x, half.y));
+  auto L = [&](Vec2 local) {
     Vtx v;
-    Vec2 local(sx * e.x, sy * e.y);
     Vec2 p = c + ax * local.x + ay * local.y;
-    Vec4 col = sy < 0 ? top : bottom;
+    Vec4 col = glm::mix(top, bottom, std::clamp(local.y / e.y * 0.5f + 0.5f, 0.0f, 1.0f));
     v.x = p.x;
     v.y = p.y;
     v.u = uvc.x + local.x * du.x;
@@ -248,13 +286,32 @@ void GlPainter::Shape(Vec2 c, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom
     v.fill = fill;
     return v;
   };
-  Vtx a = V(-1, -1), b = V(1, -1), d = V(1, 1), f = V(-1, 1);
-  vertices_.push_back(a);
-  vertices_.push_back(b);
-  vertices_.push_back(d);
-  vertices_.push_back(a);
-  vertices_.push_back(d);
-  vertices_.push_back(f);
+  auto Q = [&](float x0, float y0, float x1, float y1) {
+    if (x1 > x0 && y1 > y0) PushQuad(L({x0, y0}), L({x1, y0}), L({x1, y1}), L({x0, y1}));
+  };
+  // A hole (centre, half size in the shape's frame) that something opaque drawn over it hides: the frame round
+  // it as four strips, so that its pixels are not filled twice.
+  const float hx0 = std::max(hole.x - hole.z, -e.x), hx1 = std::min(hole.x + hole.z, e.x);
+  const float hy0 = std::max(hole.y - hole.w, -e.y), hy1 = std::min(hole.y + hole.w, e.y);
+  if (hole.z <= 0 || hole.w <= 0 || hx1 <= hx0 || hy1 <= hy0) {
+    // Round corners (and discs) cut off at 45 degrees, tangent to the rounded outline grown by the pad: an
+    // octagon whose corners the shape leaves empty anyway are not filled (a sixth of a disc's square).
+    const float cut = std::min((v0radius + pad) * (2.0f - std::sqrt(2.0f)), std::min(e.x, e.y));
+    if (cut < 4.0f) {
+      Q(-e.x, -e.y, e.x, e.y);
+      return;
+    }
+    const Vtx o[8] = {L({-e.x + cut, -e.y}), L({e.x - cut, -e.y}), L({e.x, -e.y + cut}), L({e.x, e.y - cut}),
+                      L({e.x - cut, e.y}),   L({-e.x + cut, e.y}), L({-e.x, e.y - cut}), L({-e.x, -e.y + cut})};
+    PushQuad(o[0], o[1], o[2], o[3]);
+    PushQuad(o[0], o[3], o[4], o[5]);
+    PushQuad(o[0], o[5], o[6], o[7]);
+    return;
+  }
+  Q(-e.x, -e.y, e.x, hy0);
+  Q(-e.x, hy1, e.x, e.y);
+  Q(-e.x, hy0, hx0, hy1);
+  Q(hx1, hy0, e.x, hy1);
 }
 
 void GlPainter::Rect(UiRect r, Vec4 color, float radius) {
@@ -267,17 +324,38 @@ void GlPainter::Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border
   if (r.w <= 0 || r.h <= 0) return;
   Vec2 c = P(r.center());
   Vec2 half = Vec2(S(r.w), S(r.h)) * 0.5f;
+  // What the body hides of the layers under it: the largest rectangle inside its rounded outline, less a pixel.
+  // A body of 90 % alpha or more counts: the little of a shadow that shows through it is not missed.
+  const bool opaque = top.a >= 0.9f && bottom.a >= 0.9f;
+  const float ib = bw > 0 && border.a > 0 ? S(bw) : 0;
+  const float bodyRadius = std::min(std::max(S(radius) - ib, 0.0f), std::min(half.x, half.y) - ib);
+  const Vec2 hidden = glm::max(half - Vec2(ib + bodyRadius * (1.0f - std::sqrt(0.5f)) + 1.0f), Vec2(0));
   if (shadow > 0) {
     float s = S(shadow);
     Vec4 sc(0.05f, 0.08f, 0.15f, 0.28f * std::min(top.a, 1.0f));
-    Shape(c + Vec2(0, s * 0.45f), half, {1, 0}, {0, 1}, sc, sc, S(radius) + s * 0.3f, 0, s, 1, 0, {0, 0, 1, 1});
+    const Vec4 hole = opaque ? Vec4(0, -s * 0.45f, hidden.x, hidden.y) : Vec4(0);
+    Shape(c + Vec2(0, s * 0.45f), half, {1, 0}, {0, 1}, sc, sc, S(radius) + s * 0.3f, 0, s, 1, 0, {0, 0, 1, 1}, hole);
   }
-  float ib = 0;
-  if (bw > 0 && border.a > 0) {
-    Shape(c, half, {1, 0}, {0, 1}, border, border, S(radius), 0, 0, 1, 0, {0, 0, 1, 1});
-    ib = S(bw);
+  if (ib > 0) {
+    const Vec4 hole = opaque ? Vec4(0, 0, hidden.x, hidden.y) : Vec4(0);
+    Shape(c, half, {1, 0}, {0, 1}, border, border, S(radius), 0, 0, 1, 0, {0, 0, 1, 1}, hole);
   }
   Shape(c, half - Vec2(ib), {1, 0}, {0, 1}, top, bottom, std::max(S(radius) - ib, 0.0f), 0, 0, 1, 0, {0, 0, 1, 1});
+}
+
+void GlPainter::PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) {
+  if (r.w <= 0 || r.h <= 0) return;
+  const Vec2 c = P(r.center()), half = Vec2(S(r.w), S(r.h)) * 0.5f;
+  // The covered rectangle in the panel's frame, a pixel in from each side.
+  const Vec2 hc = P(covered.center()) - c, hh = glm::max(Vec2(S(covered.w), S(covered.h)) * 0.5f - Vec2(1), Vec2(0));
+  if (shadow > 0) {
+    const float s = S(shadow);
+    const Vec4 sc(0.05f, 0.08f, 0.15f, 0.28f * std::min(top.a, 1.0f));
+    Shape(c + Vec2(0, s * 0.45f), half, {1, 0}, {0, 1}, sc, sc, S(radius) + s * 0.3f, 0, s, 1, 0, {0, 0, 1, 1},
+          Vec4(hc.x, hc.y - s * 0.45f, hh.x, hh.y));
+  }
+  Shape(c, half, {1, 0}, {0, 1}, top, bottom, std::min(S(radius), std::min(half.x, half.y)), 0, 0, 1, 0, {0, 0, 1, 1},
+        Vec4(hc.x, hc.y, hh.x, hh.y));
 }
 
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
@@ -459,9 +537,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
   }
   int sheetH = 1;
   while (sheetH < y + rowH + pad) sheetH *= 2;
-  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH * 4), 0);
-  // White with the glyph coverage in alpha, so that the tint colours it.
-  for (size_t k = 0; k < px.size(); k += 4) px[k] = px[k + 1] = px[k + 2] = 255;
+  // The glyph coverage alone: the texture reads it as white with that alpha, so that the tint colours it.
+  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH), 0);
   for (size_t i = 0; i < baked.size(); ++i) {
     Glyph g;
     g.present = true;
@@ -471,8 +548,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
       const int gx = static_cast<int>(places[i].x), gy = static_cast<int>(places[i].y);
       for (int row = 0; row < s->h; ++row) {
         const auto* src = static_cast<const uint8_t*>(s->pixels) + row * s->pitch;
-        uint8_t* dst = &px[static_cast<size_t>(((gy + row) * sheetW + gx) * 4)];
-        for (int col = 0; col < s->w; ++col) dst[col * 4 + 3] = src[col * 4 + 3];
+        uint8_t* dst = &px[static_cast<size_t>((gy + row) * sheetW + gx)];
+        for (int col = 0; col < s->w; ++col) dst[col] = src[col * 4 + 3];
       }
       SDL_UnlockSurface(s);
       g.w = static_cast<float>(s->w);
@@ -488,7 +565,8 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
     else
       atlas->extra.emplace_back(baked[i].code, g);
   }
-  atlas->texture = Texture::FromPixels(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
+  atlas->texture =
+      Texture::FromCoverage(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
   atlases_.push_back(std::move(atlas));
   return atlases_.back().get();
 }
@@ -575,12 +653,7 @@ void GlPainter::DrawLinePx(std::string_view text, Vec2 topLeft, Atlas* atlas, fl
       };
       Vtx a = V(-1, -1, g->u0, g->v0), b = V(1, -1, g->u1, g->v0), d = V(1, 1, g->u1, g->v1),
           f = V(-1, 1, g->u0, g->v1);
-      vertices_.push_back(a);
-      vertices_.push_back(b);
-      vertices_.push_back(d);
-      vertices_.push_back(a);
-      vertices_.push_back(d);
-      vertices_.push_back(f);
+      PushQuad(a, b, d, f);
     }
     x += g->advance * quadScale;
   }
@@ -593,11 +666,17 @@ Vec2 GlPainter::MeasureText(std::string_view text, float size, FontStyle style) 
   return Vec2(LineWidthPx(text, atlas, qs, px), lineH) / canvas_.scale;
 }
 
+void GlPainter::PrepareSheet(float pixelSize, FontStyle style) {
+  float qs = 1;
+  if (Atlas* atlas = AtlasFor(pixelSize, style, qs)) atlas->texture->Id();
+}
+
 void GlPainter::Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign,
-                     FontStyle style, bool wrap) {
+                     FontStyle style, bool wrap, float sheetSize) {
   if (text.empty() || color.a <= 0 || size <= 0) return;
   float px = S(size), qs = 1;
-  Atlas* atlas = AtlasFor(px, style, qs);
+  Atlas* atlas = AtlasFor(sheetSize > 0 ? S(sheetSize) : px, style, qs);
+  if (atlas) qs = px / static_cast<float>(atlas->pixelSize);
   float lineH = atlas ? atlas->lineHeight * qs : px * 1.2f;
   Vec2 origin = P({box.x, box.y});
   float boxW = S(box.w), boxH = S(box.h);

@@ -26,13 +26,18 @@ class GlPainter final : public UiPainter {
   const CanvasTransform& canvas() const override { return canvas_; }
   void Rect(UiRect r, Vec4 color, float radius = 0) override;
   void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border, float borderWidth, float shadow) override;
+  void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) override;
   void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) override;
   void Line(Vec2 a, Vec2 b, float width, Vec4 color) override;
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) override;
   void Image(const Texture& texture, UiRect r, Vec4 tint, Vec4 uv, float radius) override;
   void FilledImage(const Texture* texture, UiRect r, Vec4 tint, float amount, FillShape method, float radius) override;
   void Text(std::string_view text, UiRect box, float size, Vec4 color, HAlign align, VAlign valign, FontStyle style,
-            bool wrap) override;
+            bool wrap, float sheetSize) override;
+  // Makes the glyph sheet that text `pixelSize` pixels high is drawn from, and puts it on the GPU, unless it is
+  // there already (the renderer's PrepareText).
+  void PrepareSheet(float pixelSize, FontStyle style);
+  size_t sheetCount() const { return atlases_.size(); }
   Vec2 MeasureText(std::string_view text, float size, FontStyle style) override;
   void DrawIcon(Icon icon, UiRect r, Vec4 color) override;
   void PushClip(UiRect r) override;
@@ -61,8 +66,9 @@ class GlPainter final : public UiPainter {
   };
 
   // A quad in pixels with its signed-distance frame: `center`, half size `half` in pixels, axes `ax`, `ay`.
+  // `hole` (centre x, y and half size in the shape's frame; none when its size is 0) is left undrawn.
   void Shape(Vec2 center, Vec2 half, Vec2 ax, Vec2 ay, Vec4 top, Vec4 bottom, float radius, float ring, float soft,
-             float fill, unsigned texture, Vec4 uv);
+             float fill, unsigned texture, Vec4 uv, Vec4 hole = Vec4(0));
   // A circle of `radius` pixels at `center` (pixels), a ring `ring` pixels wide when that is above 0, as a fan
   // or a band of triangles round it.
   void CircleBand(Vec2 center, float radius, float ring, Vec4 color);
@@ -78,6 +84,7 @@ class GlPainter final : public UiPainter {
   void DrawFallbackText(std::string_view text, Vec2 topLeftPx, float pixelSize, Vec4 color);
   float LineWidthPx(std::string_view text, Atlas* atlas, float quadScale, float fallbackPx);
   void DrawLinePx(std::string_view text, Vec2 topLeftPx, Atlas* atlas, float quadScale, float fallbackPx, Vec4 color);
+  void PushQuad(const Vtx& a, const Vtx& b, const Vtx& d, const Vtx& f);
   Vec2 P(Vec2 canvasPoint) const { return canvas_.ToPixels(canvasPoint); }
   float S(float canvasLength) const { return canvasLength * canvas_.scale; }
 
@@ -85,6 +92,8 @@ class GlPainter final : public UiPainter {
   unsigned programs_[kKinds] = {};
   int uScreen_[kKinds] = {-1, -1, -1, -1}, uTex_[kKinds] = {-1, -1, -1, -1};
   int width_ = 0, height_ = 0;
+  int sentWidth_ = 0, sentHeight_ = 0;  // the size the programs' uScreen holds
+  unsigned bound_ = 0;                  // the program bound by the last Flush of this frame
   CanvasTransform canvas_;
   unsigned texture_ = 0;
   Kind kind_ = Kind::Plain;

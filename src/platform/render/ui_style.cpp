@@ -1,6 +1,7 @@
 #include "platform/render/ui_style.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace k9::ui_style {
 namespace {
@@ -37,8 +38,13 @@ void Button(UiPainter& p, UiRect r, std::string_view label, State s, Vec4 base, 
   UiRect top = r;
   top.h -= 6;
   if (s == State::Pressed) top.y += 4;
-  p.Panel({r.x, r.y + 6, r.w, r.h - 6}, Darker(face, 0.3f), Darker(face, 0.35f), radius, {0, 0, 0, 0}, 0,
-          s == State::Disabled ? 0.0f : 10.0f);
+  const UiRect lip{r.x, r.y + 6, r.w, r.h - 6};
+  const float lipShadow = s == State::Disabled ? 0.0f : 10.0f;
+  // The face covers most of the lip under it: where it is opaque, the middle of the lip is not filled.
+  if (face.a >= 0.9f)
+    p.PanelAround(lip, Darker(face, 0.3f), Darker(face, 0.35f), radius, lipShadow, top.Inset(radius * 0.3f + 3));
+  else
+    p.Panel(lip, Darker(face, 0.3f), Darker(face, 0.35f), radius, {0, 0, 0, 0}, 0, lipShadow);
   p.Panel(top, Lighter(face, s == State::Pressed ? 0.0f : 0.18f), s == State::Pressed ? Darker(face, 0.1f) : face,
           radius, {1, 1, 1, s == State::Disabled ? 0.25f : 0.5f}, 2, 0);
   Vec4 ink = s == State::Disabled ? Vec4(1, 1, 1, 0.8f) : c.onPrimary;
@@ -109,7 +115,14 @@ void HudPlate(UiPainter& p, UiRect r, std::string_view text, float size, const I
 void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec2> route) {
   const float radius = r.w * 0.5f;
   const Vec2 c = r.center();
-  p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
+  if (map) {
+    // The picture covers the backdrop's middle: the square inside its disc is not filled twice.
+    const float side = radius * std::sqrt(2.0f);
+    const UiRect inside{c.x - side * 0.5f, c.y - side * 0.5f, side, side};
+    p.PanelAround(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, 10, inside);
+  } else {
+    p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
+  }
   if (map)
     p.Image(*map, r, {1, 1, 1, 1}, {0, 1, 1, 0}, radius);
   else

@@ -72,8 +72,11 @@ void Renderer::Impl::BeginCamera(const CameraView& view, GLuint fbo) {
   glViewport(0, 0, view.width, view.height);
   glDepthMask(GL_TRUE);
   glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
-  // With the sky every pixel is drawn (the sky fills what the meshes leave): only depth needs clearing.
-  glClear(cam.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // With the sky every pixel is drawn (the sky fills what the meshes leave): only depth needs clearing. Counted
+  // frames start from no fragments.
+  const bool counting = shading == Renderer::Shading::kCountFragments;
+  if (counting) glClearColor(0, 0, 0, 0);
+  glClear(cam.drawSky && !counting ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SetCameraUniforms(view);
   ++lit.cameraStamp;
   lit.boundProgram = 0;  // the sky or the shadow pass bound their own
@@ -195,7 +198,13 @@ void Renderer::Impl::SelectVisible(const CameraView& view, bool transparent) {
 
 void Renderer::Impl::DrawOpaque(const CameraView& view) {
   SelectVisible(view, false);
+  const bool counting = shading == Renderer::Shading::kCountFragments;
+  if (counting) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+  }
   DrawVisible(false, false);
+  if (counting) glDisable(GL_BLEND);
   PassMark(view.mainPass ? RenderStats::kOpaque : RenderStats::kTextures);
 }
 
@@ -208,7 +217,10 @@ void Renderer::Impl::DrawTransparent(const CameraView& view) {
     PassMark(view.mainPass ? RenderStats::kSky : RenderStats::kTextures);
   }
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (shading == Renderer::Shading::kCountFragments)
+    glBlendFunc(GL_ONE, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   DrawVisible(true, false);
   glDisable(GL_BLEND);
@@ -218,14 +230,21 @@ void Renderer::Impl::DrawTransparent(const CameraView& view) {
 
 void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 sunTo) {
   const Mat4 inv = glm::inverse(viewProj);
-  glUseProgram(sky.program);
-  glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inv[0][0]);
-  glUniform3fv(sky.top, 1, &env.skyTop.x);
-  glUniform3fv(sky.horizon, 1, &env.skyHorizon.x);
-  glUniform3fv(sky.ground, 1, &env.ground.x);
-  glUniform3fv(sky.sun, 1, &sunTo.x);
-  const Vec3 sunColor(1.0f, 0.95f, 0.85f);
-  glUniform3fv(sky.sunColor, 1, &sunColor.x);
+  if (shading == Renderer::Shading::kCountFragments) {
+    gl::UseProgram(sky.countProgram);
+    glUniformMatrix4fv(sky.countInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+  } else {
+    gl::UseProgram(sky.program);
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(sky.top, 1, &env.skyTop.x);
+    glUniform3fv(sky.horizon, 1, &env.skyHorizon.x);
+    glUniform3fv(sky.ground, 1, &env.ground.x);
+    glUniform3fv(sky.sun, 1, &sunTo.x);
+    const Vec3 sunColor(1.0f, 0.95f, 0.85f);
+    glUniform3fv(sky.sunColor, 1, &sunColor.x);
+  }
   // Drawn after the opaque meshes on the far plane, so that only the pixels they left empty are shaded.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -235,6 +254,7 @@ void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 sunTo) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   gl::CheckDraw("glDrawArrays", "sky");
   glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   lit.boundProgram = 0;
 }
 
@@ -256,17 +276,22 @@ void Renderer::Impl::DrawGlow(const CameraView& view) {
   draw.instances.clear();
   for (uint32_t i : visible) draw.instances.push_back({draw.items[i].world, draw.items[i].tint});
   UploadInstances();
-  glUseProgram(glow.program);
+  gl::UseProgram(glow.program);
   lit.boundProgram = 0;
   glUniformMatrix4fv(glow.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+  const bool counting = shading == Renderer::Shading::kCountFragments;
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (counting)
+    glBlendFunc(GL_ONE, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_GREATER);
+  const Vec4 oneFragment(1.0f / 255.0f, 0, 0, 0);
   glEnable(GL_CULL_FACE);
   for (size_t k = 0; k < visible.size(); ++k) {
     const DrawItem& d = draw.items[visible[k]];
-    glUniform4fv(glow.color, 1, &d.glowColor.x);
+    glUniform4fv(glow.color, 1, counting ? &oneFragment.x : &d.glowColor.x);
     DrawBatch(d, static_cast<int>(k), 1, true);
   }
   glDepthFunc(GL_LEQUAL);

@@ -195,6 +195,14 @@ std::optional<Script> Script::Parse(const std::string& source, const std::filesy
         return bad("usage: pad-axis AXIS VALUE (leftx, lefty, rightx, righty, triggerleft, triggerright; -1..1)");
       c.args.push_back(w[1]);
       c.numbers.push_back(v);
+    } else if (op == "pad-type") {
+      c.op = ScriptCommand::Op::PadType;
+      if (w.size() != 2 || !OneOf(w[1], kPadTypes)) {
+        std::string names;
+        for (const char* n : kPadTypes) names += std::string(names.empty() ? "" : ", ") + n;
+        return bad("usage: pad-type TYPE (" + names + ")");
+      }
+      c.args.push_back(w[1]);
     } else if (op == "focus") {
       c.op = ScriptCommand::Op::Focus;
       if (w.size() != 2 || (w[1] != "lost" && w[1] != "gained")) return bad("usage: focus lost|gained");
@@ -246,6 +254,7 @@ std::optional<std::string> ScriptHost::KeyHold(const std::string&, bool down) {
 std::optional<std::string> ScriptHost::Axis(float, float) { return NotYet("axis"); }
 std::optional<std::string> ScriptHost::Pad(const std::string&) { return NotYet("pad"); }
 std::optional<std::string> ScriptHost::PadAxis(const std::string&, float) { return NotYet("pad-axis"); }
+std::optional<std::string> ScriptHost::PadType(const std::string&) { return NotYet("pad-type"); }
 std::optional<std::string> ScriptHost::Focus(bool) { return NotYet("focus"); }
 std::optional<std::string> ScriptHost::Screenshot(const std::filesystem::path&) { return NotYet("screenshot"); }
 std::optional<std::string> ScriptHost::TextOf(const std::string&, std::string* error) {
@@ -366,6 +375,9 @@ bool ScriptRunner::StartCommand(const ScriptCommand& c) {
       return true;
     case ScriptCommand::Op::PadAxis:
       carried(host_.PadAxis(c.args[0], static_cast<float>(c.numbers[0])));
+      return true;
+    case ScriptCommand::Op::PadType:
+      carried(host_.PadType(c.args[0]));
       return true;
     case ScriptCommand::Op::Focus:
       carried(host_.Focus(c.args[0] == "gained"));

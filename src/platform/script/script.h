@@ -13,6 +13,11 @@
 
 namespace k9 {
 
+// The controller types `pad-type` takes: SDL's short names for its game controller types.
+inline constexpr const char* kPadTypes[] = {"unknown", "xbox360",   "xboxone",    "ps3",         "ps4",
+                                            "ps5",     "switchpro", "joyconleft", "joyconright", "joyconpair",
+                                            "virtual", "luna",      "stadia",     "shield"};
+
 struct ScriptCommand {
   enum class Op {
     Wait,
@@ -25,6 +30,7 @@ struct ScriptCommand {
     Axis,
     Pad,
     PadAxis,
+    PadType,
     Focus,
     ExpectText,
     ExpectActive,
@@ -35,7 +41,7 @@ struct ScriptCommand {
   Op op = Op::Wait;
   int line = 0;
   std::string text;  // the line as written, for messages
-  // Positional arguments (unquoted); pad, pad-axis: the name; focus: lost|gained; key-down, key-up: the key's
+  // Positional arguments (unquoted); pad, pad-axis, pad-type: the name; focus: lost|gained; key-down, key-up: the key's
   // name, then "down" or "up".
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> fields;  // until: KEY=VALUE pairs
@@ -66,6 +72,8 @@ class ScriptHost {
   virtual std::optional<std::string> Pad(const std::string& button);
   // Holds a virtual gamepad axis at `value` (-1..1) until set again.
   virtual std::optional<std::string> PadAxis(const std::string& axis, float value);
+  // The virtual pad's controller type, by SDL's name for it (see kPadTypes): its face-button glyphs.
+  virtual std::optional<std::string> PadType(const std::string& type);
   // The window loses (false) or regains (true) the input focus.
   virtual std::optional<std::string> Focus(bool gained);
   virtual std::optional<std::string> Screenshot(const std::filesystem::path& file);

@@ -22,8 +22,10 @@ Geo GeoOf(const Transform& t) {
   const GameObject* go = t.gameObject();
   const UIElement* e = go->GetComponent<UIElement>();
   if (dynamic_cast<const Canvas*>(e)) {
-    Vec2 c = UI::CanvasSize();
-    return Geo{{0, 0}, {1, 1}, Rect{0, 0, c.x, c.y}};
+    // The interface scale: the content is laid out on a smaller canvas and drawn larger, filling the screen.
+    const float k = UI::InterfaceScale();
+    Vec2 c = UI::CanvasSize() / k;
+    return Geo{{0, 0}, {k, k}, Rect{0, 0, c.x, c.y}};
   }
   Vec2 anchorMin = e ? e->anchorMin : Vec2{0.5f, 0.5f};
   Vec2 anchorMax = e ? e->anchorMax : Vec2{0.5f, 0.5f};
@@ -37,6 +39,16 @@ Geo GeoOf(const Transform& t) {
   Geo pg = GeoOf(*parent);
   Vec2 psize{pg.local.width, pg.local.height};
   Vec2 resolved = size + psize * (anchorMax - anchorMin);  // stretching axes add to the parent's span
+  if (e && e->fit.x > 0 && e->fit.y > 0 && pg.scale.x != 0 && pg.scale.y != 0) {
+    // The room is the screen's, in the parent's units: a nested panel fits the screen, not its holder.
+    const Vec2 room = UI::CanvasSize() / glm::abs(pg.scale);
+    const float f = std::min({1.0f, room.x / e->fit.x, room.y / e->fit.y});
+    if (f < 1) {
+      scale *= f;
+      own *= f;
+      resolved = size + psize * (anchorMax - anchorMin) / f;  // drawn smaller, a stretching axis still fills
+    }
+  }
   Vec2 ref = pg.local.min() + psize * (anchorMin + (anchorMax - anchorMin) * pivot);
   Geo g;
   g.pivot = pg.pivot + pg.scale * (ref + own);

@@ -53,6 +53,11 @@ class UIElement : public Component {
   Vec2 pivot{0.5f, 0.5f};     // 0..1 of this rectangle: the point that sits at the anchored position
   bool raycastTarget = true;  // takes part in hit-testing (and so blocks what lies under it)
   int sortOrder = 0;          // among siblings: higher is drawn later (on top); ties keep hierarchy order
+  // The room, in the parent's units, this element's place and size are laid out for (0: none asked). Where the
+  // screen gives less (a large interface scale on a small window) the element's offset from its anchor, its
+  // size and its children all shrink by the same factor, so the layout still fits; a stretching axis still spans
+  // the parent. A pop-up's box asks its own size and a margin, a full-screen screen the area it is made for.
+  Vec2 fit{0, 0};
 
   // The element's rectangle in canvas units, after the whole chain of scales (negative scales flip but the
   // rectangle stays positive; a zero scale anywhere gives an empty rectangle).

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/trace/trace.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_state.h"
@@ -19,8 +20,8 @@ namespace {
 
 const UIElement* ElementOf(const Component* w) { return w ? w->GetComponent<UIElement>() : nullptr; }
 
-// Whether a pointer press at the widget's centre would go to it: on the canvas, not covered, not clipped away.
-bool Reachable(Component* w) {
+// Whether a pointer press at the widget's centre would go to it now: on the canvas, not covered, not clipped away.
+bool ReachableNow(Component* w) {
   const UIElement* e = ElementOf(w);
   if (!e) return false;
   const Rect r = e->CanvasRect();
@@ -30,6 +31,45 @@ bool Reachable(Component* w) {
   if (c.x < 0 || c.y < 0 || c.x >= canvas.x || c.y >= canvas.y) return false;
   PointerHandler* h = UI::HandlerAt(c);
   return h && h == dynamic_cast<PointerHandler*>(w);
+}
+
+// The innermost scrolling list the widget lies in; nullptr when none.
+ScrollRect* ListOf(const Component* w) {
+  for (const Transform* t = w->transform()->parent(); t; t = t->parent())
+    if (ScrollRect* sr = t->gameObject()->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled() && sr->content)
+      return sr;
+  return nullptr;
+}
+
+// Scrolls the widget's list so that the widget lies wholly inside the list's view (as far as the list goes).
+void ScrollIntoView(Component* w) {
+  ScrollRect* list = ListOf(w);
+  const UIElement* e = ElementOf(w);
+  const UIElement* view = list ? list->GetComponent<UIElement>() : nullptr;
+  if (!e || !view) return;
+  const Rect r = e->CanvasRect(), v = view->CanvasRect();
+  auto shift = [](float lo, float size, float vlo, float vsize) {
+    if (size >= vsize) return (vlo + vsize * 0.5f) - (lo + size * 0.5f);  // bigger than the view: centre it
+    if (lo < vlo) return vlo - lo;
+    if (lo + size > vlo + vsize) return (vlo + vsize) - (lo + size);
+    return 0.0f;
+  };
+  const Vec2 delta{shift(r.x, r.width, v.x, v.width), shift(r.y, r.height, v.y, v.height)};
+  if (delta.x != 0 || delta.y != 0) list->ScrollBy(delta);
+}
+
+// Reachable now, or once its list scrolled it into view (a list entry scrolled away can be moved to; the list
+// follows the focus). The trial scroll is undone.
+bool Reachable(Component* w) {
+  if (ReachableNow(w)) return true;
+  ScrollRect* list = ListOf(w);
+  if (!list) return false;
+  Transform* content = list->content->transform();
+  const Vec3 kept = content->localPosition;
+  ScrollIntoView(w);
+  const bool reached = content->localPosition != kept && ReachableNow(w);
+  content->localPosition = kept;
+  return reached;
 }
 
 bool Focusable(Component* w) {
@@ -66,7 +106,9 @@ void Focus(Component* w, bool provisional) {
   s.focusProvisional = provisional;
   if (s.focused.get() == w) return;
   s.focused = Ref<Component>(w);
-  if (w) Trace::Emit("focus", TraceFields{{"name", w->gameObject()->name}});
+  if (!w) return;
+  ScrollIntoView(w);
+  Trace::Emit("focus", TraceFields{{"name", w->gameObject()->name}});
 }
 
 Vec2 DirVector(FocusDir d) {
@@ -86,6 +128,7 @@ Vec2 DirVector(FocusDir d) {
 // Clicks a button through the pointer path, as a finger on its centre would.
 std::optional<std::string> Click(Button* b) {
   if (!b || !Focusable(b)) return "no button there can be clicked";
+  ScrollIntoView(b);  // the mouse may have scrolled the focused entry away since
   const Vec2 c = CentreOf(b);
   const unsigned before = State().clicks;
   UI::PointerDown(UI::detail::kFocusPointer, c);
@@ -194,8 +237,12 @@ std::optional<std::string> PressFocused() {
   if (!w) return "nothing has the focus";
   auto* b = dynamic_cast<Button*>(w);
   if (!b) return w->gameObject()->name + " is not a button";
-  return Click(b);
+  auto failed = Click(b);
+  if (!failed) State().focusPressFrame = Time::frameCount;
+  return failed;
 }
+
+bool FocusPressedThisFrame() { return State().focusPressFrame == Time::frameCount; }
 
 bool AdjustFocusedSlider(int steps) {
   auto* s = dynamic_cast<Slider*>(FocusedWidget());

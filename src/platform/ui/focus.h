@@ -1,8 +1,10 @@
 // Keyboard and gamepad focus: one button or slider of the interface holds the focus, shown by a ring, and the
 // navigation keys move it. Only what a pointer press could reach is focusable: an active, interactable button
 // (or slider) whose centre lies on the canvas and whose press there would go to that very widget (the same
-// hit and cover rules as a click), so a button under a pop-up's backdrop, a panel slid off the screen or a list
-// entry scrolled out of view never takes the focus. A press of the focused button goes through the pointer path
+// hit and cover rules as a click), so a button under a pop-up's backdrop or a panel slid off the screen never takes
+// the focus. A scrolling list's entry counts as reachable when it would be once the list scrolled it into view:
+// the focus moves to it and the list scrolls to show it (and again before a press, should the mouse have
+// scrolled it away). A press of the focused button goes through the pointer path
 // (pointer down and up at its centre), so a key acts only where a click would.
 //
 // The focus is checked every frame (UISystem, Stage::Input): when the focused widget can no longer be reached
@@ -42,6 +44,9 @@ bool StepFocus(bool backwards);
 bool SetFocus(Component* widget);
 // Clicks the focused button through the pointer path; an error text when there is none or it did not click.
 std::optional<std::string> PressFocused();
+// Whether PressFocused clicked a button during this frame: the key or pad button that did it is spent, and the
+// game does not also take it as its action (Space on the tutorial's Skip does not bark as well).
+bool FocusPressedThisFrame();
 // Moves a focused slider by a tenth of its range (one for whole numbers) per step; false when no slider has it.
 bool AdjustFocusedSlider(int steps);
 // A reachable button whose `arrowKey` is `dir` (the carousel's arrows): clicked through the pointer path.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -31,8 +32,10 @@ void Reset() {
   s.focused = {};
   s.focusProvisional = false;
   s.focusRing = false;
+  s.focusPressFrame = -1;
   s.drawList.clear();
   s.screen = {kReferenceWidth, kReferenceHeight};
+  s.interfaceScale = 1;
   // Canvases register themselves while enabled; they are left as they are (their objects may outlive a system).
 }
 }  // namespace UI::detail
@@ -190,9 +193,14 @@ constexpr float kDragThreshold = 10;  // canvas units a press on a button in a l
 
 namespace UI::detail {
 void ForEachWidget(const std::function<void(Component*)>& f) {
+  // Asked every frame while nothing holds the focus for good (a mission's screen): the two widget classes are
+  // final, so their exact types say what a dynamic_cast would, without walking each component's class tree.
+  static const std::type_info &button = typeid(Button), &slider = typeid(Slider);
   VisitAll([&](const Transform& t, bool, const Rect&) {
-    for (const auto& c : t.gameObject()->components())
-      if (c->alive() && (dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get()))) f(c.get());
+    for (const auto& c : t.gameObject()->components()) {
+      const std::type_info& type = typeid(*c);
+      if ((type == button || type == slider) && c->alive()) f(c.get());
+    }
     return true;
   });
 }
@@ -209,6 +217,10 @@ float ScaleFactor() {
   return std::min(s.x / kReferenceWidth, s.y / kReferenceHeight);
 }
 Vec2 CanvasSize() { return State().screen / ScaleFactor(); }
+void SetInterfaceScale(float scale) {
+  State().interfaceScale = std::isfinite(scale) ? std::clamp(scale, kMinInterfaceScale, kMaxInterfaceScale) : 1.0f;
+}
+float InterfaceScale() { return State().interfaceScale; }
 Vec2 ScreenToCanvas(Vec2 px) {
   float k = ScaleFactor();
   return Vec2{px.x / k, (State().screen.y - px.y) / k};
@@ -420,7 +432,8 @@ const std::vector<DrawItem>& BuildDrawList() {
     }
     return true;
   });
-  // The focus ring goes over everything, unclipped: a focused widget is always reachable, so it is in view.
+  // The focus ring goes over everything, clipped only by the lists it lies in: moving the focus scrolls its
+  // entry into view, but the mouse may scroll it away again.
   if (State().focusRing)
     if (Component* w = FocusedWidget())
       if (const UIElement* e = w->GetComponent<UIElement>()) {
@@ -429,6 +442,12 @@ const std::vector<DrawItem>& BuildDrawList() {
         ring.rect = e->CanvasRect();
         ring.scale = e->WorldScale();
         ring.focusRing = true;
+        for (const Transform* t = w->transform()->parent(); t; t = t->parent())
+          if (const ScrollRect* sr = t->gameObject()->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled())
+            if (const UIElement* view = t->gameObject()->GetComponent<UIElement>()) {
+              ring.clip = ring.clipped ? Intersect(ring.clip, view->CanvasRect()) : view->CanvasRect();
+              ring.clipped = true;
+            }
         list.push_back(ring);
       }
   return list;

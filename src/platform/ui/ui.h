@@ -35,6 +35,13 @@ Vec2 ScreenSize();
 float ScaleFactor();
 // The canvas in canvas units: ScreenSize() / ScaleFactor() (1280 × 720 for a 16:9 window).
 Vec2 CanvasSize();
+// The player's interface scale, 1..1.5 (clamped; the DISPLAY page's UI SCALE). Every canvas lays its content out
+// in CanvasSize() / scale units and draws it that much larger, so menus, the HUD and pop-ups grow together and
+// anchors still reach the screen's edges. Back to 1 when a UISystem is made (the application sets the stored one).
+void SetInterfaceScale(float scale);
+float InterfaceScale();
+inline constexpr float kMinInterfaceScale = 1.0f;
+inline constexpr float kMaxInterfaceScale = 1.5f;
 // Window pixels (origin top-left, y down, as SDL reports them) to canvas units (origin bottom-left, y up).
 Vec2 ScreenToCanvas(Vec2 pixels);
 Vec2 CanvasToScreen(Vec2 canvas);

@@ -43,6 +43,7 @@ UIElement& Element(GameObject& go, const Json& f) {
   if (f.value("stretch", false)) e->anchorMin = {0, 0}, e->anchorMax = {1, 1}, e->size = {0, 0};
   e->pivot = ReadVec2(f, "pivot", e->pivot);
   e->raycastTarget = f.value("raycastTarget", e->raycastTarget);
+  e->fit = ReadVec2(f, "fit", e->fit);
   e->sortOrder = f.value("sortOrder", e->sortOrder);
   if (f.value("traceActive", false)) UI::TraceActive(&go);
   return *e;

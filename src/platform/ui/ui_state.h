@@ -36,6 +36,7 @@ struct ScriptedDrag {
 
 struct UIState {
   Vec2 screen{1280, 720};
+  float interfaceScale = 1;  // the player's UI scale (SetInterfaceScale)
   std::vector<HandlerEntry> handlers;
   std::array<Pointer, 12> pointers{};
   ScriptedDrag drag;
@@ -44,9 +45,10 @@ struct UIState {
   unsigned clicks = 0;    // buttons clicked so far (lets Press tell that its click landed)
   Vec2 freeTravel{0, 0};  // moves of pointers that went down on no element, since TakeFreePointerTravel
   // Keyboard and gamepad focus (focus.h).
-  Ref<Component> focused;         // the focused button or slider; empty when none
-  bool focusProvisional = false;  // picked while no primary button was reachable: a primary takes it over
-  bool focusRing = false;         // the ring is shown
+  Ref<Component> focused;          // the focused button or slider; empty when none
+  bool focusProvisional = false;   // picked while no primary button was reachable: a primary takes it over
+  bool focusRing = false;          // the ring is shown
+  long long focusPressFrame = -1;  // the frame a key or pad button last pressed the focused button
 };
 
 UIState& State();

@@ -113,7 +113,7 @@ class Text : public Component {
 // A clickable element. Clickable only where its object is active, the chain of scales is non-zero, it is
 // interactable, its click handling (the component's enabled flag) is on, and it is the topmost element under
 // the pointer. A click: press and release over it. Listeners of onClick run first, then the bound handler.
-class Button : public Component, public PointerHandler {
+class Button final : public Component, public PointerHandler {
  public:
   bool interactable = true;
   HandlerBinding binding;  // the scene's handler binding: name and optional int argument
@@ -150,7 +150,7 @@ class Button : public Component, public PointerHandler {
 
 // A horizontal slider over its element's width: pressing or dragging sets the value from the pointer.
 // Changing the value (by the pointer or SetValue) calls onValueChanged listeners, then the bound handler.
-class Slider : public Component, public PointerHandler {
+class Slider final : public Component, public PointerHandler {
  public:
   float minValue = 0;
   float maxValue = 1;
