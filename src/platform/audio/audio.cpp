@@ -13,6 +13,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -85,6 +86,7 @@ struct AudioState {
   std::vector<VoiceInfo> info;
   uint64_t nextVoice = 1;
   bool deviceOpen = false;
+  std::vector<std::weak_ptr<DeviceChunk>> decodes;  // waited for before the device closes
   std::function<std::optional<Audio::Listener>()> listenerProvider;
   std::optional<Audio::Listener> listener;
   Audio::DistanceModel distance;
@@ -434,7 +436,15 @@ std::shared_ptr<void> StartDecode(const std::string& name, const std::filesystem
   auto device = std::make_shared<DeviceChunk>();
   device->name = name;
   device->file = file.string();
-  device->pending = std::async(std::launch::async, [path = file.string()] { return Mix_LoadWAV(path.c_str()); });
+  // One decode at a time: SDL_mixer loads its decoders' libraries on first use without a lock of its own.
+  static std::mutex decoding;
+  device->pending = std::async(std::launch::async, [path = file.string()] {
+    std::lock_guard<std::mutex> lock(decoding);
+    return Mix_LoadWAV(path.c_str());
+  });
+  auto& decodes = State().decodes;
+  std::erase_if(decodes, [](const std::weak_ptr<DeviceChunk>& d) { return d.expired(); });
+  decodes.push_back(device);
   return device;
 }
 
@@ -790,7 +800,10 @@ AudioSystem::~AudioSystem() {
   AudioState& st = State();
   for (Voice& v : st.voices) StopDevice(v);
   st.voices.clear();
-  st.clips.clear();  // chunks go before the device closes (sources may keep clips without chunks alive)
+  st.clips.clear();                 // chunks go before the device closes (sources may keep clips without chunks alive)
+  for (const auto& d : st.decodes)  // no decode may run past the device's end
+    if (auto device = d.lock()) device->Get(true);
+  st.decodes.clear();
   if (st.deviceOpen) {
     Mix_HaltChannel(-1);
     Mix_SetPostMix(nullptr, nullptr);
