@@ -38,6 +38,7 @@
 #include "app/scenes.h"
 #include "app/window.h"
 #include "art/showcase.h"
+#include "figures.h"
 #include "game/game_manager.h"
 #include "mission/bot.h"
 #include "mission/gameplay_scene.h"
@@ -51,6 +52,10 @@
 #include "platform/ui/ui.h"
 
 namespace {
+
+using k9::bench::Load;
+using k9::bench::Median;
+using k9::bench::Span;
 
 using namespace k9;
 
@@ -186,11 +191,6 @@ void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
       mission, static_cast<double>(a.newCalls + a.mallocCalls) / n, static_cast<double>(a.newBytes + a.mallocBytes) / n,
       static_cast<double>(a.newCalls) / n, static_cast<double>(a.newBytes) / n, static_cast<double>(a.mallocCalls) / n,
       static_cast<double>(a.mallocBytes) / n, static_cast<double>(a.otherThreadCalls) / n, frames);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Goals 1 and 2 on the running scene. Goal 1: the frame against the same frame flat-shaded (vertex × material
