@@ -188,7 +188,7 @@ void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
       static_cast<double>(a.mallocBytes) / n, static_cast<double>(a.otherThreadCalls) / n, frames);
 }
 
-double Median(std::vector<double> v) {
+double MedianMs(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
@@ -227,12 +227,12 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
     full.push_back(Timed());
     fullCpu.push_back(Cpu() - c0);
   }
-  const double fullMs = Median(full), flatMs = Median(flat), shading = fullMs / flatMs;
-  const double cpuRatio = Median(fullCpu) / Median(flatCpu);
+  const double fullMs = MedianMs(full), flatMs = MedianMs(flat), shading = fullMs / flatMs;
+  const double cpuRatio = MedianMs(fullCpu) / MedianMs(flatCpu);
   std::printf(
       "goal 1 shading overhead (%s, quality %d): full %.2f ms ÷ flat-shaded %.2f ms (medians, alternating frames) "
       "= %.2f; reference ≤ 1.30; ratio to it %.2f (processor time of all threads: %.1f ÷ %.1f ms = %.2f)\n",
-      scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, Median(fullCpu), Median(flatCpu),
+      scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, MedianMs(fullCpu), MedianMs(flatCpu),
       cpuRatio);
   double triangles = 0, draws = 0, binds = 0, coverage = 0;
   int uploads = 0, direct = 0;
