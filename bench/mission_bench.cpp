@@ -22,6 +22,7 @@
 
 #include "alloc_count.h"
 #include "app/scenes.h"
+#include "figures.h"
 #include "game/game_manager.h"
 #include "mission/bot.h"
 #include "mission/gameplay_scene.h"
@@ -36,6 +37,10 @@
 #include "platform/ui/ui.h"
 
 namespace {
+
+using k9::bench::Load;
+using k9::bench::Median;
+using k9::bench::Span;
 
 using namespace k9;
 using Clock = std::chrono::steady_clock;
@@ -116,11 +121,6 @@ Run PlayMission(int mission, bool withBot) {
   return run;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The five runs of one mission against the goals, one line a goal: min / median / max, the goal and the ratio of
 // the figure the goal is judged at to it (a build ratio under 1 and a speed ratio over 1 meet it).
 void PrintGoals(const std::string& what, const std::vector<Run>& runs) {
@@ -131,22 +131,16 @@ void PrintGoals(const std::string& what, const std::vector<Run>& runs) {
     whole.push_back(r.simulated / (r.startup + r.build + r.play + r.teardown));
     play.push_back(r.simulated / r.play);
   }
-  auto span = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f / %.0f / %.0f", v.front(), v[v.size() / 2], v.back());
-    return std::string(text);
-  };
   const Run& first = runs.front();
   std::printf(
       "%s, %zu runs (min / median / max): scene build %s ms, goal <= 150 ms at the median, ratio %.2f (first run, "
       "navigation mesh built and cached: %.0f ms; start-up %.0f ms, tear-down %.0f ms)\n",
-      what.c_str(), runs.size(), span(build).c_str(), Median(build) / 150.0, 1000 * first.build, 1000 * first.startup,
+      what.c_str(), runs.size(), Span(build).c_str(), Median(build) / 150.0, 1000 * first.build, 1000 * first.startup,
       1000 * first.teardown);
   std::printf("%s: whole mission with start-up %s x real time, goal >= 300 x at the median, ratio %.2f\n", what.c_str(),
-              span(whole).c_str(), Median(whole) / 300.0);
+              Span(whole).c_str(), Median(whole) / 300.0);
   std::printf("%s: play alone %s x real time, goal >= 1000 x at the minimum, ratio %.2f\n", what.c_str(),
-              span(play).c_str(), *std::min_element(play.begin(), play.end()) / 1000.0);
+              Span(play).c_str(), *std::min_element(play.begin(), play.end()) / 1000.0);
 }
 
 // Counters over the runs (the cached builds only for build_ms) and the goal lines.

@@ -38,6 +38,7 @@
 #include "app/scenes.h"
 #include "app/window.h"
 #include "art/showcase.h"
+#include "figures.h"
 #include "game/game_manager.h"
 #include "mission/bot.h"
 #include "mission/gameplay_scene.h"
@@ -51,6 +52,10 @@
 #include "platform/ui/ui.h"
 
 namespace {
+
+using k9::bench::Load;
+using k9::bench::Median;
+using k9::bench::Span;
 
 using namespace k9;
 
@@ -188,11 +193,6 @@ void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
       static_cast<double>(a.mallocBytes) / n, static_cast<double>(a.otherThreadCalls) / n, frames);
 }
 
-double MedianMs(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Goals 1 and 2 on the running scene. Goal 1: the frame against the same frame flat-shaded (vertex × material
 // colour, same geometry and shadow pass), alternating frame by frame so that both see the same scene and load.
 // Goal 2: what a frame asks, averaged over frames drawn as in play; shaded fragments a pixel are counted
@@ -227,12 +227,12 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
     full.push_back(Timed());
     fullCpu.push_back(Cpu() - c0);
   }
-  const double fullMs = MedianMs(full), flatMs = MedianMs(flat), shading = fullMs / flatMs;
-  const double cpuRatio = MedianMs(fullCpu) / MedianMs(flatCpu);
+  const double fullMs = Median(full), flatMs = Median(flat), shading = fullMs / flatMs;
+  const double cpuRatio = Median(fullCpu) / Median(flatCpu);
   std::printf(
       "goal 1 shading overhead (%s, quality %d): full %.2f ms ÷ flat-shaded %.2f ms (medians, alternating frames) "
       "= %.2f; reference ≤ 1.30; ratio to it %.2f (processor time of all threads: %.1f ÷ %.1f ms = %.2f)\n",
-      scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, MedianMs(fullCpu), MedianMs(flatCpu),
+      scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, Median(fullCpu), Median(flatCpu),
       cpuRatio);
   double triangles = 0, draws = 0, binds = 0, coverage = 0;
   int uploads = 0, direct = 0;

@@ -24,11 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include "figures.h"
 #include "platform/core/paths.h"
 
 extern char** environ;
 
 namespace {
+
+using k9::bench::Load;
+using k9::bench::Median;
+using k9::bench::Span;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -114,26 +119,6 @@ std::vector<Frame> ReadFrames(const fs::path& file) {
 }
 
 fs::path BuildDir() { return k9::Paths::ExecutableDir().parent_path(); }  // bench/ is one folder down
-
-std::string Load() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return "load " + a + " " + b + " " + c;
-}
-
-std::string Span(std::vector<double> v, const char* format = "%.0f") {
-  std::sort(v.begin(), v.end());
-  char text[96], f[40];
-  std::snprintf(f, sizeof f, "%s / %s / %s", format, format, format);
-  std::snprintf(text, sizeof text, f, v.front(), v[v.size() / 2], v.back());
-  return text;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A game run in the window with a fresh frame log; the frames it showed (none when it failed).
 std::vector<Frame> RunGame(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& script,

@@ -105,10 +105,19 @@ def airport():
     kids += wall_z("OuterFenceEast", 70, 114, 116, [], h=2.5, kind="Fence", color="#8a8f8a")
     # The land round about (grass, car park, roads, runway, tower, hangars): a look only, with no body.
     kids.append({"name": "Grounds", "components": [vis("Grounds", [1, 1, 1], "#8cc063")]})
+    # Each area's dressing (roof trusses and lights, signs, flight boards, queues, seated travellers, kiosks): a
+    # look only, drawn by src/art/dressing.cpp in this layout's metres. What of it stands on the floor outside a
+    # solid box here gets a body of its own ("Body": no look) so that the walkable mesh goes round it: the check-in
+    # queues between each desk island and its barrier, and the two kiosks in the hall's street corners.
+    for area, x, z, w in (("CheckIn", 0, -17.5, 120), ("Lounge", 0, 27.5, 120), ("Baggage", 80, 27.5, 40)):
+        kids.append({"name": f"{area}Dressing", "position": [x, 2.3, z], "components": [vis(f"{area}Dressing", [w, 4.6, 45], "#ffffff")]})
     # Check-in hall: four desk islands, queue barriers, pillars, benches.
     for i, x in enumerate([-36, -12, 12, 36]):
         kids.append(box(f"CheckInDesk{i}", [x, 0.55, -14], [12, 1.1, 1.2], "CheckInDesk", "#8c6e4f"))
         kids.append(box(f"QueueBarrier{i}", [x, 0.5, -20], [8, 1.0, 0.2], "QueueBarrier", "#3c4a5a"))
+        kids.append(box(f"CheckInQueue{i}", [x, 0.9, -17.5], [8, 1.8, 3.6], "Body", "#4a7ab0"))
+    for i, x in enumerate([-54, 54]):
+        kids.append(box(f"HallKiosk{i}", [x, 1.5, -38.5], [6, 3, 3], "Body", "#c7a46a"))
     for i, (x, z) in enumerate([(-48, -28), (-24, -28), (0, -28), (24, -28), (48, -28), (-24, -4), (24, -4)]):
         kids.append(box(f"Pillar{i}", [x, 2, z], [1.2, 4, 1.2], "Pillar", "#c9c9c9"))
     for i, x in enumerate([-50, -30, 30, 50]):

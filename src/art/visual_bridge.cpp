@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "art/dogs.h"
+#include "art/dressing.h"
 #include "art/grounds.h"
 #include "art/model_util.h"
 #include "art/palette.h"
@@ -392,7 +393,7 @@ bool IsKnownVisualKind(std::string_view kind) {
   return FindProp(kind) || DogId(kind) || IsPerson(kind) || EndsWith(kind, "Floor") || kind == "Wall" ||
          kind == "GlassWall" || kind == "Fence" || kind == "AirlinerHull" || kind == "Body" || kind == "Railing" ||
          kind == "Grounds" || kind == "CabinWall" || kind == "CabinCeiling" || kind == "Shop" || kind == "Cafe" ||
-         kind == "Bag" || kind == "Suitcase" || kind == "Arrow";
+         kind == "Bag" || kind == "Suitcase" || kind == "Arrow" || IsDressingKind(kind);
 }
 
 GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color) {
@@ -420,6 +421,8 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     Railing(p, size);
   } else if (kind == "Grounds") {
     BuildGrounds(p);
+  } else if (IsDressingKind(kind)) {
+    BuildDressing(p, kind, owner.transform().localPosition);
   } else if (kind == "CabinWall") {
     CabinWall(p, size);
   } else if (kind == "CabinCeiling") {
