@@ -101,15 +101,26 @@ inline const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit
 }
 
 // Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
-// filter blurs outlines anyway).
+// filter blurs outlines anyway; the far square is seen only metres away, the near one draws what is close).
 constexpr float kFarErrorPixels = 1.0f;
+// Beyond kFarErrorNear metres the screen's limit grows with the distance, up to kFarErrorFarPixels at twice it:
+// there a pixel's step of a far outline sits among many small shapes and the fog's haze, and no longer reads
+// as lost detail, while those rows of seats and queues of people are most of the frame's triangles.
+constexpr float kFarErrorNear = 20.0f;
+constexpr float kFarErrorFarPixels = 2.0f;
+inline float FarErrorPixelsAt(float distance) {
+  const float t = std::clamp(distance / kFarErrorNear - 1.0f, 0.0f, 1.0f);
+  return kFarErrorPixels + (kFarErrorFarPixels - kFarErrorPixels) * t;
+}
 // A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
 // up to this many of its texels.
 constexpr float kFarErrorTexturePixels = 5.0f;
-constexpr float kFarErrorTexels = 1.0f;
+constexpr float kFarErrorTexels = 2.0f;
 // The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
 // and still draw shadow edges finer than the far square's.
 constexpr float kNearFarErrorTexels = 2.0f;
+// Casters of a smaller radius (texels of the far square) cast only in the near square.
+constexpr float kShadowMinTexels = 2.0f;
 constexpr int kFlushTriangles = 4000;
 // Occluders: solid boxes whose middle side and height are at least this long (metres) and that cover at least
 // this radius on screen (pixels). Smaller ones hide little and cost buffer time.

@@ -179,8 +179,9 @@ void Renderer::Impl::SelectVisible(const CameraView& view, bool transparent) {
       stats.occluded++;
       continue;
     }
-    d.drawMesh = render::FarEnough(d.mesh, d.scale * pixelsAtItem,
-                                   mainPass ? render::kFarErrorPixels : render::kFarErrorTexturePixels);
+    d.drawMesh = render::FarEnough(
+        d.mesh, d.scale * pixelsAtItem,
+        mainPass ? render::FarErrorPixelsAt(view.ortho ? 0.0f : d.sortDistance) : render::kFarErrorTexturePixels);
     // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
     d.shadowed = false;
     // Glass takes no shadow lookup: the shadow shows on what is seen through it, and the panes cover much of
