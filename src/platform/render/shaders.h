@@ -120,16 +120,21 @@ float WireMesh(vec2 p, float h) {
 }
 #endif
 #if SHADOWS
-float ShadowAt(vec3 n) {
+float ShadowAt(float ndl) {
+  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
+  // a linear ramp over its outer 8 %. Where it is 0 the lookup would not count: none is made.
+  vec3 pf = vShadowPos;
+  vec2 e = min(pf.xy, 1.0 - pf.xy);
+  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
+  if (rim <= 0.0) return 1.0;
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
   // lookup either way, in the left (far) or right (near) half of the map.
-  vec3 pf = vShadowPos, pn = pf * uNearScale + uNearOffset;
+  vec3 pn = pf * uNearScale + uNearOffset;
   vec2 en = min(pn.xy, 1.0 - pn.xy);
   bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
   vec3 p = near ? pn : pf;
   p.x = p.x * 0.5 + (near ? 0.5 : 0.0);
-  float ndl = max(dot(n, uSunDir), 0.0);
-  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - ndl));
+  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - max(ndl, 0.0)));
   float z = p.z - bias;
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
@@ -145,10 +150,6 @@ float ShadowAt(vec3 n) {
   // is a long run of code on the software rasteriser.
   float s = texture(uShadow, vec3(p.xy, z));
 #endif
-  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
-  // a linear ramp over its outer 8 %.
-  vec2 e = min(pf.xy, 1.0 - pf.xy);
-  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
   return mix(1.0, s, rim);
 }
 #endif
@@ -194,7 +195,10 @@ void main() {
   float ndl = dot(n, uSunDir);
   float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
 #if SHADOWS
-  float sh = ShadowAt(n);
+  // Turned 0.2 or more past the sun the surface gets neither its light (wrap) nor its highlight: the shadow
+  // would change nothing there, so it is not looked up.
+  float sh = 1.0;
+  if (ndl > -0.2) sh = ShadowAt(ndl);
 #else
   float sh = 1.0;
 #endif
