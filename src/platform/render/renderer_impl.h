@@ -270,7 +270,11 @@ struct SkyPass {
   GLuint countProgram = 0;  // Renderer::Shading::kCountFragments: adds 1 where it draws
   GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, sun = -1, sunColor = -1;
   GLint countInvViewProj = -1;
+  GLint bands = -1, countBands = -1;
+  std::vector<Vec4> bandRects;  // this frame's bands (NDC x0, y0, x1, y1), kept between frames
 };
+// The sky is drawn in up to this many bands of screen rows (the vertex stage's uniform array).
+constexpr int kSkyBands = 24;
 
 // The glowing meshes drawn over the transparent pass where walls hide them.
 struct GlowPass {
@@ -377,7 +381,8 @@ struct Renderer::Impl {
   void SelectVisible(const render::CameraView& view, bool transparent);
   void DrawOpaque(const render::CameraView& view);
   void DrawTransparent(const render::CameraView& view);
-  void DrawSky(const Mat4& viewProj, Vec3 sunTo);
+  void DrawSky(const render::CameraView& view);
+  void SkyBands(const render::CameraView& view);
   void DrawGlow(const render::CameraView& view);
 };
 

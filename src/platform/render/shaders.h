@@ -272,12 +272,17 @@ void main() {
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
 // The view direction from the near to the far plane is linear across the screen, so it is found at the
 // triangle's corners and interpolated (normalised per pixel).
+// The sky over the rectangles of uBands (NDC x0, y0, x1, y1), six vertices each: the bands of screen rows where
+// no solid box covers the view (one band of the whole screen when that is not known).
 inline constexpr const char* kSkyVertex = R"(
-const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+uniform vec4 uBands[24];
 uniform mat4 uInvViewProj;
 out vec3 vDir;
 void main() {
-  vec2 ndc = kCorners[gl_VertexID];
+  vec4 band = uBands[gl_VertexID / 6];
+  ivec2 k = kCorners[gl_VertexID % 6];
+  vec2 ndc = vec2(k.x == 1 ? band.z : band.x, k.y == 1 ? band.w : band.y);
   vec4 a = uInvViewProj * vec4(ndc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(ndc, 1.0, 1.0);
   vDir = b.xyz / b.w - a.xyz / a.w;
