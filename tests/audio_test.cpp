@@ -231,6 +231,29 @@ TEST_F(AudioTest, TheDummyDeviceOpensAndStillFollowsTheModel) {
   EXPECT_EQ(Audio::AudibleCount("button_click"), 0);
 }
 
+// Clips decode for the device on a worker thread: a voice started before its samples are ready plays in the
+// model at once and joins the device on the first frame after they are.
+TEST_F(AudioTest, AVoiceStartedWhileItsClipDecodesJoinsTheDeviceWhenReady) {
+  ASSERT_TRUE(Audio::DeviceOpen());
+  auto onDevice = [](const char* clip) {
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.clip == clip) return v.onDevice;
+    return false;
+  };
+  for (const char* name : {"menu_music", "dog_bark"}) {
+    AudioSource* s = Source(name, "Music");
+    s->clip = Audio::GetClip(name);
+    ASSERT_TRUE(s->clip);
+    s->loop = true;
+    s->Play();
+    EXPECT_EQ(Audio::AudibleCount(name), 1) << name;
+    EXPECT_TRUE(s->clip->chunk(true)) << name << " decodes";
+    EXPECT_FALSE(s->clip->decoding()) << name;
+    engine.RunFrames(1);
+    EXPECT_TRUE(onDevice(name)) << name;
+  }
+}
+
 TEST_F(AudioTest, APitchedLoopPlaysOnTheDeviceAndItsRateFollowsThePitch) {
   ASSERT_TRUE(Audio::DeviceOpen());
   AudioSource* s = Source("Music", "Music");

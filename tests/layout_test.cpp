@@ -276,6 +276,49 @@ std::string CheckAtEverySize(const std::string& screen, const std::string& mark)
   return out;
 }
 
+// The height in pixels of every text drawn now and not hidden under a later fill, by object name.
+std::map<std::string, float> TextPixels() {
+  std::map<std::string, float> out;
+  const std::vector<UI::DrawItem>& items = UI::BuildDrawList();
+  const Vec2 canvas = UI::CanvasSize();
+  const Rect whole{0, 0, canvas.x, canvas.y};
+  for (size_t i = 0; i < items.size(); ++i) {
+    const UI::DrawItem& item = items[i];
+    if (!item.text || item.text->text.empty() || item.text->color.a <= 0.05f || !Overlap(item.rect, whole, 0)) continue;
+    bool covered = false;
+    for (size_t j = i + 1; j < items.size() && !covered; ++j) {
+      const UI::DrawItem& b = items[j];
+      auto fill = b.image ? FillOf(b) : std::nullopt;
+      covered = fill && fill->a >= kCovering && b.rect.Contains(item.rect.center());
+    }
+    if (!covered) out[item.element->gameObject()->name] = item.text->fontSize * item.scale.y * UI::ScaleFactor();
+  }
+  return out;
+}
+
+// The largest interface scale makes a screen's text grow, not only fit: on a 1920x1080 window, where there is room
+// for it, every text of the screen is drawn at least 1.3 times as high at 150 % as at 100 %. A design that only
+// shrinks back to fit (the whole screen under one `fit`) stays at its 100 % size and fails here.
+std::string GrowthAt150(const std::string& screen) {
+  UI::SetScreenSize(1920, 1080);
+  UI::SetInterfaceScale(1);
+  const std::map<std::string, float> at100 = TextPixels();
+  UI::SetInterfaceScale(1.5f);
+  const std::map<std::string, float> at150 = TextPixels();
+  UI::SetScreenSize(1280, 800);
+  UI::SetInterfaceScale(1);
+  std::string out;
+  if (at100.empty()) out += screen + ": no text drawn\n";
+  for (const auto& [name, px] : at100) {
+    auto it = at150.find(name);
+    if (it == at150.end())
+      out += screen + ": " + name + " is gone at 150 %\n";
+    else if (it->second < 1.3f * px - 0.01f)
+      out += screen + ": " + name + " grows " + std::to_string(it->second / px) + "x at 150 %\n";
+  }
+  return out;
+}
+
 std::optional<Rect> RectOf(const char* name) {
   GameObject* go = GameObject::FindIncludingInactive(name);
   UIElement* e = go ? go->GetComponent<UIElement>() : nullptr;
@@ -311,6 +354,7 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::Press("OnBackClicked", 1);
   w.engine->RunFor(0.8);
   check("main menu", "MenuTitle");
+  fails += GrowthAt150("main menu");
   test::Press("OnSettingsButtonClicked");
   w.engine->RunFor(0.8);
   check("settings pop-up", "SettingsTitle");

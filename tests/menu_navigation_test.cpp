@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "game/pref_keys.h"
 #include "menu/main_view.h"
@@ -217,6 +218,47 @@ TEST_F(MenuNavigationTest, PrivacyExitButtonAndFreeCashWithoutNetwork) {
   EXPECT_FALSE(Prefs::HasKey(PrefKeys::RewardKind));
   EXPECT_EQ(w.Count("ad"), 0u);
   EXPECT_EQ(w.Count("notice", "text", "No video available"), 1u) << "the player is told why nothing comes";
+}
+
+// Every menu pop-up pops open as the mission's do: one ui_pop with the opening (the same frame as its `popup`
+// "on"), none with the closing, and the click sounds stay the buttons' own.
+TEST_F(MenuNavigationTest, EachPopUpOpensWithAPopAndClosesWithout) {
+  struct Case {
+    const char* popUp;
+    const char* open;
+    const char* close;
+    std::optional<int> closeArg;
+  };
+  const Case cases[] = {{"SettingsPanel", "OnSettingsButtonClicked", "OnSaveSettingsButtonClick", std::nullopt},
+                        {"QuitPopUp", "OnExitClick", "OnExitYesNoClick", 0},
+                        {"PressAgainMsg", nullptr, nullptr, std::nullopt}};
+  MenuWorld w(dir.path());
+  w.Boot();
+  Press("OnBackClicked", 1);
+  w.engine->RunFor(0.6);
+  Press("OnPrivacyPolicyButtonClicked");  // accepted, so that the back key comes to the press-again row
+  w.engine->RunFrames(1);
+  Press("OnAcceptClick");
+  w.engine->RunFrames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popUp);
+    w.trace.clear();
+    if (c.open)
+      Press(c.open);
+    else
+      Input::InjectKeyPress(Key::Back);  // the first back press at the top: "press again to quit"
+    w.engine->RunFrames(2);
+    auto opened = w.Events("popup", "name", c.popUp);
+    auto pops = w.Events("sound", "clip", "ui_pop");
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(pops.size(), 1u);
+    EXPECT_EQ(TimeOf(pops[0]), TimeOf(opened[0]));
+    w.engine->RunFor(c.open ? 0.4 : 3.2);  // the press-again notice closes by itself
+    if (c.close) Press(c.close, c.closeArg);
+    w.engine->RunFor(0.4);
+    EXPECT_EQ(w.Count("popup", "name", c.popUp), 2u) << "opened and closed";
+    EXPECT_EQ(w.Count("sound", "clip", "ui_pop"), 1u) << "a closing makes no pop";
+  }
 }
 
 // With the network up the same request asks for the free-cash video and marks the reward kind.

@@ -2,8 +2,11 @@
 // rating prompt; the watch-a-video buttons without network; the pause panel's settings controls.
 #include "support/mission_ui_fixture.h"
 
+#include "audio/sound_manager.h"
 #include "game/pref_keys.h"
 #include "loading/loading_manager.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/widgets.h"
 #include "support/as_phone.h"
 #include "support/settings_pointer.h"
 
@@ -192,6 +195,34 @@ TEST_F(MissionUITest, ThePausePanelLoadsTheStoredSettingsAndSavesWithoutClosing)
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Quality, -1), 0);
   EXPECT_TRUE(Find("MissionPausePanel")->activeSelf()) << "the pause panel stays open";
   Device::ResetQuality();
+}
+
+// The captions switch sits under the pause panel's mute switch: the arrow keys reach it from there, a press flips
+// it, stores and saves it at once, and the label and the sound manager agree.
+TEST_F(MissionUITest, ThePausePanelCaptionsSwitchIsReachedFromMuteAndStoredAtOnce) {
+  StartMission(kMission150);
+  engine.RunFor(7);
+  Press("OnPauseClick");
+  ASSERT_NE(ui().CaptionsText, nullptr);
+  EXPECT_EQ(ui().CaptionsText->text.str(), "CAPTIONS: OFF");
+  Component* mute = nullptr;
+  for (Button* b : FindObjectsOfType<Button>())
+    if (b->binding.handler == "OnMuteButtonClick") mute = b;
+  ASSERT_TRUE(UI::SetFocus(mute));
+  ASSERT_TRUE(UI::MoveFocus(FocusDir::Down));
+  ASSERT_NE(UI::FocusedWidget(), nullptr);
+  EXPECT_EQ(UI::FocusedWidget()->gameObject()->name, "CaptionsButton");
+  events.clear();
+  ASSERT_FALSE(UI::PressFocused());
+  EXPECT_EQ(ui().CaptionsText->text.str(), "CAPTIONS: ON");
+  EXPECT_TRUE(SoundManager::CaptionsOn());
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::Captions, 0), 1);
+  EXPECT_EQ(Events("flush").size(), 1u);
+  ASSERT_TRUE(UI::MoveFocus(FocusDir::Up));
+  EXPECT_EQ(UI::FocusedWidget()->gameObject()->name, "MuteButton");
+  Press("OnCaptionsButtonClick");
+  EXPECT_EQ(ui().CaptionsText->text.str(), "CAPTIONS: OFF");
+  EXPECT_FALSE(SoundManager::CaptionsOn());
 }
 
 // The pause panel's quality buttons as the pointer reaches them, each saved from a different stored level: each

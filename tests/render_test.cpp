@@ -12,9 +12,12 @@
 #include "art/dogs.h"
 #include "art/props.h"
 #include "platform/core/engine.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_internal.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -153,6 +156,86 @@ TEST_F(RenderTest, AFrameIsNotBlankAndAnInterfacePanelHasItsColourWhereItIs) {
   auto failed = renderer_->WriteScreenshot("/proc/k9-no-such-place/frame.png");
   ASSERT_TRUE(failed.has_value());
   EXPECT_NE(failed->find("/proc/k9-no-such-place/frame.png"), std::string::npos);
+}
+
+// Linked programs are kept in the cache folder: the next renderer loads every program it builds at start from
+// there and draws the same frame; a damaged file, or one of another driver, is built from source and rewritten.
+TEST_F(RenderTest, ProgramsComeFromTheCacheFolderOnTheNextStartAndADamagedOneIsRebuilt) {
+  test::TempDir dir;
+  const std::filesystem::path before = Paths::CacheDir();
+  Paths::SetCacheDir(dir.path());
+  std::vector<uint8_t> reference, px;
+  int w = 0, h = 0;
+  auto start = [&] {
+    renderer_.reset();
+    std::string error;
+    const gl::ProgramCounts was = gl::Programs();
+    renderer_ = Renderer::Create(&engine_, window_->drawableWidth(), window_->drawableHeight(), &error);
+    EXPECT_NE(renderer_, nullptr) << error;
+    const gl::ProgramCounts now = gl::Programs();
+    return gl::ProgramCounts{now.built - was.built, now.fromCache - was.fromCache};
+  };
+  std::vector<std::filesystem::path> files;
+  const gl::ProgramCounts first = start();
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "shaders")) files.push_back(e.path());
+  if (files.empty()) GTEST_SKIP() << "this driver hands out no program binaries";
+  EXPECT_GT(first.built, 5);
+  EXPECT_EQ(first.fromCache, 0);
+  EXPECT_EQ(files.size(), static_cast<size_t>(first.built)) << "one file a program";
+  ASSERT_TRUE(Frame(reference, w, h));
+
+  const gl::ProgramCounts second = start();
+  EXPECT_EQ(second.built, first.built);
+  EXPECT_EQ(second.fromCache, first.built) << "every program from its binary";
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(px, reference) << "the loaded programs draw what the compiled ones drew";
+
+  {  // a byte of the first binary flipped, the second cut short
+    std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(60);
+    const int c = f.get();
+    f.seekp(60);
+    f.put(static_cast<char>(c ^ 0xff));
+  }
+  std::filesystem::resize_file(files[1], 50);
+  const gl::ProgramCounts third = start();
+  EXPECT_EQ(third.built, first.built);
+  EXPECT_EQ(third.fromCache, first.built - 2) << "the two damaged ones are built again";
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(px, reference);
+  EXPECT_EQ(start().fromCache, first.built) << "and written again";
+  renderer_.reset();
+  Paths::SetCacheDir(before);
+}
+
+// The lit programs a scene's meshes need are built while it is prepared, those of meshes not shown yet too:
+// frames that then show them build none.
+TEST_F(RenderTest, PreparedShadersCoverEveryMeshSoThatLaterFramesBuildNone) {
+  Material grid, glowing;
+  grid.pattern = Pattern::Grid;
+  glowing.pattern = Pattern::Stripes;
+  glowing.unlit = true;
+  GameObject* fence = GameObject::Create("Fence");
+  fence->transform().localPosition = Vec3(-1.5f, 0, 0);
+  fence->AddComponent<MeshRenderer>(boxMesh_, grid);
+  GameObject* sign = GameObject::Create("Sign");
+  sign->transform().localPosition = Vec3(1.5f, 0, 0);
+  sign->AddComponent<MeshRenderer>(boxMesh_, glowing);
+  fence->SetActive(false);
+  sign->SetActive(false);
+  const Scene* scene = SceneManager::GetActiveScene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_GE(renderer_->PrepareShaders(*scene), 2) << "the grid and the unlit stripes, lit and shadowed";
+  EXPECT_EQ(renderer_->PrepareShaders(*scene), 0) << "built once";
+  const int built = gl::Programs().built;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Frame(px, w, h));
+  fence->SetActive(true);
+  sign->SetActive(true);
+  ASSERT_TRUE(Frame(px, w, h));
+  ASSERT_TRUE(Frame(px, w, h));
+  EXPECT_EQ(gl::Programs().built, built) << "no program built while the scene played";
 }
 
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {

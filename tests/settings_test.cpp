@@ -12,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/ui/element.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/widgets.h"
 #include "support/menu_world.h"
 #include "support/press.h"
@@ -436,15 +437,16 @@ TEST_F(SettingsTest, MasterAndMuteReachTheMixerAndSurviveARestart) {
   EXPECT_EQ(Prefs::GetInt(PrefKeys::Muted, 1), 0);
 }
 
-// The captions switch beside the volumes: off on a first run, stored at once when tapped, shown on its label, and
-// read again after a restart.
+// The name of the focused widget's object ("" when nothing has the focus).
+std::string FocusedName() {
+  Component* f = UI::FocusedWidget();
+  return f ? f->gameObject()->name : "";
+}
+
+// The captions switch on the controls screen and, next to the mute switch where a player looking under the sound
+// settings finds it, on the main menu's settings pop-up: stored at once, shown on both, reached by the arrow keys
+// from the mute switch and pressed through the focus, and still on after a restart.
 TEST_F(SettingsTest, TheCaptionsSwitchIsStoredAndShown) {
-  auto tapCaptions = [] {
-    for (Button* b : FindObjectsOfType<Button>())
-      if (b->binding.handler == "OnCaptionsButtonClick")
-        return UI::Tap(b->GetComponent<UIElement>()->CanvasRect().center());
-    return std::optional<std::string>("no captions button");
-  };
   {
     MenuWorld w(dir.path());
     w.Boot();
@@ -452,7 +454,7 @@ TEST_F(SettingsTest, TheCaptionsSwitchIsStoredAndShown) {
     ASSERT_NE(sv, nullptr);
     EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: OFF");
     EXPECT_FALSE(SoundManager::CaptionsOn());
-    ASSERT_FALSE(tapCaptions());
+    Press("OnCaptionsButtonClick");
     EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: ON");
     EXPECT_EQ(Prefs::GetInt(PrefKeys::Captions, 0), 1);
   }
@@ -462,6 +464,28 @@ TEST_F(SettingsTest, TheCaptionsSwitchIsStoredAndShown) {
   ASSERT_NE(sv, nullptr);
   EXPECT_EQ(sv->captionsLabel->text.str(), "CAPTIONS: ON");
   EXPECT_TRUE(SoundManager::CaptionsOn());
+  Press("OnBackButtonClicked");
+  w.engine->RunFor(0.5);
+
+  MainView& v = w.view();
+  Press("OnSettingsButtonClicked");
+  w.engine->RunFor(0.4);
+  ASSERT_NE(v.CaptionsText, nullptr) << "the pop-up has its captions label";
+  EXPECT_EQ(v.CaptionsText->text.str(), "CAPTIONS: ON") << "the pop-up shows what the controls screen stored";
+  ASSERT_TRUE(UI::SetFocus(ButtonBoundTo("OnMuteButtonClick")));
+  ASSERT_TRUE(UI::MoveFocusAlongRow(FocusDir::Right));  // as the arrow keys move along a row
+  EXPECT_EQ(FocusedName(), "CaptionsButton") << "right of the mute switch";
+  ASSERT_TRUE(UI::MoveFocusAlongRow(FocusDir::Right));  // as the arrow keys move along a row
+  EXPECT_EQ(FocusedName(), "SaveSettingsButton");
+  ASSERT_TRUE(UI::MoveFocusAlongRow(FocusDir::Left));
+  w.trace.clear();
+  ASSERT_FALSE(UI::PressFocused());
+  EXPECT_EQ(v.CaptionsText->text.str(), "CAPTIONS: OFF");
+  EXPECT_FALSE(SoundManager::CaptionsOn());
+  EXPECT_EQ(Prefs::GetInt(PrefKeys::Captions, 1), 0) << "stored at once, like the mute switch";
+  EXPECT_EQ(w.Count("flush"), 1u) << "and saved: a switch needs no save button";
+  ASSERT_TRUE(UI::MoveFocus(FocusDir::Up));
+  EXPECT_NE(FocusedName(), "CaptionsButton") << "up leaves the row for the quality buttons";
 }
 
 }  // namespace

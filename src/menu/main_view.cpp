@@ -92,6 +92,7 @@ void MainView::RegisterHandlers() {
   reg("OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
   reg("OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
   reg("OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
+  reg("OnCaptionsButtonClick", [this](int) { OnCaptionsButtonClick(); });
   reg("OnControlsButtonClicked", [this](int) { OnControlsButtonClicked(); });
   reg("OnMissionListButtonClicked", [this](int) { OnMissionListButtonClicked(); });
   reg("OnMissionListCloseClicked", [this](int) { OnMissionListCloseClicked(); });
@@ -188,6 +189,7 @@ void MainView::AdjustPanels(GameObject* InPanel, GameObject* OutPanel) {
 void MainView::PopUpOnPanel(GameObject* InPanel) {
   tweener_->ScaleTo(InPanel, kPopUpScale, kPopUpSeconds, EaseIn);
   TracePopUp(InPanel, "on");
+  if (InPanel) MenuLinks::PopSound();
 }
 
 void MainView::PopUpOffPanel(GameObject* InPanel) {
@@ -198,6 +200,7 @@ void MainView::PopUpOffPanel(GameObject* InPanel) {
 void MainView::PopUpOnOffPanel(GameObject* InPanel) {
   tweener_->ScaleTo(InPanel, kNoticeScale, kNoticeSeconds, EaseIn);
   TracePopUp(InPanel, "on");
+  if (InPanel) MenuLinks::PopSound();
   Invoke("HideNotification", kNoticeShownSeconds, [this] { HideNotification(); });
 }
 

@@ -94,7 +94,8 @@ class MainView : public Component {
   Ref<Slider> BgMusicVolume;
   Ref<Slider> SoundVolume;
   Ref<Slider> MasterVolume;
-  Ref<Text> MuteText;  // the mute switch's label
+  Ref<Text> MuteText;      // the mute switch's label
+  Ref<Text> CaptionsText;  // the captions switch's label
   Ref<Text> GraphicsText;
   Ref<Text> GraphicsDetailText;  // what the pending quality changes
   Ref<GameObject> lowHover;
@@ -175,6 +176,7 @@ class MainView : public Component {
   void OnHighGraphicsButtonClick();
   void OnSaveSettingsButtonClick();
   void OnMuteButtonClick();
+  void OnCaptionsButtonClick();
 
   // Read-outs for tests and tools.
   int selectedIndex() const { return SelectedIndex; }

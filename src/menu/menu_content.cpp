@@ -149,7 +149,8 @@ void BuildMainView(GameObject& go, const Json& f, ContentContext& ctx) {
                             {"LevelsDescriptionText", &v->LevelsDescriptionText},
                             {"GraphicsText", &v->GraphicsText},
                             {"GraphicsDetailText", &v->GraphicsDetailText},
-                            {"MuteText", &v->MuteText}})
+                            {"MuteText", &v->MuteText},
+                            {"CaptionsText", &v->CaptionsText}})
     Field(f, ctx, key, *field);
   for (auto [key, field] : {std::pair{"SpeedFillBar", &v->SpeedFillBar},
                             {"AttackFillBar", &v->AttackFillBar},

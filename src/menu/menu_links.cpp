@@ -11,6 +11,10 @@ void ClickSound() {
   if (SoundManager* sm = SoundManager::Instance()) sm->PlayButtonClickSound();
 }
 
+void PopSound() {
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayPop();
+}
+
 void LoadMissionScene() {
   if (LoadingSimple* loader = LoadingSimple::instance()) {
     loader->StartRoutine("LoadAsynchronously", loader->LoadAsynchronously("GamePlay"));

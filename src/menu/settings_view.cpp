@@ -84,7 +84,6 @@ void SettingsView::SetDefaults() {
     glow = joyStickGlow;
   if (glow) glow->SetActive(true);
   ShowLookAndHelp();
-  ShowCaptions();
   ShowDisplay();
 }
 
@@ -224,6 +223,7 @@ SettingsWidgets SettingsView::VolumeWidgets() const {
   SettingsWidgets w{bgMusicVolume, soundVolume};
   w.master = masterVolume;
   w.muteLabel = muteLabel;
+  w.captionsLabel = captionsLabel;
   return w;
 }
 
@@ -232,15 +232,9 @@ void SettingsView::OnMuteButtonClick() {
   volumes_.ToggleMute(VolumeWidgets());
 }
 
-void SettingsView::ShowCaptions() {
-  if (captionsLabel) captionsLabel->text = SoundManager::CaptionsOn() ? "CAPTIONS: ON" : "CAPTIONS: OFF";
-}
-
 void SettingsView::OnCaptionsButtonClick() {
   MenuLinks::ClickSound();
-  SoundManager::SetCaptionsOn(!SoundManager::CaptionsOn());
-  Prefs::Save();
-  ShowCaptions();
+  volumes_.ToggleCaptions(VolumeWidgets());
 }
 
 void SettingsView::OnBgMusicVolumeSliderClick() {

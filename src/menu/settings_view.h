@@ -84,7 +84,6 @@ class SettingsView : public Component {
   void StoreScheme(std::string_view offFirst, std::string_view offSecond, std::string_view on);
   void ShowOnly(GameObject* glow);
   void ShowLookAndHelp();
-  void ShowCaptions();
   SettingsWidgets VolumeWidgets() const;
   void ShowDisplay();
   SettingsControls volumes_{kControlsScreenVolumes};  // this screen has no quality buttons

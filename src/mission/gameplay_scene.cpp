@@ -336,6 +336,10 @@ void BuildGamePlay(SceneBuilder& builder) {
   builder.AddStep("interface text", [scene] {
     if (Renderer* renderer = Renderer::Current()) renderer->PrepareText(*scene);
   });
+  // And the world's programs, compiled (or read from the cache folder) before the first frame needs them.
+  builder.AddStep("shaders", [scene] {
+    if (Renderer* renderer = Renderer::Current()) renderer->PrepareShaders(*scene);
+  });
 }
 }  // namespace
 

@@ -130,6 +130,7 @@ void PlayUI::Awake() {
   UI::RegisterHandler(this, "OnHighGraphicsButtonClick", [this](int) { OnHighGraphicsButtonClick(); });
   UI::RegisterHandler(this, "OnSaveSettingsButtonClick", [this](int) { OnSaveSettingsButtonClick(); });
   UI::RegisterHandler(this, "OnMuteButtonClick", [this](int) { OnMuteButtonClick(); });
+  UI::RegisterHandler(this, "OnCaptionsButtonClick", [this](int) { OnCaptionsButtonClick(); });
 }
 
 void PlayUI::OnDestroy() { UI::UnregisterHandlers(this); }
@@ -560,8 +561,8 @@ void PlayUI::WatchVideo1000() {
 // --- Settings controls of the pause panel ---------------------------------------------------------------------
 
 SettingsWidgets PlayUI::SettingsParts() const {
-  return {BgMusicVolume, SoundVolume, GraphicsText,      {lowHover, mediumHover, highHover},
-          MasterVolume,  MuteText,    GraphicsDetailText};
+  return {BgMusicVolume, SoundVolume, GraphicsText,       {lowHover, mediumHover, highHover},
+          MasterVolume,  MuteText,    GraphicsDetailText, CaptionsText};
 }
 
 void PlayUI::SetSettingsData() {
@@ -580,6 +581,11 @@ void PlayUI::OnSoundVolumeSliderClick() {
 void PlayUI::OnMuteButtonClick() {
   ClickSound();
   settings_.ToggleMute(SettingsParts());
+}
+
+void PlayUI::OnCaptionsButtonClick() {
+  ClickSound();
+  settings_.ToggleCaptions(SettingsParts());
 }
 
 void PlayUI::OnQualityButtonClick(int level) {

@@ -82,6 +82,7 @@ class PlayUI : public MissionHud {
   Ref<Slider> SoundVolume;       // percent; the mixer's "gameSound"
   Ref<Slider> MasterVolume;      // percent; the mixer's "masterVolume"
   Ref<Text> MuteText;            // the mute switch's label
+  Ref<Text> CaptionsText;        // the captions switch's label
   Ref<Text> GraphicsText;        // "Low", "Medium" or "High": shows the pending quality choice
   Ref<Text> GraphicsDetailText;  // what the pending quality changes
   Ref<GameObject> lowHover;
@@ -139,6 +140,7 @@ class PlayUI : public MissionHud {
   void OnHighGraphicsButtonClick();
   void OnSaveSettingsButtonClick();
   void OnMuteButtonClick();
+  void OnCaptionsButtonClick();
 
   void Awake() override;
   void Update() override;

@@ -66,6 +66,7 @@ void RegisterPlayUIContent() {
     text("GraphicsText", ui->GraphicsText);
     text("GraphicsDetailText", ui->GraphicsDetailText);
     text("MuteText", ui->MuteText);
+    text("CaptionsText", ui->CaptionsText);
     object("lowHover", ui->lowHover);
     object("mediumHover", ui->mediumHover);
     object("highHover", ui->highHover);

@@ -77,6 +77,7 @@ void SettingsControls::LoadVolumes(const SettingsWidgets& w) {
     ShowPercent(slider, slider->value());
   }
   ShowMute(w);
+  ShowCaptions(w);
   if (slidersBound_) return;
   slidersBound_ = true;
   BindSlider(w.master, &SettingsControls::MasterMoved, this);
@@ -95,6 +96,16 @@ void SettingsControls::ToggleMute(const SettingsWidgets& w) const {
   else
     Prefs::SetInt(PrefKeys::Muted, on ? 1 : 0);
   ShowMute(w);
+}
+
+void SettingsControls::ShowCaptions(const SettingsWidgets& w) {
+  if (w.captionsLabel) w.captionsLabel->text = SoundManager::CaptionsOn() ? kCaptionsOn : kCaptionsOff;
+}
+
+void SettingsControls::ToggleCaptions(const SettingsWidgets& w) const {
+  SoundManager::SetCaptionsOn(!SoundManager::CaptionsOn());
+  Prefs::Save();
+  ShowCaptions(w);
 }
 
 void SettingsControls::Moved(float sliderValue, void (SoundManager::*live)(float),

@@ -7,9 +7,10 @@
 // "NN %". The store and the mixer keep decibels ("_masterVolume", "_bgMusicVolume", "_soundVolume"), so saves
 // from before the percent scale read the same; PercentToDb / DbToPercent are the one place the two are turned into
 // each other. Mute ("_muted") is stored and applied at once on every screen (it is a switch, not a level to try
-// out), and shown as "MUTE: ON" / "MUTE: OFF". Quality: the stored "_Quality" (0 low, 1 medium, 2 high) is
-// applied and shown by LoadQuality; a button makes its level the pending choice (a field, shown in the label and,
-// with what the level changes, in the detail line) and only SaveQuality applies and stores it.
+// out), and shown as "MUTE: ON" / "MUTE: OFF"; the captions switch ("_captions") likewise, as "CAPTIONS: ON" / "OFF".
+// Quality: the stored "_Quality" (0 low, 1 medium, 2 high) is applied and shown by LoadQuality; a button makes its
+// level the pending choice (a field, shown in the label and, with what the level changes, in the detail line) and only
+// SaveQuality applies and stores it.
 //
 // Lifetime: a member of its screen; the slider listeners it binds capture it, so it must live as long as the
 // sliders it was given (both are the screen's scene data). Main thread only.
@@ -46,6 +47,7 @@ struct SettingsWidgets {
   Slider* master = nullptr;
   Text* muteLabel = nullptr;      // "MUTE: ON" / "MUTE: OFF"
   Text* qualityDetail = nullptr;  // what the pending quality changes
+  Text* captionsLabel = nullptr;  // "CAPTIONS: ON" / "CAPTIONS: OFF"
 };
 
 // How one screen's sliders reach the stored volumes (all read 0 dB, 100 %, when nothing is stored).
@@ -68,6 +70,8 @@ class SettingsControls {
   static constexpr QualityChoice kQualityChoices[] = {{0, "Low"}, {1, "Medium"}, {2, "High"}};
   static constexpr const char* kMuteOn = "MUTE: ON";
   static constexpr const char* kMuteOff = "MUTE: OFF";
+  static constexpr const char* kCaptionsOn = "CAPTIONS: ON";
+  static constexpr const char* kCaptionsOff = "CAPTIONS: OFF";
   // The pending choice before the first load (the content's labels start on it too); with nothing saved, a load
   // keeps the level in use (the automatic choice).
   static constexpr int kDefaultQuality = 1;
@@ -90,6 +94,10 @@ class SettingsControls {
   void SaveVolumes(const SettingsWidgets& w) const;
   // Flips the mute switch: stored and applied to the mixer at once, shown on the label.
   void ToggleMute(const SettingsWidgets& w) const;
+  // Flips the captions of the sound cues: stored at once and saved (a switch like mute, and the mission's
+  // interface reads it as cues fire), shown on the label. LoadVolumes shows it too, next to the volumes where a
+  // player looks for it.
+  void ToggleCaptions(const SettingsWidgets& w) const;
 
   // Applies the stored quality, makes it the pending choice and shows it; an unknown stored value applies and
   // shows nothing and leaves the pending choice as it was.
@@ -105,6 +113,7 @@ class SettingsControls {
   void Moved(float sliderValue, void (SoundManager::*live)(float), void (SoundManager::*store)(float)) const;
   static void ShowLabel(const SettingsWidgets& w, const QualityChoice& choice);
   static void ShowMute(const SettingsWidgets& w);
+  static void ShowCaptions(const SettingsWidgets& w);
   static void BindSlider(Slider* slider, void (SettingsControls::*moved)(float) const, SettingsControls* self);
   static void ShowHover(const SettingsWidgets& w, const QualityChoice& choice);
   VolumeScale scale_;

@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -49,10 +51,30 @@ struct Voice {
   Vec3 position{0, 0, 0};
   float attenuation = 1;  // distance attenuation (1 when not positional)
   float pan = 0;
-  int channel = -1;       // SDL_mixer channel, -1 when none
-  int deviceVolume = -1;  // last volume given to the channel (0..128)
-  int devicePan = -1;     // last panning given to the channel (left * 256 + right)
-  float devicePitch = 1;  // the pitch the channel plays at
+  int channel = -1;            // SDL_mixer channel, -1 when none
+  int deviceVolume = -1;       // last volume given to the channel (0..128)
+  int devicePan = -1;          // last panning given to the channel (left * 256 + right)
+  float devicePitch = 1;       // the pitch the channel plays at
+  bool awaitingChunk = false;  // started while its clip was still being decoded: joins the device when ready
+};
+
+// A clip's samples for the device, decoded by a worker thread (Mix_LoadWAV decodes a whole file, a second or more
+// of music takes tens of milliseconds). Freed only after the decode has finished.
+struct DeviceChunk {
+  std::future<Mix_Chunk*> pending;
+  Mix_Chunk* chunk = nullptr;
+  std::string name, file;
+  Mix_Chunk* Get(bool wait) {
+    if (pending.valid() && (wait || pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+      chunk = pending.get();
+      if (!chunk) LogWarning("audio clip \"" + name + "\": " + file + " cannot be decoded");
+    }
+    return chunk;
+  }
+  ~DeviceChunk() {
+    if (pending.valid()) chunk = pending.get();
+    if (chunk) Mix_FreeChunk(chunk);
+  }
 };
 
 struct AudioState {
@@ -64,6 +86,7 @@ struct AudioState {
   std::vector<VoiceInfo> info;
   uint64_t nextVoice = 1;
   bool deviceOpen = false;
+  std::vector<std::weak_ptr<DeviceChunk>> decodes;  // waited for before the device closes
   std::function<std::optional<Audio::Listener>()> listenerProvider;
   std::optional<Audio::Listener> listener;
   Audio::DistanceModel distance;
@@ -162,7 +185,11 @@ void StartDevice(Voice& v) {
     auto it = st.clips.find(v.clip->name());
     if (it != st.clips.end() && it->second) chunk = it->second->chunk();
   }
-  if (!chunk) return;
+  if (!chunk) {
+    v.awaitingChunk = v.clip->decoding();
+    return;
+  }
+  v.awaitingChunk = false;
   float pitch = v.source ? v.source->pitch : 1.0f;
   Mix_Chunk* played = PitchedChunk(v.clip->name(), static_cast<Mix_Chunk*>(chunk), pitch);
   int ch = Mix_PlayChannel(-1, played, v.loop ? -1 : 0);
@@ -308,6 +335,7 @@ void AdvanceVoices(float realDt) {
       continue;
     }
     Place(v);
+    if (v.awaitingChunk && !v.clip->decoding()) StartDevice(v);
     SyncDevice(v);
     ++it;
   }
@@ -315,26 +343,64 @@ void AdvanceVoices(float realDt) {
 
 // The length of an Ogg Vorbis file without decoding it (no sound device: the model only needs the length): the
 // sample rate from the identification header, the frame count from the last page's granule position. 0 when the
-// file is not Ogg Vorbis.
+// file is not Ogg Vorbis. Only the file's start (the first page holds the identification header) and its end (an
+// Ogg page is at most 65,307 bytes, so the last one starts within that) are read.
 float OggSeconds(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  auto u32 = [&](size_t at) {
+  constexpr size_t kHead = 4096, kTail = 65307 + 64;
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return 0;
+  const auto size = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
+  auto readAt = [&](size_t from, size_t n) {
+    std::string out(n, '\0');
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(out.data(), static_cast<std::streamsize>(n));
+    out.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return out;
+  };
+  const std::string head = readAt(0, std::min(size, kHead));
+  const std::string tail = size <= kHead + kTail ? readAt(0, size) : readAt(size - kTail, kTail);
+  auto u32 = [](const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
     return v;
   };
-  size_t id = bytes.find("\x01vorbis");
-  size_t last = bytes.rfind("OggS");
-  while (last != std::string::npos && last > 0 && last + 6 <= bytes.size() &&
-         !(bytes[last + 4] == 0 && (bytes[last + 5] & 4)))  // the page that ends the stream
-    last = bytes.rfind("OggS", last - 1);
-  if (bytes.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > bytes.size() ||
-      last == std::string::npos || last + 14 > bytes.size())
+  size_t id = head.find("\x01vorbis");
+  size_t last = tail.rfind("OggS");
+  while (last != std::string::npos && last > 0 && last + 6 <= tail.size() &&
+         !(tail[last + 4] == 0 && (tail[last + 5] & 4)))  // the page that ends the stream
+    last = tail.rfind("OggS", last - 1);
+  if (head.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > head.size() ||
+      last == std::string::npos || last + 14 > tail.size())
     return 0;
-  uint32_t rate = u32(id + 12);
-  uint64_t granule = static_cast<uint64_t>(u32(last + 10)) << 32 | u32(last + 6);
+  uint32_t rate = u32(head, id + 12);
+  uint64_t granule = static_cast<uint64_t>(u32(tail, last + 10)) << 32 | u32(tail, last + 6);
   return rate > 0 ? static_cast<float>(static_cast<double>(granule) / rate) : 0;
+}
+
+// The length of a PCM WAV file from its header (the "fmt " chunk's byte rate, the "data" chunk's size) without
+// reading its samples; -1 when the header is not one this reads.
+float WavSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char riff[12];
+  if (!in.read(riff, 12) || std::string_view(riff, 4) != "RIFF" || std::string_view(riff + 8, 4) != "WAVE") return -1;
+  uint32_t byteRate = 0;
+  uint16_t formatTag = 0;
+  for (char head[8]; in.read(head, 8);) {
+    uint32_t size = 0;
+    for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(head[4 + i]);
+    std::string_view id(head, 4);
+    if (id == "data")
+      return formatTag == 1 && byteRate > 0 ? static_cast<float>(size) / static_cast<float>(byteRate) : -1;
+    if (id == "fmt ") {
+      char fmt[16];
+      if (size < 16 || !in.read(fmt, 16)) return -1;
+      formatTag = static_cast<uint16_t>(static_cast<uint8_t>(fmt[0]) | static_cast<uint8_t>(fmt[1]) << 8);
+      for (int i = 3; i >= 0; --i) byteRate = byteRate << 8 | static_cast<uint8_t>(fmt[8 + i]);
+      size -= 16;
+    }
+    in.seekg(size + (size & 1), std::ios::cur);  // chunks are padded to an even size
+  }
+  return -1;
 }
 
 // The output's safety limiter, on the device's mixed samples (16-bit stereo): whatever the voices add up to, no
@@ -364,32 +430,37 @@ void LimitOutput(void* state, Uint8* stream, int len) {
   limiter->gain = gain;
 }
 
-// Reads a clip file; nullptr when it cannot be read.
+// With a device open, the clip's samples start decoding on a worker thread.
+std::shared_ptr<void> StartDecode(const std::string& name, const std::filesystem::path& file) {
+  if (!State().deviceOpen) return nullptr;
+  auto device = std::make_shared<DeviceChunk>();
+  device->name = name;
+  device->file = file.string();
+  // One decode at a time: SDL_mixer loads its decoders' libraries on first use without a lock of its own.
+  static std::mutex decoding;
+  device->pending = std::async(std::launch::async, [path = file.string()] {
+    std::lock_guard<std::mutex> lock(decoding);
+    return Mix_LoadWAV(path.c_str());
+  });
+  auto& decodes = State().decodes;
+  std::erase_if(decodes, [](const std::weak_ptr<DeviceChunk>& d) { return d.expired(); });
+  decodes.push_back(device);
+  return device;
+}
+
+// Reads a clip file's header (its length); nullptr when it cannot be read.
 ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file) {
-  AudioState& st = State();
-  if (st.deviceOpen) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) {
-      LogWarning("audio clip \"" + name + "\": " + file.string() + " cannot be decoded: " + Mix_GetError());
-      return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    float bytesPerSecond = static_cast<float>(freq) * static_cast<float>(channels) * (SDL_AUDIO_BITSIZE(format) / 8.0f);
-    float length = bytesPerSecond > 0 ? static_cast<float>(chunk->alen) / bytesPerSecond : 0;
-    return std::make_shared<AudioClip>(
-        name, length, std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); }));
-  }
   if (file.extension() == ".ogg") {
     float seconds = OggSeconds(file);
     if (seconds <= 0) {
       LogWarning("audio clip \"" + name + "\": " + file.string() + " is not a readable Ogg Vorbis file");
       return nullptr;
     }
-    return std::make_shared<AudioClip>(name, seconds, nullptr);
+    return std::make_shared<AudioClip>(name, seconds, StartDecode(name, file));
   }
-  SDL_AudioSpec wavFormat{};
+  if (float seconds = WavSeconds(file); seconds >= 0)
+    return std::make_shared<AudioClip>(name, seconds, StartDecode(name, file));
+  SDL_AudioSpec wavFormat{};  // not plain PCM: SDL reads it (and says what is wrong)
   Uint8* data = nullptr;
   Uint32 bytes = 0;
   if (!SDL_LoadWAV(file.c_str(), &wavFormat, &data, &bytes)) {
@@ -400,10 +471,21 @@ ClipRef LoadClipFile(const std::string& name, const std::filesystem::path& file)
   float bytesPerSecond =
       static_cast<float>(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8.0f);
   return std::make_shared<AudioClip>(name, bytesPerSecond > 0 ? static_cast<float>(bytes) / bytesPerSecond : 0,
-                                     nullptr);
+                                     StartDecode(name, file));
 }
 
 }  // namespace
+
+void* AudioClip::chunk(bool wait) const {
+  return chunk_ ? static_cast<DeviceChunk*>(chunk_.get())->Get(wait) : nullptr;
+}
+
+bool AudioClip::decoding() const {
+  auto* device = static_cast<DeviceChunk*>(chunk_.get());
+  if (!device) return false;
+  device->Get(false);  // takes the result when it is ready
+  return device->pending.valid();
+}
 
 // --- Mixer -----------------------------------------------------------------------------------------------------
 
@@ -618,6 +700,7 @@ std::span<const VoiceInfo> Voices() {
     i.gain = VoiceGain(v);
     i.pan = v.pan;
     i.ducks = v.ducks;
+    i.onDevice = v.channel >= 0;
     i.time = v.time;
     i.loop = v.loop;
     i.oneShot = v.oneShot;
@@ -717,7 +800,10 @@ AudioSystem::~AudioSystem() {
   AudioState& st = State();
   for (Voice& v : st.voices) StopDevice(v);
   st.voices.clear();
-  st.clips.clear();  // chunks go before the device closes (sources may keep clips without chunks alive)
+  st.clips.clear();                 // chunks go before the device closes (sources may keep clips without chunks alive)
+  for (const auto& d : st.decodes)  // no decode may run past the device's end
+    if (auto device = d.lock()) device->Get(true);
+  st.decodes.clear();
   if (st.deviceOpen) {
     Mix_HaltChannel(-1);
     Mix_SetPostMix(nullptr, nullptr);

@@ -45,8 +45,10 @@ namespace k9 {
 class Engine;
 class AudioMixer;
 
-// A sound loaded from the clip folder (WAV or Ogg Vorbis; without a device only its length is read). Immutable;
-// shared by sources.
+// A sound loaded from the clip folder (WAV or Ogg Vorbis; without a device only its length is read). Its length
+// comes from the file's header; with a device open its samples are decoded on a worker thread, so that a scene
+// that names a long piece of music is not held up by it (a voice started before they are ready joins the device
+// when they are). Immutable; shared by sources.
 class AudioClip {
  public:
   const std::string& name() const { return name_; }
@@ -54,7 +56,9 @@ class AudioClip {
   // Engine use: loaded by Audio::GetClip.
   AudioClip(std::string name, float length, std::shared_ptr<void> chunk)
       : name_(std::move(name)), length_(length), chunk_(std::move(chunk)) {}
-  void* chunk() const { return chunk_.get(); }  // the SDL_mixer chunk when a device is open, else null
+  // The SDL_mixer chunk once decoded (a device is open), else null; `wait` waits for a decode under way.
+  void* chunk(bool wait = false) const;
+  bool decoding() const;  // a device decode is still under way
 
  private:
   std::string name_;
@@ -180,6 +184,7 @@ struct VoiceInfo {
   float time = 0;  // seconds into the clip
   bool loop = false;
   bool oneShot = false;
+  bool onDevice = false;  // playing on an SDL_mixer channel
 };
 
 namespace Audio {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer_impl.h"
 #include "platform/render/shaders.h"
@@ -184,6 +185,29 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
   glUniform3fv(u.camPos, 1, &c.eye.x);
   glUniform1f(u.exposure, c.exposure);
   glUniform2f(u.shadowTexel, c.shadowTexel.x, c.shadowTexel.y);
+}
+
+int Renderer::PrepareShaders(const Scene& scene) {
+  using render::ShadowLookup;
+  Impl& im = *impl_;
+  const ShadowLookup lookup = im.quality.softShadows ? ShadowLookup::kSoft : ShadowLookup::kHard;
+  const GLuint bound = im.lit.boundProgram;
+  int built = 0;
+  auto visit = [&](auto& self, const Transform& t) -> void {
+    for (const auto& c : t.gameObject()->components())
+      if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
+        for (ShadowLookup s : {ShadowLookup::kNone, lookup}) {
+          render::LitProgram& v = im.lit.variants[render::LitVariant(r->material, s, im.shading)];
+          if (!v.program && im.BuildLit(v, r->material, s, im.shading)) ++built;
+        }
+    for (const Transform* child : t.children()) self(self, *child);
+  };
+  for (GameObject* root : scene.GetRootGameObjects()) visit(visit, root->transform());
+  if (built) {  // BuildLit binds what it built
+    gl::UseProgram(bound);
+    im.lit.boundProgram = bound;
+  }
+  return built;
 }
 
 render::LitProgram* Renderer::Impl::UseLit(const Material& m, render::ShadowLookup shadows) {

@@ -41,8 +41,16 @@ inline void UseProgram(GLuint program) {
   glUseProgram(program);
 }
 
-// Compiles and links a program; 0 and a log line naming `name` on failure.
+// Compiles and links a program; 0 and a log line naming `name` on failure. With a cache folder set
+// (Paths::CacheDir) and a driver that hands out program binaries, the linked program is kept there (shaders/) and
+// the next start loads it instead of compiling: the key covers both sources and the driver's vendor, renderer and
+// version, the file carries a checksum, and a binary the driver refuses is built from source again.
 GLuint BuildProgram(const char* name, const char* vertex, const char* fragment);
+// Programs built so far in this process, and how many of them came from the binary cache (tests, benchmarks).
+struct ProgramCounts {
+  int built = 0, fromCache = 0;
+};
+ProgramCounts Programs();
 
 // Removes `value` from `list` by swapping with the last element (registries of components).
 template <class T>

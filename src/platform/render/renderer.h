@@ -116,6 +116,10 @@ class Renderer {
   int PrepareText(const Scene& scene);
   // The glyph sheets made so far (each one a size and weight of the interface font).
   int glyphSheets() const;
+  // Builds the lit programs every mesh of `scene` (shown or not yet) draws with at the current quality and
+  // shading, with and without its shadow lookup, so that none is compiled in a frame of play: a scene's
+  // preparation step, in the loading screen. Returns how many programs it built.
+  int PrepareShaders(const Scene& scene);
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);

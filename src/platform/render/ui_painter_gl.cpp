@@ -562,9 +562,12 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
     int minx, maxx, miny, maxy, adv;
     if (TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
     SDL_Surface* s = c == 32 || c == 160 ? nullptr : TTF_RenderGlyph32_Blended(font, c, white);
-    SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
-    baked.push_back({c, conv, adv});
+    if (s && (s->format->BytesPerPixel != 4 || s->format->Amask == 0)) {  // only its coverage is read
+      SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(s);
+      s = conv;
+    }
+    baked.push_back({c, s, adv});
   }
   TTF_CloseFont(font);
   const int sheetW = 1024, pad = 2;
@@ -592,10 +595,11 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
     if (SDL_Surface* s = baked[i].surface) {
       SDL_LockSurface(s);
       const int gx = static_cast<int>(places[i].x), gy = static_cast<int>(places[i].y);
+      const Uint32 ashift = s->format->Ashift;  // the alpha's place in a 32-bit pixel, whatever the layout
       for (int row = 0; row < s->h; ++row) {
-        const auto* src = static_cast<const uint8_t*>(s->pixels) + row * s->pitch;
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + row * s->pitch);
         uint8_t* dst = &px[static_cast<size_t>((gy + row) * sheetW + gx)];
-        for (int col = 0; col < s->w; ++col) dst[col] = src[col * 4 + 3];
+        for (int col = 0; col < s->w; ++col) dst[col] = static_cast<uint8_t>(src[col] >> ashift);
       }
       SDL_UnlockSurface(s);
       g.w = static_cast<float>(s->w);

@@ -33,6 +33,10 @@ Geo GeoOf(const Transform& t) {
   Vec2 size = e ? e->size : Vec2{0, 0};
   Vec2 own{t.localPosition.x, t.localPosition.y};
   Vec2 scale{t.localScale.x, t.localScale.y};
+  if (e && e->Compact()) {
+    own = e->compactPosition;
+    anchorMin = anchorMax = e->compactAnchor;
+  }
   const Transform* parent = t.parent();
   if (!parent) return Geo{own, scale, Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}};
 
@@ -58,6 +62,12 @@ Geo GeoOf(const Transform& t) {
 }
 
 }  // namespace
+
+bool UIElement::Compact() const {
+  if (compactBelow.x <= 0 || compactBelow.y <= 0) return false;
+  const Vec2 room = UI::CanvasSize() / UI::InterfaceScale();
+  return room.x < compactBelow.x - 0.5f || room.y < compactBelow.y - 0.5f;
+}
 
 Rect UIElement::LocalRect() const { return GeoOf(*transform()).local; }
 Vec2 UIElement::WorldScale() const { return GeoOf(*transform()).scale; }

@@ -58,6 +58,15 @@ class UIElement : public Component {
   // size and its children all shrink by the same factor, so the layout still fits; a stretching axis still spans
   // the parent. A pop-up's box asks its own size and a margin, a full-screen screen the area it is made for.
   Vec2 fit{0, 0};
+  // A second place for a screen's part when the canvas lays out less room than `compactBelow` on either axis
+  // (a large interface scale): the element sits at `compactPosition` from `compactAnchor` instead of at its
+  // transform's offset from its own anchors, so a full-screen menu can regroup its rows and grow with the scale
+  // rather than shrink back to its wide design (0, 0: no second place).
+  Vec2 compactBelow{0, 0};
+  Vec2 compactPosition{0, 0};
+  Vec2 compactAnchor{0.5f, 0.5f};
+  // Whether the canvas's room, in layout units, is under `compactBelow` now.
+  bool Compact() const;
 
   // The element's rectangle in canvas units, after the whole chain of scales (negative scales flip but the
   // rectangle stays positive; a zero scale anywhere gives an empty rectangle).

@@ -44,6 +44,11 @@ UIElement& Element(GameObject& go, const Json& f) {
   e->pivot = ReadVec2(f, "pivot", e->pivot);
   e->raycastTarget = f.value("raycastTarget", e->raycastTarget);
   e->fit = ReadVec2(f, "fit", e->fit);
+  if (auto c = f.find("compact"); c != f.end() && c->is_object()) {
+    e->compactBelow = ReadVec2(*c, "below", e->compactBelow);
+    e->compactPosition = ReadVec2(*c, "position", e->compactPosition);
+    e->compactAnchor = ReadVec2(*c, "anchor", e->compactAnchor);
+  }
   e->sortOrder = f.value("sortOrder", e->sortOrder);
   if (f.value("traceActive", false)) UI::TraceActive(&go);
   return *e;
