@@ -235,11 +235,13 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
       scene, renderer.qualityLevel(), fullMs, flatMs, shading, shading / 1.30, Median(fullCpu), Median(flatCpu),
       cpuRatio);
   double triangles = 0, draws = 0, binds = 0, coverage = 0;
+  double passTriangles[RenderStats::kPassCount] = {};
   int uploads = 0, direct = 0;
   for (int i = 0; i < frames; ++i) {
     Timed();
     const RenderStats& st = renderer.stats();
     triangles += st.triangles;
+    for (int p = 0; p < RenderStats::kPassCount; ++p) passTriangles[p] += st.passTriangles[p];
     draws += st.drawCalls;
     binds += st.programBinds;
     uploads = std::max(uploads, st.textureUploads);
@@ -259,12 +261,16 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
   }
   fragments /= counted;
   renderer.SetShading(Renderer::Shading::kFull);
+  for (double& t : passTriangles) t /= frames;
   std::printf(
-      "goal 2 work per frame (%s, mean of %d frames): triangles %.0f (reference ≤ 30000; ratio %.2f), draw calls "
+      "goal 2 work per frame (%s, mean of %d frames): triangles %.0f (reference ≤ 30000; ratio %.2f; shadow %.0f, "
+      "textures %.0f, opaque %.0f, transparent %.0f), draw calls "
       "%.0f (≤ 150; %.2f), program binds %.0f (≤ 60; %.2f), texture uploads %d at most (reference 0), shaded "
       "fragments a pixel %.2f (≤ 1.30; %.2f), interface coverage %.2f of the screen (≤ 0.25; %.2f); frames drawn "
       "straight to the window %d of %d\n",
-      scene, frames, triangles, triangles / 30000, draws, draws / 150, binds, binds / 60, uploads, fragments,
+      scene, frames, triangles, triangles / 30000, passTriangles[RenderStats::kShadow],
+      passTriangles[RenderStats::kTextures], passTriangles[RenderStats::kOpaque],
+      passTriangles[RenderStats::kTransparent], draws, draws / 150, binds, binds / 60, uploads, fragments,
       fragments / 1.30, coverage, coverage / 0.25, direct, frames);
 }
 

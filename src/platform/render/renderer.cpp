@@ -114,6 +114,8 @@ void Renderer::Impl::FindUniforms() {
   sky.sunColor = glGetUniformLocation(sky.program, "uSunColor");
   // The counting sky has the same vertex stage: its one uniform in the same place is not assumed.
   sky.countInvViewProj = glGetUniformLocation(sky.countProgram, "uInvViewProj");
+  sky.bands = glGetUniformLocation(sky.program, "uBands");
+  sky.countBands = glGetUniformLocation(sky.countProgram, "uBands");
 }
 
 void Renderer::Impl::Destroy() {

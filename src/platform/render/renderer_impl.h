@@ -101,15 +101,26 @@ inline const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit
 }
 
 // Far versions are drawn where their error covers under this many pixels (screen) or texels (shadow map, whose
-// filter blurs outlines anyway).
+// filter blurs outlines anyway; the far square is seen only metres away, the near one draws what is close).
 constexpr float kFarErrorPixels = 1.0f;
+// Beyond kFarErrorNear metres the screen's limit grows with the distance, up to kFarErrorFarPixels at twice it:
+// there a pixel's step of a far outline sits among many small shapes and the fog's haze, and no longer reads
+// as lost detail, while those rows of seats and queues of people are most of the frame's triangles.
+constexpr float kFarErrorNear = 20.0f;
+constexpr float kFarErrorFarPixels = 2.0f;
+inline float FarErrorPixelsAt(float distance) {
+  const float t = std::clamp(distance / kFarErrorNear - 1.0f, 0.0f, 1.0f);
+  return kFarErrorPixels + (kFarErrorFarPixels - kFarErrorPixels) * t;
+}
 // A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
 // up to this many of its texels.
 constexpr float kFarErrorTexturePixels = 5.0f;
-constexpr float kFarErrorTexels = 1.0f;
+constexpr float kFarErrorTexels = 2.0f;
 // The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
 // and still draw shadow edges finer than the far square's.
 constexpr float kNearFarErrorTexels = 2.0f;
+// Casters of a smaller radius (texels of the far square) cast only in the near square.
+constexpr float kShadowMinTexels = 2.0f;
 constexpr int kFlushTriangles = 4000;
 // Occluders: solid boxes whose middle side and height are at least this long (metres) and that cover at least
 // this radius on screen (pixels). Smaller ones hide little and cost buffer time.
@@ -259,7 +270,11 @@ struct SkyPass {
   GLuint countProgram = 0;  // Renderer::Shading::kCountFragments: adds 1 where it draws
   GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, sun = -1, sunColor = -1;
   GLint countInvViewProj = -1;
+  GLint bands = -1, countBands = -1;
+  std::vector<Vec4> bandRects;  // this frame's bands (NDC x0, y0, x1, y1), kept between frames
 };
+// The sky is drawn in up to this many bands of screen rows (the vertex stage's uniform array).
+constexpr int kSkyBands = 24;
 
 // The glowing meshes drawn over the transparent pass where walls hide them.
 struct GlowPass {
@@ -366,7 +381,8 @@ struct Renderer::Impl {
   void SelectVisible(const render::CameraView& view, bool transparent);
   void DrawOpaque(const render::CameraView& view);
   void DrawTransparent(const render::CameraView& view);
-  void DrawSky(const Mat4& viewProj, Vec3 sunTo);
+  void DrawSky(const render::CameraView& view);
+  void SkyBands(const render::CameraView& view);
   void DrawGlow(const render::CameraView& view);
 };
 

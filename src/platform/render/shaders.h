@@ -120,16 +120,21 @@ float WireMesh(vec2 p, float h) {
 }
 #endif
 #if SHADOWS
-float ShadowAt(vec3 n) {
+float ShadowAt(float ndl) {
+  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
+  // a linear ramp over its outer 8 %. Where it is 0 the lookup would not count: none is made.
+  vec3 pf = vShadowPos;
+  vec2 e = min(pf.xy, 1.0 - pf.xy);
+  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
+  if (rim <= 0.0) return 1.0;
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
   // lookup either way, in the left (far) or right (near) half of the map.
-  vec3 pf = vShadowPos, pn = pf * uNearScale + uNearOffset;
+  vec3 pn = pf * uNearScale + uNearOffset;
   vec2 en = min(pn.xy, 1.0 - pn.xy);
   bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
   vec3 p = near ? pn : pf;
   p.x = p.x * 0.5 + (near ? 0.5 : 0.0);
-  float ndl = max(dot(n, uSunDir), 0.0);
-  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - ndl));
+  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - max(ndl, 0.0)));
   float z = p.z - bias;
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
@@ -145,10 +150,6 @@ float ShadowAt(vec3 n) {
   // is a long run of code on the software rasteriser.
   float s = texture(uShadow, vec3(p.xy, z));
 #endif
-  // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
-  // a linear ramp over its outer 8 %.
-  vec2 e = min(pf.xy, 1.0 - pf.xy);
-  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
   return mix(1.0, s, rim);
 }
 #endif
@@ -194,7 +195,10 @@ void main() {
   float ndl = dot(n, uSunDir);
   float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
 #if SHADOWS
-  float sh = ShadowAt(n);
+  // Turned 0.2 or more past the sun the surface gets neither its light (wrap) nor its highlight: the shadow
+  // would change nothing there, so it is not looked up.
+  float sh = 1.0;
+  if (ndl > -0.2) sh = ShadowAt(ndl);
 #else
   float sh = 1.0;
 #endif
@@ -268,12 +272,17 @@ void main() {
 // The sky: a full-screen triangle; the view direction of each pixel picks the gradient, a sun disc and glow.
 // The view direction from the near to the far plane is linear across the screen, so it is found at the
 // triangle's corners and interpolated (normalised per pixel).
+// The sky over the rectangles of uBands (NDC x0, y0, x1, y1), six vertices each: the bands of screen rows where
+// no solid box covers the view (one band of the whole screen when that is not known).
 inline constexpr const char* kSkyVertex = R"(
-const vec2 kCorners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+uniform vec4 uBands[24];
 uniform mat4 uInvViewProj;
 out vec3 vDir;
 void main() {
-  vec2 ndc = kCorners[gl_VertexID];
+  vec4 band = uBands[gl_VertexID / 6];
+  ivec2 k = kCorners[gl_VertexID % 6];
+  vec2 ndc = vec2(k.x == 1 ? band.z : band.x, k.y == 1 ? band.w : band.y);
   vec4 a = uInvViewProj * vec4(ndc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(ndc, 1.0, 1.0);
   vDir = b.xyz / b.w - a.xyz / a.w;

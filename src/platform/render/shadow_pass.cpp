@@ -90,6 +90,10 @@ void Renderer::Impl::SortShadowCasters(uint32_t cullingMask) {
   // out of the far square, which the dog then costs nothing.
   const ShadowPass::Cascade& nearSquare = shadow.cascades[ShadowPass::kNearCascade];
   const float nearInside = nearSquare.radius * (1.0f - 8.0f / static_cast<float>(shadow.size));
+  // A caster a couple of the far square's texels across leaves a faint smudge there, metres from the camera
+  // (near it the near square draws it sharp): left out of the far square.
+  const ShadowPass::Cascade& farSquare = shadow.cascades[ShadowPass::kFarCascade];
+  const float farMinRadius = render::kShadowMinTexels * 2 * farSquare.radius / static_cast<float>(shadow.size);
   for (uint32_t i = 0; i < draw.items.size(); ++i) {
     const DrawItem& d = draw.items[i];
     if (!d.castShadows || !(d.layer & cullingMask)) continue;
@@ -100,6 +104,7 @@ void Renderer::Impl::SortShadowCasters(uint32_t cullingMask) {
       ShadowPass::Cascade& c = shadow.cascades[k];
       if (std::abs(p.x - c.centre.x) > c.radius + d.radius || std::abs(p.y - c.centre.y) > c.radius + d.radius)
         continue;
+      if (k == ShadowPass::kFarCascade && d.radius < farMinRadius) continue;
       if (d.still)
         c.still.push_back(i);
       else if (k != ShadowPass::kFarCascade || !withinNear)

@@ -83,6 +83,9 @@ class UiPainter {
   // A panel as Panel (no border) whose middle, `covered`, something opaque is drawn over next (the minimap's
   // picture): those pixels are not filled.
   virtual void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) = 0;
+  // A round panel as PanelAround: a disc with a drop shadow and a vertical gradient, whose middle out to
+  // `coveredRadius` something opaque is drawn over next (a round picture): only the band round it is filled.
+  virtual void DiscAround(Vec2 center, float radius, Vec4 top, Vec4 bottom, float shadow, float coveredRadius) = 0;
   // A disc (ring > 0: a ring of that width), centre and radius in canvas units.
   virtual void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) = 0;
   // A line with round caps, `width` canvas units.

@@ -358,6 +358,52 @@ void GlPainter::PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float
         Vec4(hc.x, hc.y, hh.x, hh.y));
 }
 
+void GlPainter::DiscAround(Vec2 center, float radius, Vec4 top, Vec4 bottom, float shadow, float coveredRadius) {
+  if (radius <= 0) return;
+  const Vec2 c = P(center);
+  const float r = S(radius), covered = S(coveredRadius);
+  if (shadow > 0) {
+    // As PanelAround's shadow; what the disc's body hides of it (within a pixel and a half of its rim) is left.
+    const float s = S(shadow);
+    const Vec4 sc(0.05f, 0.08f, 0.15f, 0.28f * std::min(top.a, 1.0f));
+    DiscBand(c + Vec2(0, s * 0.45f), r, s, sc, sc, r - 1.5f - s * 0.45f);
+  }
+  DiscBand(c, r, 0, top, bottom, covered - 1.5f);
+}
+
+void GlPainter::DiscBand(Vec2 c, float r, float soft, Vec4 top, Vec4 bottom, float inner) {
+  SetBatch(0, Kind::Shape);
+  const float pad = std::max(1.5f, soft * 1.5f);  // as Shape: the soft edge reaches past the disc
+  const int n = r >= 64.0f ? 32 : 20;
+  const float step = 6.2831853f / static_cast<float>(n);
+  const float outer = (r + pad) / std::cos(step * 0.5f);
+  inner = std::clamp(inner, 0.0f, r);
+  // The gradient as Shape spreads it, over the padded height; linear in y, so the vertices carry it exactly.
+  auto V = [&](Vec2 local) {
+    const Vec4 col = glm::mix(top, bottom, std::clamp(local.y / (r + pad) * 0.5f + 0.5f, 0.0f, 1.0f));
+    return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, col.r, col.g, col.b, col.a,
+               local.x,       local.y,       r,    r,    r,     0,     soft,  1};
+  };
+  for (int i = 0; i < n; ++i) {
+    const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+    const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+    const Vtx o0 = V(d0 * outer), o1 = V(d1 * outer);
+    if (inner <= 0) {
+      vertices_.push_back(V({0, 0}));
+      vertices_.push_back(o0);
+      vertices_.push_back(o1);
+      continue;
+    }
+    const Vtx i0 = V(d0 * inner), i1 = V(d1 * inner);
+    vertices_.push_back(i0);
+    vertices_.push_back(o0);
+    vertices_.push_back(o1);
+    vertices_.push_back(i0);
+    vertices_.push_back(o1);
+    vertices_.push_back(i1);
+  }
+}
+
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
   float r = S(radius), w = S(ring);
   // Large discs and rings are drawn as a polygon round the circle (a ring as a band) rather than a square, so

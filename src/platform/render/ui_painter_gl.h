@@ -27,6 +27,7 @@ class GlPainter final : public UiPainter {
   void Rect(UiRect r, Vec4 color, float radius = 0) override;
   void Panel(UiRect r, Vec4 top, Vec4 bottom, float radius, Vec4 border, float borderWidth, float shadow) override;
   void PanelAround(UiRect r, Vec4 top, Vec4 bottom, float radius, float shadow, UiRect covered) override;
+  void DiscAround(Vec2 center, float radius, Vec4 top, Vec4 bottom, float shadow, float coveredRadius) override;
   void Circle(Vec2 center, float radius, Vec4 color, float ring = 0) override;
   void Line(Vec2 a, Vec2 b, float width, Vec4 color) override;
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) override;
@@ -72,6 +73,9 @@ class GlPainter final : public UiPainter {
   // A circle of `radius` pixels at `center` (pixels), a ring `ring` pixels wide when that is above 0, as a fan
   // or a band of triangles round it.
   void CircleBand(Vec2 center, float radius, float ring, Vec4 color);
+  // A disc of `radius` (pixels) with a soft edge of `soft` and a vertical gradient, drawn as the band of
+  // polygons between `inner` and the padded rim: the pixels inside `inner` are left to what covers them.
+  void DiscBand(Vec2 center, float radius, float soft, Vec4 top, Vec4 bottom, float inner);
   // What a run of vertices needs of the fragment program: a texture times the colour (glyphs, solid
   // triangles), a rounded shape without or with a texture, a shape cut by a radial fill.
   enum class Kind { Plain, Shape, ShapeTextured, Radial };

@@ -116,10 +116,8 @@ void MinimapDisc(UiPainter& p, UiRect r, const Texture* map, std::span<const Vec
   const float radius = r.w * 0.5f;
   const Vec2 c = r.center();
   if (map) {
-    // The picture covers the backdrop's middle: the square inside its disc is not filled twice.
-    const float side = radius * std::sqrt(2.0f);
-    const UiRect inside{c.x - side * 0.5f, c.y - side * 0.5f, side, side};
-    p.PanelAround(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, 10, inside);
+    // The picture covers the backdrop's middle: only the band round it is filled.
+    p.DiscAround(c, radius + 6, {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, 10, radius);
   } else {
     p.Panel(r.Inset(-6), {1, 1, 1, 0.96f}, {0.9f, 0.93f, 0.97f, 0.96f}, radius + 6, {0, 0, 0, 0}, 0, 10);
   }

@@ -144,7 +144,9 @@ void Renderer::Impl::DrawOccluders(const CameraView& view) {
     const float height =
         std::abs(d.world[0].y) * local.x + std::abs(d.world[1].y) * local.y + std::abs(d.world[2].y) * local.z;
     const float distance = std::max(glm::length(d.center - view.eye) - d.radius, 1e-3f);
-    if (middle < render::kOccluderMinSize || height < render::kOccluderMinSize ||
+    // A floor or a ceiling hides little, but under a sky it marks the rows the sky need not be drawn in.
+    const bool flat = height < render::kOccluderMinSize;
+    if (middle < render::kOccluderMinSize || (flat && !view.camera->drawSky) ||
         d.radius * view.pixelsPerMetre / distance < render::kOccluderMinPixels)
       continue;
     occlusion.AddBox(d.mesh->boundsMin(), d.mesh->boundsMax(), d.world, view.eye);
@@ -179,8 +181,9 @@ void Renderer::Impl::SelectVisible(const CameraView& view, bool transparent) {
       stats.occluded++;
       continue;
     }
-    d.drawMesh = render::FarEnough(d.mesh, d.scale * pixelsAtItem,
-                                   mainPass ? render::kFarErrorPixels : render::kFarErrorTexturePixels);
+    d.drawMesh = render::FarEnough(
+        d.mesh, d.scale * pixelsAtItem,
+        mainPass ? render::FarErrorPixelsAt(view.ortho ? 0.0f : d.sortDistance) : render::kFarErrorTexturePixels);
     // Wholly outside the shadow map the lookup gives 1 (no shadow) for every pixel: skip it.
     d.shadowed = false;
     // Glass takes no shadow lookup: the shadow shows on what is seen through it, and the panes cover much of
@@ -213,7 +216,7 @@ void Renderer::Impl::DrawOpaque(const CameraView& view) {
 void Renderer::Impl::DrawTransparent(const CameraView& view) {
   SelectVisible(view, true);
   if (view.camera->drawSky) {
-    DrawSky(view.viewProj, view.sunTo);
+    DrawSky(view);
     PassMark(view.mainPass ? RenderStats::kSky : RenderStats::kTextures);
   }
   glEnable(GL_BLEND);
@@ -228,16 +231,59 @@ void Renderer::Impl::DrawTransparent(const CameraView& view) {
   PassMark(view.mainPass ? RenderStats::kTransparent : RenderStats::kTextures);
 }
 
-void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 sunTo) {
-  const Mat4 inv = glm::inverse(viewProj);
+// The rows of the screen, in kSkyBands bands, that the sky may show in: across each band, from the first to the
+// last column of the occlusion buffer that no solid box covers whole (a column to spare on either side). The
+// boxes are drawn in the opaque pass, so the sky would fail the depth test everywhere else; the rasteriser
+// still had to walk those pixels.
+void Renderer::Impl::SkyBands(const CameraView& view) {
+  std::vector<Vec4>& bands = sky.bandRects;
+  bands.clear();
+  const OcclusionBuffer& occ = opaque.occlusion;
+  if (!view.occlude || occ.width() <= 0 || occ.height() < render::kSkyBands) {
+    bands.push_back({-1, -1, 1, 1});
+    return;
+  }
+  const int w = occ.width(), h = occ.height();
+  for (int b = 0; b < render::kSkyBands; ++b) {
+    const int y0 = b * h / render::kSkyBands, y1 = (b + 1) * h / render::kSkyBands;
+    int x0 = w, x1 = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x)
+        // Depth 1 (or past the far plane): nothing solid drawn there for certain.
+        if (occ.DepthAt(x, y) >= 1.0f) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+        }
+    if (x1 < x0) continue;
+    x0 = std::max(x0 - 1, 0);
+    x1 = std::min(x1 + 2, w);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    bands.push_back({static_cast<float>(x0) / fw * 2 - 1, static_cast<float>(y0) / fh * 2 - 1,
+                     static_cast<float>(x1) / fw * 2 - 1, static_cast<float>(y1) / fh * 2 - 1});
+  }
+  // The bands' edges lie on buffer rows; the first and the last reach the screen's edge.
+  if (!bands.empty()) {
+    if (bands.front().y <= -1 + 2.0f / static_cast<float>(h)) bands.front().y = -1;
+    if (bands.back().w >= 1 - 2.0f / static_cast<float>(h)) bands.back().w = 1;
+  }
+}
+
+void Renderer::Impl::DrawSky(const CameraView& view) {
+  SkyBands(view);
+  if (sky.bandRects.empty()) return;
+  const Vec3 sunTo = view.sunTo;
+  const Mat4 inv = glm::inverse(view.viewProj);
+  const auto bandCount = static_cast<GLsizei>(sky.bandRects.size());
   if (shading == Renderer::Shading::kCountFragments) {
     gl::UseProgram(sky.countProgram);
     glUniformMatrix4fv(sky.countInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform4fv(sky.countBands, bandCount, &sky.bandRects[0].x);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
   } else {
     gl::UseProgram(sky.program);
     glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform4fv(sky.bands, bandCount, &sky.bandRects[0].x);
     glUniform3fv(sky.top, 1, &env.skyTop.x);
     glUniform3fv(sky.horizon, 1, &env.skyHorizon.x);
     glUniform3fv(sky.ground, 1, &env.ground.x);
@@ -251,7 +297,7 @@ void Renderer::Impl::DrawSky(const Mat4& viewProj, Vec3 sunTo) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(draw.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * bandCount);
   gl::CheckDraw("glDrawArrays", "sky");
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
