@@ -1,5 +1,6 @@
 #include "mission/arrow_in_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mission/arrow_follow_target.h"
@@ -11,6 +12,9 @@
 
 namespace k9 {
 namespace {
+
+constexpr float kFullSizeFrom = 4.5f;  // metres from the camera at which the ground missions' chevron is whole
+constexpr float kNearestScale = 0.3f;  // the smallest it gets, with the camera right on it
 
 // `v` without its height, unit length; zero when it has none.
 Vec3 Flat(Vec3 v) {
@@ -46,6 +50,13 @@ void ArrowInView::LateUpdate() {
     t.localPosition = Vec3{0, 0, 0};
     t.localRotation = kIdentity;
     t.localScale = Vec3{1, 1, 1};
+    // A wall behind the dog pulls the follow camera in until the chevron over the dog's head would fill the
+    // screen: it shrinks as the camera comes within a few metres, and is back to full size beyond.
+    if (const Camera* view = Camera::Main()) {
+      const float near = glm::length(view->transform()->position() - t.position());
+      const float s = std::clamp(near / kFullSizeFrom, kNearestScale, 1.0f);
+      t.localScale = Vec3{s, s, s};
+    }
     FaceTheView(*look, transform()->forward());
     return;
   }
