@@ -135,26 +135,26 @@ double RmsDb(const Clip& c, size_t from, size_t to) {
 }
 
 TEST(Clips, EveryClipOfTheGameIsThereAndSounds) {
-  for (const ClipSpec& spec : Contract()) {
-    const Clip& c = Decoded(spec.name);
-    ASSERT_GT(c.frames(), 0u) << spec.name << " is missing or unreadable in " << Audio::ClipDir();
-    EXPECT_EQ(c.rate, 44100) << spec.name;
+  for (const ClipSpec& want : Contract()) {
+    const Clip& c = Decoded(want.name);
+    ASSERT_GT(c.frames(), 0u) << want.name << " is missing or unreadable in " << Audio::ClipDir();
+    EXPECT_EQ(c.rate, 44100) << want.name;
     // Sound in it, not a few stray samples: a tenth of a second at least is above -40 dBFS.
     size_t loud = 0, win = 441;
     for (size_t i = 0; i + win <= c.frames(); i += win)
       if (RmsDb(c, i, i + win) > -40) loud += win;
-    EXPECT_GE(static_cast<double>(loud) / c.rate, std::min(0.1, c.seconds() * 0.5)) << spec.name << " is silent";
-    if (spec.kind == Kind::Music) {
-      EXPECT_GE(c.seconds(), 90.0) << spec.name << " repeats too soon";
+    EXPECT_GE(static_cast<double>(loud) / c.rate, std::min(0.1, c.seconds() * 0.5)) << want.name << " is silent";
+    if (want.kind == Kind::Music) {
+      EXPECT_GE(c.seconds(), 90.0) << want.name << " repeats too soon";
     }
-    if (spec.kind == Kind::Music || spec.kind == Kind::Ambience || spec.kind == Kind::Stinger) {
-      EXPECT_EQ(c.channels, 2) << spec.name << " should be stereo";
+    if (want.kind == Kind::Music || want.kind == Kind::Ambience || want.kind == Kind::Stinger) {
+      EXPECT_EQ(c.channels, 2) << want.name << " should be stereo";
     }
-    if (spec.kind == Kind::Ambience) {
-      EXPECT_GE(c.seconds(), 20.0) << spec.name;
+    if (want.kind == Kind::Ambience) {
+      EXPECT_GE(c.seconds(), 20.0) << want.name;
     }
-    if (spec.kind == Kind::Effect) {
-      EXPECT_LE(c.seconds(), 2.0) << spec.name << " is long for an effect";
+    if (want.kind == Kind::Effect) {
+      EXPECT_LE(c.seconds(), 2.0) << want.name << " is long for an effect";
     }
     if (c.channels == 2) {  // real stereo: the sides differ
       double diff = 0, sum = 0;
@@ -162,7 +162,7 @@ TEST(Clips, EveryClipOfTheGameIsThereAndSounds) {
         double l = c.samples[2 * i], r = c.samples[2 * i + 1];
         diff += (l - r) * (l - r), sum += (l + r) * (l + r);
       }
-      EXPECT_GT(diff, sum * 0.01) << spec.name << " is mono in two channels";
+      EXPECT_GT(diff, sum * 0.01) << want.name << " is mono in two channels";
     }
   }
   // Each dog barks in its own voice, the bigger ones lower: the brightness falls from the lean second dog to the
@@ -205,40 +205,40 @@ bool SeamIsClean(const Clip& c, std::string& why) {
 }
 
 TEST(Clips, LoopsRunOnAcrossTheirSeamWithoutAClick) {
-  for (const ClipSpec& spec : Contract()) {
-    if (spec.kind != Kind::Music && spec.kind != Kind::Ambience) continue;
-    const Clip& c = Decoded(spec.name);
-    ASSERT_GT(c.frames(), 44100u) << spec.name;
+  for (const ClipSpec& want : Contract()) {
+    if (want.kind != Kind::Music && want.kind != Kind::Ambience) continue;
+    const Clip& c = Decoded(want.name);
+    ASSERT_GT(c.frames(), 44100u) << want.name;
     std::string why;
-    EXPECT_TRUE(SeamIsClean(c, why)) << spec.name << " " << why;
+    EXPECT_TRUE(SeamIsClean(c, why)) << want.name << " " << why;
     // The same loop with a click of -12 dBFS at its seam (its last 20 ms lifted by 0.25) is caught.
     Clip click = c;
     for (size_t i = click.samples.size() - 882 * static_cast<size_t>(c.channels); i < click.samples.size(); ++i)
       click.samples[i] += 0.25f;
-    EXPECT_FALSE(SeamIsClean(click, why)) << spec.name << " with a click still looks seamless";
+    EXPECT_FALSE(SeamIsClean(click, why)) << want.name << " with a click still looks seamless";
     // A bed is steady: no drop or swell at its seam either (the last and first 50 ms within 6 dB). Music may
     // well land on a loud downbeat after a quiet sixteenth, so only its samples must run on.
     const size_t n = c.frames(), w = 2205;
-    if (spec.kind == Kind::Ambience) {
-      EXPECT_NEAR(RmsDb(c, n - w, n), RmsDb(c, 0, w), 6.0) << spec.name;
+    if (want.kind == Kind::Ambience) {
+      EXPECT_NEAR(RmsDb(c, n - w, n), RmsDb(c, 0, w), 6.0) << want.name;
     }
   }
 }
 
 TEST(Clips, MusicAndAmbienceAreOnTheirLoudnessAndNoClipPeaksOverMinusOneDb) {
-  for (const ClipSpec& spec : Contract()) {
-    const Clip& c = Decoded(spec.name);
-    ASSERT_GT(c.frames(), 0u) << spec.name;
-    EXPECT_LE(sound::TruePeakDb(c), -1.0) << spec.name;
+  for (const ClipSpec& want : Contract()) {
+    const Clip& c = Decoded(want.name);
+    ASSERT_GT(c.frames(), 0u) << want.name;
+    EXPECT_LE(sound::TruePeakDb(c), -1.0) << want.name;
     double lufs = sound::IntegratedLoudness(c);
-    if (spec.kind == Kind::Music) {
-      EXPECT_NEAR(lufs, -18, 0.5) << spec.name;
+    if (want.kind == Kind::Music) {
+      EXPECT_NEAR(lufs, -18, 0.5) << want.name;
     }
-    if (spec.kind == Kind::Stinger) {
-      EXPECT_NEAR(lufs, -18, 1.0) << spec.name;
+    if (want.kind == Kind::Stinger) {
+      EXPECT_NEAR(lufs, -18, 1.0) << want.name;
     }
-    if (spec.kind == Kind::Ambience) {
-      EXPECT_NEAR(lufs, -26, 0.5) << spec.name;
+    if (want.kind == Kind::Ambience) {
+      EXPECT_NEAR(lufs, -26, 0.5) << want.name;
     }
   }
 }
