@@ -114,6 +114,23 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+// The triangles of an n-sided band round the origin between the polygons of radius `inner` and `outer` (a fan
+// when inner is 0), each corner made by `vertex` from its offset.
+template <typename Vertex, typename MakeVertex>
+void PolygonBand(std::vector<Vertex>& out, int n, float outer, float inner, MakeVertex vertex) {
+  const float step = 6.2831853f / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
+    const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+    const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+    const Vertex o0 = vertex(d0 * outer), o1 = vertex(d1 * outer);
+    if (inner <= 0) {
+      out.insert(out.end(), {vertex({0, 0}), o0, o1});
+      continue;
+    }
+    const Vertex i0 = vertex(d0 * inner), i1 = vertex(d1 * inner);
+    out.insert(out.end(), {i0, o0, o1, i0, o1, i1});
+  }
+}
 }  // namespace
 
 const GlPainter::Glyph* GlPainter::Atlas::Find(uint32_t cp) const {
@@ -384,24 +401,7 @@ void GlPainter::DiscBand(Vec2 c, float r, float soft, Vec4 top, Vec4 bottom, flo
     return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, col.r, col.g, col.b, col.a,
                local.x,       local.y,       r,    r,    r,     0,     soft,  1};
   };
-  for (int i = 0; i < n; ++i) {
-    const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
-    const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
-    const Vtx o0 = V(d0 * outer), o1 = V(d1 * outer);
-    if (inner <= 0) {
-      vertices_.push_back(V({0, 0}));
-      vertices_.push_back(o0);
-      vertices_.push_back(o1);
-      continue;
-    }
-    const Vtx i0 = V(d0 * inner), i1 = V(d1 * inner);
-    vertices_.push_back(i0);
-    vertices_.push_back(o0);
-    vertices_.push_back(o1);
-    vertices_.push_back(i0);
-    vertices_.push_back(o1);
-    vertices_.push_back(i1);
-  }
+  PolygonBand(vertices_, n, outer, inner, V);
 }
 
 void GlPainter::Circle(Vec2 center, float radius, Vec4 color, float ring) {
@@ -428,24 +428,7 @@ void GlPainter::CircleBand(Vec2 c, float r, float ring, Vec4 color) {
     return Vtx{c.x + local.x, c.y + local.y, 0.5f, 0.5f, color.r, color.g, color.b, color.a,
                local.x,       local.y,       r,    r,    r,       ring,    0,       1};
   };
-  for (int i = 0; i < n; ++i) {
-    const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
-    const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
-    const Vtx o0 = V(d0 * outer), o1 = V(d1 * outer);
-    if (inner <= 0) {
-      vertices_.push_back(V({0, 0}));
-      vertices_.push_back(o0);
-      vertices_.push_back(o1);
-      continue;
-    }
-    const Vtx i0 = V(d0 * inner), i1 = V(d1 * inner);
-    vertices_.push_back(i0);
-    vertices_.push_back(o0);
-    vertices_.push_back(o1);
-    vertices_.push_back(i0);
-    vertices_.push_back(o1);
-    vertices_.push_back(i1);
-  }
+  PolygonBand(vertices_, n, outer, inner, V);
 }
 
 void GlPainter::Line(Vec2 a, Vec2 b, float width, Vec4 color) {
