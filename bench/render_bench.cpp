@@ -491,12 +491,21 @@ void BM_TwoCoreMissions(benchmark::State& state) {
     state.SkipWithError("cannot find the bench's own executable");
     return;
   }
+  // The two cores the missions run on: 0 and 1 unless K9_BENCH_CORES names two others (so that two people can
+  // measure on one machine at once).
+  const char* coresEnv = std::getenv("K9_BENCH_CORES");
+  const std::string cores = coresEnv && *coresEnv ? coresEnv : "0,1";
+  if (cores.find_first_not_of("0123456789,-") != std::string::npos) {
+    state.SkipWithError("K9_BENCH_CORES must be a CPU list such as 0,1");
+    return;
+  }
   double worst = 0;
   int worstMission = 0, measured = 0;
   for (auto _ : state) {
     for (int m : missions) {
-      const std::string cmd = "taskset -c 0,1 env LP_NUM_THREADS=2 K9_BENCH_TWO_CORE_MISSION=" + std::to_string(m) +
-                              " '" + std::string(self) + "' --benchmark_filter=^BM_TwoCoreMissions/ 2>/dev/null";
+      const std::string cmd = "taskset -c " + cores +
+                              " env LP_NUM_THREADS=2 K9_BENCH_TWO_CORE_MISSION=" + std::to_string(m) + " '" +
+                              std::string(self) + "' --benchmark_filter=^BM_TwoCoreMissions/ 2>/dev/null";
       FILE* f = popen(cmd.c_str(), "r");
       if (!f) continue;
       char line[512];
@@ -516,16 +525,16 @@ void BM_TwoCoreMissions(benchmark::State& state) {
     }
   }
   if (measured < static_cast<int>(missions.size())) {
-    std::printf("goal 3 two cores, no GPU: %d of %zu missions measured (taskset -c 0,1 must be able to run)\n",
-                measured, missions.size());
+    std::printf("goal 3 two cores, no GPU: %d of %zu missions measured (taskset -c %s must be able to run)\n", measured,
+                missions.size(), cores.c_str());
     state.SkipWithError("not every mission was measured");
     return;
   }
   state.counters["worst_p95_ms"] = worst;
   std::printf(
-      "goal 3 two cores, no GPU (taskset -c 0,1, LP_NUM_THREADS=2, first-start quality): worst mission p95 %.1f ms "
+      "goal 3 two cores, no GPU (taskset -c %s, LP_NUM_THREADS=2, first-start quality): worst mission p95 %.1f ms "
       "(mission %d of %zu); reference ≤ 33 ms; ratio to it %.2f\n",
-      worst, worstMission, missions.size(), worst / 33.0);
+      cores.c_str(), worst, worstMission, missions.size(), worst / 33.0);
 }
 BENCHMARK(BM_TwoCoreMissions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
