@@ -169,15 +169,13 @@ def airport():
     # standing on the floor ("Body": drawn by the airliner's own model).
     for i, z in enumerate([81.7, 94.3]):
         kids.append(box(f"AirlinerEngine{i}", [3.6, 1.2, z], [4.0, 2.3, 2.3], "Body", "#f4f6f8"))
-    # The apron's dressing (src/art/dressing.cpp, in this layout's metres): tugs, a second baggage train, a fuel
-    # truck by the north wing, a stair truck in the north-west corner, cones and the stand's paint. Each vehicle and cone
-    # gets a body here; all of them stand clear of the chases' loop round the airliner, the way out through the
+    # The apron's dressing (src/art/dressing.cpp, in this layout's metres): two tugs, a fuel truck by the north
+    # wing, a stair truck in the north-west corner, cones and the stand's paint. Each vehicle and cone gets a body; all of them stand clear of the chases' loop round the airliner, the way out through the
     # fence gap, the strip along the gates, the way from the gates to the carts and to the east corner, and the
     # open ground in the apron's south-west corner where tests/dog_steering_test.cpp runs the dog.
     kids.append({"name": "ApronDressing", "position": [0, 2.3, 83], "components": [vis("ApronDressing", [140, 4.6, 66], "#ffffff")]})
-    apron_bodies = [("Tug0", [-34.2, 0.95, 70], [2.6, 1.9, 1.5]), ("Tug1", [-56, 0.95, 79.2], [1.5, 1.9, 2.6]),
-                    ("ParkedCart0", [-56, 0.9, 75.6], [1.6, 1.8, 3.0]), ("ParkedCart1", [-56, 0.9, 72.0], [1.6, 1.8, 3.0]),
-                    ("Tug2", [19.5, 0.95, 75.5], [2.6, 1.9, 1.5]), ("FuelTruck", [-7.0, 1.5, 101], [8.0, 3.0, 2.5]),
+    apron_bodies = [("Tug0", [-34.2, 0.95, 70], [2.6, 1.9, 1.5]), ("Tug1", [19.5, 0.95, 75.5], [2.6, 1.9, 1.5]),
+                    ("FuelTruck", [-7.0, 1.5, 101], [8.0, 3.0, 2.5]),
                     ("StairTruck", [-58.0, 2.0, 103.6], [2.2, 4.0, 6.6])]
     apron_bodies += [(f"Cone{i}", [x, 0.38, z], [0.45, 0.75, 0.45])
                      for i, (x, z) in enumerate([(0.5, 67.6), (0.5, 108.6), (-12, 99), (-12, 103), (-2, 103)])]

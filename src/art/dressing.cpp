@@ -30,8 +30,7 @@ constexpr std::array<float, 4> kSeatRowX = {-40, -20, 20, 40};
 constexpr std::array<float, 3> kSeatRowZ = {22, 32, 42};
 
 // What an area is built from: things on the floor and walls, what hangs overhead (the two end up in one mesh),
-// what glows, the vehicles parked out of doors (their own mesh, the one that casts shadows: out in the sun a
-// truck without one floats) and the travellers. None of it is on the minimap (the roof would cover the plan, the crowd
+// what glows, and the travellers. None of it is on the minimap (the roof would cover the plan, the crowd
 // clutter it) or in the shadow pass (girders would stripe the floor for little). The travellers are separate objects
 // sharing a few meshes (kCrowdVariants sitting, as many standing), so that the renderer draws each variant in one
 // instanced call and leaves out those out of view or behind walls.
@@ -44,7 +43,7 @@ struct Traveller {
   Vec4 tint;
 };
 struct AreaMeshes {
-  MeshBuilder solid, overhead, glow, casting;
+  MeshBuilder solid, overhead, glow;
   std::vector<Traveller> crowd;
 };
 
@@ -462,33 +461,60 @@ void Baggage(AreaMeshes& p) {
 
 // ---- The apron ----
 
-// A wheel with its axle along x: a few facets (these are seen from across the apron).
+// The apron's vehicles are seen mostly from across it, through the gates' glass, and they are part of the
+// area's one solid mesh, drawn whenever the apron is in view: each is a few boxes on six-sided wheels (under two
+// hundred triangles a vehicle, where the props' close-up models take four hundred and more) over a patch of
+// shade on the ground (the dressing casts no shadows, which would cost the apron a second draw).
+
+// A wheel with its axle along x.
 void TruckWheel(MeshBuilder& mb, Vec3 c, float r, float w) {
-  mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 8, true);
+  mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 6, true);
 }
 
-// A fuel truck facing +z: the cab in front, the tank on the chassis behind it, six wheels, a hose reel at the
-// back. About 2.5 m wide, 8 m long, 3 m high; it stands on y = 0.
+// A baggage tug facing +z: the low body, the cab over its back half with its windows, four wheels.
+void LowTug(MeshBuilder& mb) {
+  mb.Box({0, 0.6f, 0}, {1.5f, 0.7f, 2.6f}, pal::signYellow);
+  mb.Box({0, 1.35f, -0.4f}, {1.3f, 0.8f, 1.0f}, pal::signYellow);
+  mb.Box({0, 1.4f, -0.4f}, {1.32f, 0.5f, 0.9f}, Hex(0x2A3441));
+  mb.Box({0, 1.8f, -0.4f}, {0.14f, 0.1f, 0.14f}, pal::orange);  // beacon
+  for (float x : {-0.7f, 0.7f})
+    for (float z : {-0.8f, 0.8f}) TruckWheel(mb, {x, 0.35f, z}, 0.35f, 0.3f);
+}
+
+// A fuel truck facing +z: the cab in front, the tank on the chassis behind it with its red band, the hose reel
+// at the back, six wheels. About 2.4 m wide, 7.8 m long, 3 m high.
 void FuelTruck(MeshBuilder& mb) {
   const Vec4 body = Hex(0xE8EAEC), tank = Hex(0xD7DBDF);
-  mb.Box({0, 0.75f, 0}, {2.3f, 0.3f, 7.8f}, pal::darkSteel);          // chassis
-  mb.BeveledBox({0, 1.55f, 3.05f}, {2.4f, 1.6f, 1.7f}, 0.12f, body);  // cab
-  mb.Box({0, 1.85f, 3.92f}, {2.1f, 0.7f, 0.04f}, pal::window);        // windscreen
-  for (float x : {-1.21f, 1.21f}) mb.Box({x, 1.9f, 3.2f}, {0.04f, 0.6f, 0.9f}, pal::window);
-  mb.Box({0, 0.95f, 3.93f}, {2.2f, 0.2f, 0.04f}, pal::signYellow);  // bumper stripe
+  mb.Box({0, 0.75f, 0}, {2.3f, 0.3f, 7.8f}, pal::darkSteel);   // chassis
+  mb.Box({0, 1.55f, 3.05f}, {2.4f, 1.6f, 1.7f}, body);         // cab
+  mb.Box({0, 1.85f, 3.1f}, {2.42f, 0.6f, 1.5f}, pal::window);  // its windows all round
   mb.SetTransform(Trs({0, 1.9f, -1.0f}, {90, 0, 0}, {1.0f, 1.0f, 0.8f}));
-  mb.Cylinder({0, -2.9f, 0}, {0, 2.9f, 0}, 1.15f, 1.15f, tank, 12, true);  // tank, along z
+  mb.Cylinder({0, -2.9f, 0}, {0, 2.9f, 0}, 1.15f, 1.15f, tank, 8, true);  // the tank, along z
   mb.ResetTransform();
-  mb.Box({0, 1.9f, -1.0f}, {2.36f, 0.22f, 5.6f}, pal::red);       // the fuel band round the tank
-  mb.Box({0, 2.9f, -1.0f}, {0.5f, 0.12f, 5.2f}, pal::darkSteel);  // walkway on top
-  mb.Box({0, 1.3f, -4.0f}, {1.6f, 0.9f, 0.3f}, pal::darkSteel);   // hose reel cabinet
-  mb.Cylinder({-0.5f, 1.3f, -4.2f}, {0.5f, 1.3f, -4.2f}, 0.38f, 0.38f, pal::rubber, 8, true);
+  mb.Box({0, 1.9f, -1.0f}, {2.1f, 0.22f, 5.82f}, pal::red);      // the fuel band along the tank
+  mb.Box({0, 1.3f, -4.0f}, {1.6f, 0.9f, 0.3f}, pal::darkSteel);  // hose reel cabinet
   for (float x : {-1.05f, 1.05f})
     for (float z : {2.9f, -1.8f, -3.1f}) TruckWheel(mb, {x, 0.5f, z}, 0.5f, 0.4f);
-  mb.Ellipsoid({0, 2.42f, 3.05f}, {0.12f, 0.07f, 0.12f}, pal::orange, 6);  // beacon
 }
 
-// A traffic cone with few facets (dozens stand about; the prop's is for close-ups).
+// A stair truck facing +z: the chassis with its cab at the back, the flight rising toward +z to a platform at
+// an airliner's door sill, its yellow handrails, four wheels.
+void StairTruck(MeshBuilder& mb) {
+  const Vec4 body = Hex(0xE4E7EA);
+  mb.Box({0, 0.55f, 0}, {2.0f, 0.5f, 5.5f}, body);
+  mb.Box({0, 1.25f, -2.1f}, {1.8f, 0.9f, 1.2f}, body);
+  mb.Box({0, 1.35f, -2.1f}, {1.82f, 0.5f, 1.0f}, Hex(0x2A3441));
+  mb.SetTransform(Trs({0, 1.85f, 0.9f}, {-27.8f, 0, 0}));
+  mb.Box({0, 0, 0}, {1.2f, 0.12f, 4.3f}, pal::steel);  // the flight
+  for (float x : {-0.65f, 0.65f}) mb.Box({x, 0.9f, 0}, {0.05f, 0.05f, 4.3f}, pal::signYellow);
+  mb.ResetTransform();
+  mb.Box({0, 2.85f, 3.0f}, {1.3f, 0.08f, 1.0f}, pal::steel);
+  for (float x : {-0.65f, 0.65f}) mb.Box({x, 2.2f, 1.2f}, {0.05f, 2.2f, 0.05f}, pal::darkSteel);
+  for (float x : {-0.9f, 0.9f})
+    for (float z : {-1.8f, 1.8f}) TruckWheel(mb, {x, 0.35f, z}, 0.35f, 0.28f);
+}
+
+// A traffic cone with few facets (the prop's is for close-ups).
 void LowCone(MeshBuilder& mb, Vec3 at) {
   mb.Box(at + Vec3(0, 0.02f, 0), {0.4f, 0.04f, 0.4f}, pal::orange);
   mb.Cylinder(
@@ -509,29 +535,34 @@ void Paint(MeshBuilder& mb, Vec2 a, Vec2 b, float width, Vec4 c) {
     mb.Quad(p3, p2, p1, p0, c);
 }
 
+// The shade under a vehicle: a dark patch a hair over the paint, `size` (x, z) round `at`, turned `yaw`.
+void GroundShade(MeshBuilder& mb, Vec2 at, Vec2 size, float yaw) {
+  mb.SetTransform(Trs({at.x, 0.02f, at.y}, {0, yaw, 0}));
+  const float x = size.x * 0.5f, z = size.y * 0.5f;
+  mb.Quad({-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}, Hex(0x6E7174));
+  mb.ResetTransform();
+}
+
 void Apron(AreaMeshes& p) {
-  MeshBuilder& v = p.casting;
+  MeshBuilder& v = p.solid;
+  GroundShade(v, {-34.2f, 70}, {1.9f, 3.0f}, 90);
+  GroundShade(v, {19.5f, 75.5f}, {1.9f, 3.0f}, 90);
+  GroundShade(v, {-7.0f, 101}, {2.8f, 8.3f}, 90);
+  GroundShade(v, {-58.0f, 103.6f}, {2.5f, 7.0f}, 0);
   // The west baggage train: a tug hitched to the two carts by the airliner, pulling west.
   v.SetTransform(Trs({-34.2f, 0, 70}, {0, -90, 0}));
-  v.Append(PropMesh(Prop::Tug)->data());
-  // A second train parked by the west fence, pointing north: a tug and two carts.
-  v.SetTransform(Trs({-56.0f, 0, 79.2f}));
-  v.Append(PropMesh(Prop::Tug)->data());
-  for (float z : {75.6f, 72.0f}) {
-    v.SetTransform(Trs({-56.0f, 0, z}));
-    v.Append(PropMesh(Prop::BaggageCart)->data());
-  }
+  LowTug(v);
   // A tug waiting by the cargo loader.
   v.SetTransform(Trs({19.5f, 0, 75.5f}, {0, 90, 0}));
-  v.Append(PropMesh(Prop::Tug)->data());
+  LowTug(v);
   // The fuel truck beside the north wing, its hose up to the wing's root.
   v.SetTransform(Trs({-7.0f, 0, 101.0f}, {0, 90, 0}));
   FuelTruck(v);
   v.ResetTransform();
-  v.Cylinder({-3.0f, 1.3f, 101.0f}, {-0.8f, 2.05f, 97.5f}, 0.06f, 0.06f, pal::rubber, 5, false);
+  v.Cylinder({-3.0f, 1.3f, 101.0f}, {-0.8f, 2.05f, 97.5f}, 0.06f, 0.06f, pal::rubber, 4, false);
   // A stair truck parked in the north-west corner until the next arrival.
   v.SetTransform(Trs({-58.0f, 0, 104.0f}, {0, 180, 0}));
-  v.Append(PropMesh(Prop::AirStairs)->data());
+  StairTruck(v);
   v.ResetTransform();
   // Cones at the wing tips and round the fuel truck.
   for (Vec2 c : {Vec2(0.5f, 67.6f), Vec2(0.5f, 108.6f), Vec2(-12.0f, 99.0f), Vec2(-12.0f, 103.0f), Vec2(-2.0f, 103.0f)})
@@ -657,10 +688,6 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
   parts.solid.Append(parts.overhead.data());
   if (!parts.solid.empty()) out.push_back({parts.solid.Build(name), Matte(0.25f), false, kLayerNoMinimap});
   if (!parts.glow.empty()) out.push_back({parts.glow.Build(name + " glow"), glow, false, kLayerNoMinimap});
-  if (!parts.casting.empty()) {
-    parts.casting.BakeOcclusion(0.35f);
-    out.push_back({parts.casting.Build(name + " vehicles"), Matte(0.3f), true, kLayerDefault});
-  }
   for (const Traveller& t : parts.crowd)
     out.push_back({CrowdMesh(t.seated, t.variant), Matte(0.2f), false, kLayerNoMinimap, t.at, t.yaw, t.tint});
   return cache.emplace(name, std::move(out)).first->second;
