@@ -17,6 +17,7 @@
 #include "ads/test_ad_screen.h"
 #include "app/scenes.h"
 #include "audio/sound_manager.h"
+#include "game/data_provider.h"
 #include "menu/main_view.h"
 #include "platform/input/input.h"
 #include "platform/render/ui_style.h"
@@ -346,9 +347,28 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   ASSERT_NE(MainView::Instance(), nullptr) << "the loading screen opens the menu";
   w.engine->RunFor(0.8);
   check("garage", "DogTitle");
+  fails += GrowthAt150("garage");
+  // A dog not owned yet shows its price and the buy button where OWNED was (the arrows rest 2.5 s after a turn).
+  test::Press("OnRightArrowButtonClicked");
+  w.engine->RunFor(2.6);
+  check("garage, a dog for sale", "VehiclePriceText");
+  fails += GrowthAt150("garage, a dog for sale");
+  test::Press("OnLeftArrowButtonClicked");
+  w.engine->RunFor(2.6);
   test::Press("OnDogSelectionPlayClicked");
   w.engine->RunFor(0.8);
   check("mission selection", "LevelsTitle");
+  fails += GrowthAt150("mission selection");
+  {
+    // Every mission's story fits the description's place, the longest lines too.
+    Text* description = GameObject::Find("LevelsDescriptionText")->GetComponent<Text>();
+    const std::string shown = description->text.str();
+    for (const LevelItem& level : DataProvider::GetLevelsDataList()) {
+      description->text = level.Description;
+      fails += CheckAtEverySize("mission selection, mission " + std::to_string(level.Id), "LevelsDescriptionText");
+    }
+    description->text = shown;
+  }
   test::Press("OnBackClicked", 2);
   w.engine->RunFor(0.8);
   test::Press("OnBackClicked", 1);
@@ -388,6 +408,7 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::Press("OnMissionListButtonClicked");
   w.engine->RunFor(0.8);
   check("mission list", "MissionListTitle");
+  fails += GrowthAt150("mission list");
   EXPECT_EQ(fails, "");
 }
 
