@@ -42,7 +42,8 @@ AdSequence ReadAdSequence(std::string_view text) {
   size_t from = 0;
   while (out.elements.size() < AdSequence::kMaxElements) {
     const size_t comma = text.find(',', from);
-    out.elements.emplace_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+    out.elements.emplace_back(
+        text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
     if (comma == std::string_view::npos) break;
     from = comma + 1;
   }
