@@ -190,7 +190,7 @@ TEST_F(UITest, TheInterfaceScaleGrowsEverythingAndKeepsTheCorners) {
   UI::SetScreenSize(1280, 720);
 }
 
-// A part with a second place takes it, and its second size when it has one, only while the canvas lays out less
+// An element with a second place takes it, and its second size when it has one, only while the canvas lays out less
 // room than asked; one without a second size keeps its own there.
 TEST_F(UITest, ACompactPlaceTakesItsOwnSizeOnlyWhereTheRoomRunsShort) {
   UI::SetScreenSize(1920, 1080);
