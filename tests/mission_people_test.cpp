@@ -13,6 +13,7 @@
 #include "mission/player.h"
 #include "mission/policeman_movement.h"
 #include "mission/traveller.h"
+#include "mission/visual.h"
 #include "mission_ui/play_ui.h"
 #include "platform/core/content.h"
 #include "platform/core/scene.h"
@@ -395,6 +396,63 @@ TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
       EXPECT_EQ(all.find("Traveller"), std::string::npos) << all;
     }
     Destroy(roots[0]);
+  }
+}
+
+// A group member read from content: his "leader" names the traveller he walks with, and his look's "variant"
+// picks one of the people's looks; a leader that is no traveller, or a variant that is no whole number from 0
+// to 999, is logged with the object's name and left out (he walks alone, his look comes from his name).
+TEST(MissionPeopleTest, AGroupMembersEntryReadsHisLeaderAndHisLookAndFallsBackOnBadOnes) {
+  test::MissionWorld world;
+  using nlohmann::json;
+  struct Case {
+    json leader, variant;  // the entries' values (null: left out)
+    bool led;              // he walks with the leader
+    int look;              // the variant read
+    const char* warning;   // a piece of the expected log line, or nullptr for none
+  };
+  const Case cases[] = {
+      {"Lead", 13, true, 13, nullptr},
+      {nullptr, nullptr, false, -1, nullptr},
+      {"Post", 0, false, 0, "Traveller.leader of Man: Post is no traveller"},
+      {"Lead", -3, true, -1, "Visual.variant of Man: -3"},
+      {"Lead", "blue", true, -1, "Visual.variant of Man: \"blue\""},
+      {"Lead", 1000, true, -1, "Visual.variant of Man: 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader.dump() + " " + c.variant.dump());
+    json visual = {{"type", "Visual"}, {"kind", "Traveller"}};
+    if (!c.variant.is_null()) visual["variant"] = c.variant;
+    json walk = {{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}};
+    if (!c.leader.is_null()) walk["leader"] = c.leader;
+    const json objects =
+        json::array({{{"name", "Lead"}, {"components", {{{"type", "Traveller"}, {"points", {{1, 0, 3}, {5, 0, 3}}}}}}},
+                     {{"name", "Post"}, {"components", json::array()}},
+                     {{"name", "Man"}, {"components", {visual, walk}}}});
+    std::vector<std::string> logs;
+    int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+    });
+    ContentContext ctx("missions/x.json");
+    auto roots = Content::BuildObjects(objects, nullptr, ctx);
+    ctx.Finish(roots);
+    Trace::RemoveListener(id);
+    ASSERT_EQ(roots.size(), 3u);
+    auto* man = roots[2]->GetComponent<Traveller>();
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(man->leader.get() != nullptr, c.led);
+    if (c.led) {
+      EXPECT_EQ(man->leader, roots[0]->GetComponent<Traveller>());
+    }
+    EXPECT_EQ(roots[2]->GetComponent<Visual>()->variant, c.look);
+    std::string all;
+    for (auto& l : logs) all += l + "\n";
+    if (c.warning) {
+      EXPECT_NE(all.find(std::string("missions/x.json: ") + c.warning), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("missions/x.json"), std::string::npos) << all;
+    }
+    for (GameObject* r : roots) Destroy(r);
   }
 }
 
