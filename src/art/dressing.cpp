@@ -640,8 +640,8 @@ void Cabin(AreaMeshes& p) {
   for (float aisle : {kCabinX - kCabinAisle, kCabinX + kCabinAisle})
     for (float edge : {-0.96f, 0.96f}) {
       const float x = aisle + edge, z0 = 4.0f, z1 = kCabinLength - 1.5f;
-      p.glow.Quad({x - 0.02f, 0.012f, z1}, {x + 0.02f, 0.012f, z1}, {x + 0.02f, 0.012f, z0}, {x - 0.02f, 0.012f, z0},
-                  Hex(0xE9D9AE));
+      p.glow.Quad({x - 0.015f, 0.012f, z1}, {x + 0.015f, 0.012f, z1}, {x + 0.015f, 0.012f, z0},
+                  {x - 0.015f, 0.012f, z0}, Hex(0xC9BC92));
     }
   for (float x : {kCabinX - 5.2f, kCabinX, kCabinX + 5.2f})
     for (float z = 11.5f; z < kCabinLength - 2.0f; z += 4.0f) {
