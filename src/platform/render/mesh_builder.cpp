@@ -142,6 +142,13 @@ MeshBuilder& MeshBuilder::BakeOcclusion(float strength) {
   for (int level = 0; level < kFarLevels; ++level)
     for (const FarPart& p : farParts_[level])
       for (uint32_t v = p.firstVertex; v < p.vertexEnd; ++v) darken(far_[level].vertices[v], p.part);
+  for (Hand& h : coarser_) h.models.front().BakeOcclusion(strength);
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Coarser(MeshBuilder coarser, float error) {
+  coarser_.push_back({{}, std::max(error, 0.0f)});
+  coarser_.back().models.push_back(std::move(coarser));
   return *this;
 }
 
@@ -183,6 +190,21 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
     const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
     if (!d.indices.empty() && d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
   }
+  // The hand-made ones stray by at least what the finer versions do: a version is never drawn nearer than the
+  // one before it.
+  for (Hand& h : coarser_) {
+    MeshData d = h.models.front().Take();
+    if (d.indices.empty()) continue;
+    // A far version of the builder's that strays as far and has more triangles is never the better choice
+    // (leaving thin parts out of a row of seats costs more error than merging the seats).
+    while (!versions.empty() && versions.back().error >= h.error &&
+           versions.back().data.indices.size() >= d.indices.size())
+      versions.pop_back();
+    const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
+    const float error = std::max(h.error, versions.empty() ? 0.0f : versions.back().error);
+    if (d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
+  }
+  coarser_.clear();
   // Made from the coarsest up, each linked from the next finer one.
   std::shared_ptr<const Mesh> coarser;
   float coarserError = 0;

@@ -59,8 +59,13 @@ class MeshBuilder {
   // from the model's, metres.
   MeshData FarData(int level, float* error = nullptr) const;
   MeshData Take() { return std::move(data_); }
+  // A coarser model of the same thing made by hand (a row of seats as one bench, a figure of fewer blocks),
+  // whose surface strays at most `error` metres from this one's: drawn beyond the builder's own far versions,
+  // which cannot merge parts. Called coarsest last; each is kept as the others are (see Build). BakeOcclusion
+  // bakes it too, so that its shading matches the model's.
+  MeshBuilder& Coarser(MeshBuilder coarser, float error);
   // The mesh with its far versions linked (a version is kept when it has at most four fifths of the triangles
-  // of the next finer one).
+  // of the next finer one), the hand-made ones after the builder's own.
   std::shared_ptr<const Mesh> Build(std::string name);
 
  private:
@@ -94,6 +99,11 @@ class MeshBuilder {
   MeshData data_;
   MeshData far_[kFarLevels];
   std::vector<FarPart> farParts_[kFarLevels];
+  struct Hand {
+    std::vector<MeshBuilder> models;  // one, in a vector because MeshBuilder is not complete here
+    float error;
+  };
+  std::vector<Hand> coarser_;
   MeshData* out_ = &data_;  // where Add and Tri write; set by Each before every use
   Mat4 m_{1};
   glm::mat3 n_{1};
