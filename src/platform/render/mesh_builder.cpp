@@ -153,6 +153,10 @@ MeshBuilder& MeshBuilder::Coarser(MeshBuilder coarser, float error) {
 }
 
 MeshData MeshBuilder::FarData(int level, float* error) const {
+  return LevelData(level, level == 1 ? 1.0f / 48.0f : 1.0f / 8.0f, error);
+}
+
+MeshData MeshBuilder::LevelData(int level, float thinShare, float* error) const {
   MeshData out;
   float strays = 0;
   if (level >= 1 && level <= kFarLevels && !data_.vertices.empty()) {
@@ -161,7 +165,7 @@ MeshData MeshBuilder::FarData(int level, float* error) const {
       lo = glm::min(lo, v.position);
       hi = glm::max(hi, v.position);
     }
-    const float thinnest = glm::length(hi - lo) * 0.5f / (level == 1 ? 48.0f : 8.0f);
+    const float thinnest = glm::length(hi - lo) * 0.5f * thinShare;
     const MeshData& far = far_[level - 1];
     for (const FarPart& p : farParts_[level - 1]) {
       if (p.thickness < thinnest) {
@@ -183,12 +187,22 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
     MeshData data;
     float error;
   };
-  std::vector<Version> versions;
+  std::vector<Version> candidates, versions;
   for (int level = 1; level <= kFarLevels; ++level) {
     float error = 0;
     MeshData d = FarData(level, &error);
+    candidates.push_back({std::move(d), error});
+  }
+  // Leaving the thin parts out can cost much more error than the facets do (an airliner's window band, a
+  // carousel's belt): the first level's facets with every part kept come first where leaving them out then
+  // saves a fifth of the triangles again.
+  float keptError = 0;
+  MeshData kept = LevelData(1, 0, &keptError);
+  if (candidates.front().data.indices.size() * 5 <= kept.indices.size() * 4)
+    candidates.insert(candidates.begin(), {std::move(kept), keptError});
+  for (Version& c : candidates) {
     const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
-    if (!d.indices.empty() && d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
+    if (!c.data.indices.empty() && c.data.indices.size() * 5 <= finer * 4) versions.push_back(std::move(c));
   }
   // The hand-made ones stray by at least what the finer versions do: a version is never drawn nearer than the
   // one before it.

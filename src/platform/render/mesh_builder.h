@@ -3,7 +3,8 @@
 // such as a dog's saddle). Used by src/art to make every model in code. Units are metres.
 // Alongside, the builder makes coarser versions of the model for far away (Mesh::far): at level 1 curved parts
 // get about half their facets, bevels are left square and parts thinner than a 48th of the model's radius are
-// left out; at level 2 curved parts get the fewest facets and parts under an 8th are left out. Each version
+// left out (where that saves a fifth of the triangles, first a version with every part kept); at level 2
+// curved parts get the fewest facets and parts under an 8th are left out. Each version
 // knows how far (metres) its surface strays from the model, so the renderer draws it only where that is under
 // a pixel.
 #pragma once
@@ -70,6 +71,8 @@ class MeshBuilder {
 
  private:
   static constexpr int kFarLevels = 2;
+  // Far version `level`'s facets with the parts thinner than `thinShare` of the model's radius left out.
+  MeshData LevelData(int level, float thinShare, float* error) const;
   uint32_t Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv = {0, 0});
   void Tri(uint32_t a, uint32_t b, uint32_t c);
   // Runs `make(level)` for the model (level 0) and each far version, writing to that version's data; `make`
