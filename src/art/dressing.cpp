@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art/model_util.h"
@@ -65,8 +66,9 @@ const Vec4 kHair[] = {pal::hairDark, pal::hairBrown, pal::hairBlond, Hex(0x9A9A9
 
 // A traveller as a few blocks (a crowd of dozens costs what one detailed character does, about a hundred
 // triangles each): standing with feet on y = 0, or sitting on a seat of height `seatY` with the knees forward
-// (+z). Facing +z in the builder's frame.
-void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
+// (+z). Facing +z in the builder's frame. `detail` 1, for far away: the head a block, the arms part of the
+// body's block and a standing figure's legs one block.
+void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f, int detail = 0) {
   const unsigned h = Hash(seed);
   const Vec4 skin = kSkins[h % 5], top = kTops[(h >> 3) % 10], bottom = kBottoms[(h >> 7) % 5];
   const Vec4 hair = kHair[(h >> 11) % 5];
@@ -75,14 +77,23 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
   if (seated) {
     mb.Box({0, hipY, 0.2f}, {0.34f, 0.15f, 0.46f}, bottom);                           // thighs
     mb.Box({0, (hipY - 0.05f) * 0.5f, 0.42f}, {0.32f, hipY - 0.05f, 0.14f}, bottom);  // shins
-  } else {
+  } else if (detail == 0) {
     for (float x : {-0.1f, 0.1f}) mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom);
+  } else {
+    mb.Box({0, hipY * 0.5f, 0}, {0.35f, hipY, 0.16f}, bottom);
   }
   const float torsoY = hipY + 0.3f;
-  mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
-  for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
+  if (detail == 0) {
+    mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
+    for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
+  } else {
+    mb.Box({0, torsoY - 0.03f, seated ? -0.02f : 0.0f}, {0.6f * girth, 0.66f, 0.24f * girth}, top);
+  }
   const float headY = torsoY + 0.45f;
-  mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
+  if (detail == 0)
+    mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
+  else
+    mb.Box({0, headY, 0.01f}, {0.17f, 0.22f, 0.19f}, skin);
   mb.Box({0, headY + 0.08f, -0.02f}, {0.21f, 0.08f, 0.22f}, hair);
 }
 
@@ -324,8 +335,14 @@ std::shared_ptr<const Mesh> CrowdMesh(bool seated, int variant) {
   static std::array<std::shared_ptr<const Mesh>, 2 * kCrowdVariants> meshes;
   auto& m = meshes[static_cast<size_t>((seated ? 0 : kCrowdVariants) + variant)];
   if (!m) {
-    MeshBuilder mb;
-    Figure(mb, static_cast<unsigned>(variant * 7 + (seated ? 3 : 5)), seated, SeatHeight());
+    const auto seed = static_cast<unsigned>(variant * 7 + (seated ? 3 : 5));
+    MeshBuilder mb, far;
+    Figure(mb, seed, seated, SeatHeight());
+    // The rows of seated travellers are much of the lounge's triangles. One far version (each is another
+    // call for every variant in view), straying by what its blocks change: the gaps beside the arms and
+    // between the legs (10 cm).
+    Figure(far, seed, seated, SeatHeight(), 1);
+    mb.Coarser(std::move(far), 0.1f);
     m = mb.Build(seated ? "sitting traveller" : "standing traveller");
   }
   return m;
