@@ -30,6 +30,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/media/video.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/script/script.h"
@@ -491,6 +492,7 @@ int Loop(const AppOptions& o, const LoopParts& run) {
   bool screenshotDone = false;
   int exitCode = kExitOk;
   FramePacer pacer;
+  bool firstShown = false;
   FrameLog frameLog(o.frameLogFile);
   if (!o.frameLogFile.empty() && !frameLog.open())
     std::cerr << "airport-k9: cannot write the frame log " << o.frameLogFile.string() << "\n";
@@ -516,6 +518,13 @@ int Loop(const AppOptions& o, const LoopParts& run) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(),
           MissionShowing());
     frameLog.Shown();
+    if (!firstShown) {
+      // What the first frame does not need is made while the player looks at it: the clip decoder's libraries
+      // (on a thread of their own) and the plain lit programs of the world's meshes.
+      firstShown = true;
+      VideoDecoder::LoadLibrariesInBackground();
+      if (run.renderer) run.renderer->PreparePlainShaders();
+    }
     if (run.display) pacer.EndFrame(*run.display);
     if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
       screenshotDone = true;

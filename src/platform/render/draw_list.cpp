@@ -210,6 +210,25 @@ int Renderer::PrepareShaders(const Scene& scene) {
   return built;
 }
 
+int Renderer::PreparePlainShaders() {
+  using render::ShadowLookup;
+  Impl& im = *impl_;
+  const GLuint bound = im.lit.boundProgram;
+  int built = 0;
+  for (int pattern = 0; pattern < render::kPatternCount; ++pattern)
+    for (ShadowLookup s : {ShadowLookup::kNone, ShadowLookup::kHard, ShadowLookup::kSoft}) {
+      Material m;
+      m.pattern = static_cast<Pattern>(pattern);
+      render::LitProgram& v = im.lit.variants[render::LitVariant(m, s, im.shading)];
+      if (!v.program && im.BuildLit(v, m, s, im.shading)) ++built;
+    }
+  if (built) {  // BuildLit binds what it built
+    gl::UseProgram(bound);
+    im.lit.boundProgram = bound;
+  }
+  return built;
+}
+
 render::LitProgram* Renderer::Impl::UseLit(const Material& m, render::ShadowLookup shadows) {
   render::LitProgram& v = lit.variants[render::LitVariant(m, shadows, shading)];
   if (!v.program && !BuildLit(v, m, shadows, shading)) return nullptr;

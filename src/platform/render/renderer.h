@@ -120,6 +120,10 @@ class Renderer {
   // shading, with and without its shadow lookup, so that none is compiled in a frame of play: a scene's
   // preparation step, in the loading screen. Returns how many programs it built.
   int PrepareShaders(const Scene& scene);
+  // Builds the plain lit programs of every pattern, with and without shadows, that any scene's meshes may
+  // draw with. The renderer starts with one of them (to know that they build); the game builds the rest once its
+  // first frame is on screen, so that the window shows something sooner. Returns how many it built.
+  int PreparePlainShaders();
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);
