@@ -34,7 +34,8 @@ constexpr const char* kAvLibraries[] = {
 
 #define K9_AV_FUNCTIONS(X)                                                                                             \
   X(av_dict_free)                                                                                                      \
-  X(av_dict_set) X(av_find_best_stream) X(av_find_input_format) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)   \
+  X(av_dict_set)                                                                                                       \
+  X(av_find_best_stream) X(av_find_input_format) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)                  \
       X(av_guess_frame_rate) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(av_seek_frame) \
           X(avcodec_alloc_context3) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)                  \
               X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)                         \

@@ -260,6 +260,7 @@ Environment& Renderer::environment() { return impl_->env; }
 void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
 bool Renderer::suspended() const { return impl_->suspended; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+int Renderer::programsBuilt() { return gl::Programs().built; }
 void Renderer::SetPassTiming(bool on) { impl_->timing.on = on; }
 void Renderer::SetShading(Shading shading) { impl_->shading = shading; }
 void Renderer::SetDrawToWindow(bool on) { impl_->present.drawToWindow = on; }

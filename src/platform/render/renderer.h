@@ -93,6 +93,8 @@ class Renderer {
   // The last drawn frame, RGBA8, top row first; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const;
+  // Programs linked so far in this process, by every renderer (from source or from the binary cache).
+  static int programsBuilt();
   // How the meshes are shaded, for benchmarks and tools. kFull: as in play. kFlat: the vertex × material colour
   // (patterns and textures kept), the same geometry and shadow pass: what the lighting costs. kCountFragments:
   // every fragment the world shades (the sky's and the glass's too) adds 1 to the red channel of an offscreen
