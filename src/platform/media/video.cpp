@@ -32,16 +32,17 @@ constexpr const char* kAvLibraries[] = {
     "libavutil.so." K9_AV_STR(LIBAVUTIL_VERSION_MAJOR), "libswscale.so." K9_AV_STR(LIBSWSCALE_VERSION_MAJOR),
     "libavcodec.so." K9_AV_STR(LIBAVCODEC_VERSION_MAJOR), "libavformat.so." K9_AV_STR(LIBAVFORMAT_VERSION_MAJOR)};
 
-#define K9_AV_FUNCTIONS(X)                                                                            \
-  X(av_dict_free)                                                                                     \
-  X(av_dict_set)                                                                                      \
-  X(av_find_best_stream)                                                                              \
-  X(av_find_input_format) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_guess_frame_rate) \
-      X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(av_seek_frame)       \
-          X(avcodec_alloc_context3) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2) \
-              X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)        \
-                  X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info)      \
-                      X(avformat_open_input) X(sws_freeContext) X(sws_getCachedContext) X(sws_scale)
+// clang-format off
+#define K9_AV_FUNCTIONS(X) \
+  X(av_dict_free) X(av_dict_set) X(av_find_best_stream) X(av_find_input_format) \
+  X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_guess_frame_rate) \
+  X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(av_seek_frame) \
+  X(avcodec_alloc_context3) X(avcodec_flush_buffers) X(avcodec_free_context) \
+  X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame) \
+  X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_close_input) \
+  X(avformat_find_stream_info) X(avformat_open_input) X(sws_freeContext) \
+  X(sws_getCachedContext) X(sws_scale)
+// clang-format on
 
 struct AvLibrary {
   std::string error;  // empty once every function was found
