@@ -190,6 +190,7 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
 int Renderer::PrepareShaders(const Scene& scene) {
   using render::ShadowLookup;
   Impl& im = *impl_;
+  im.MakeShadowTargets();  // the shadow maps too, so that the scene's first frame of play does not make them
   const ShadowLookup lookup = im.quality.softShadows ? ShadowLookup::kSoft : ShadowLookup::kHard;
   const GLuint bound = im.lit.boundProgram;
   int built = 0;

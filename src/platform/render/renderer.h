@@ -119,8 +119,9 @@ class Renderer {
   // The glyph sheets made so far (each one a size and weight of the interface font).
   int glyphSheets() const;
   // Builds the lit programs every mesh of `scene` (shown or not yet) draws with at the current quality and
-  // shading, with and without its shadow lookup, so that none is compiled in a frame of play: a scene's
-  // preparation step, in the loading screen. Returns how many programs it built.
+  // shading, with and without its shadow lookup, so that none is compiled in a frame of play, and makes the
+  // shadow maps (else made by the first frame that draws shadows): a scene's preparation step, in the loading
+  // screen. Returns how many programs it built.
   int PrepareShaders(const Scene& scene);
   // Builds the plain lit programs of every pattern, with and without shadows, that any scene's meshes may
   // draw with. The renderer starts with one of them (to know that they build); the game builds the rest once its
