@@ -168,6 +168,10 @@ void RefreshFocus() {
       if (!primaryFocusable && IsPrimary(w) && Focusable(w)) primaryFocusable = true;
     });
     if (!primaryFocusable) return;
+  } else if (std::none_of(detail::LiveWidgets().begin(), detail::LiveWidgets().end(), Focusable)) {
+    // Nothing can take the focus (a mission's screen, every frame): no need to walk the interface for it.
+    Focus(nullptr, true);
+    return;
   }
   std::vector<Component*> ws = FocusableWidgets();
   auto primary = std::find_if(ws.begin(), ws.end(), IsPrimary);

@@ -201,6 +201,11 @@ constexpr float kDragThreshold = 10;  // canvas units a press on a button in a l
 }  // namespace
 
 namespace UI::detail {
+std::vector<Component*>& LiveWidgets() {
+  static auto* live = new std::vector<Component*>();  // never freed: a widget may outlive static destruction
+  return *live;
+}
+
 void ForEachWidget(const std::function<void(Component*)>& f) {
   // Asked every frame while nothing holds the focus for good (a mission's screen): the two widget classes are
   // final, so their exact types say what a dynamic_cast would, without walking each component's class tree.
