@@ -514,7 +514,10 @@ MeshBuilder CabinSeatRow() {
     mb.BeveledBox({x, 0.45f, 0.05f}, {0.46f, 0.12f, 0.48f}, 0.04f, pal::cabinSeat);
     mb.SetTransform(Trs({x, 0.85f, -0.2f}, {-8, 0, 0}));
     mb.BeveledBox({0, 0, 0}, {0.46f, 0.72f, 0.12f}, 0.05f, pal::cabinSeat);
-    mb.Box({0, 0.3f, 0.065f}, {0.36f, 0.14f, 0.01f}, pal::marking);  // headrest cover
+    // The headrest standing proud of the back in its light cover, and the pocket on the back for the row behind.
+    mb.Box({0, 0.35f, 0.02f}, {0.3f, 0.16f, 0.15f}, Hex(0xC3CCD8));
+    mb.Quad({0.17f, -0.2f, -0.062f}, {-0.17f, -0.2f, -0.062f}, {-0.17f, 0.02f, -0.062f}, {0.17f, 0.02f, -0.062f},
+            Shade(pal::cabinSeat, 0.7f));
     mb.ResetTransform();
     mb.Box({x + 0.25f, 0.62f, 0.05f}, {0.05f, 0.05f, 0.42f}, pal::darkSteel);
   }
