@@ -546,10 +546,11 @@ int Loop(const AppOptions& o, const LoopParts& run) {
     if (run.autoQuality) run.autoQuality->Frame(workMs, MissionShowing());
     frameLog.Shown(workMs, run.renderer);
     if (!firstShown) {
-      // What the first frame does not need is made while the player looks at it: the clip decoder's libraries
-      // (on a thread of their own) and the plain lit programs of the world's meshes.
+      // What the first frame does not need is made while the player looks at it: the plain lit programs of the
+      // world's meshes and, in a window, the clip decoder's libraries (on a thread of their own; a headless run,
+      // often short, loads them only if it plays a clip).
       firstShown = true;
-      VideoDecoder::LoadLibrariesInBackground();
+      if (run.display) VideoDecoder::LoadLibrariesInBackground();
       if (run.renderer) run.renderer->PreparePlainShaders();
     }
     if (run.display) pacer.EndFrame(*run.display);
