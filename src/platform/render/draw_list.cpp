@@ -191,6 +191,7 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
 int Renderer::PrepareShaders(const Scene& scene) {
   using render::ShadowLookup;
   Impl& im = *impl_;
+  im.MakeShadowTargets();  // the shadow maps too, so that the scene's first frame of play does not make them
   const ShadowLookup lookup = im.quality.softShadows ? ShadowLookup::kSoft : ShadowLookup::kHard;
   const GLuint bound = im.lit.boundProgram;
   int built = 0;
@@ -204,6 +205,25 @@ int Renderer::PrepareShaders(const Scene& scene) {
     for (const Transform* child : t.children()) self(self, *child);
   };
   for (GameObject* root : scene.GetRootGameObjects()) visit(visit, root->transform());
+  if (built) {  // BuildLit binds what it built
+    gl::UseProgram(bound);
+    im.lit.boundProgram = bound;
+  }
+  return built;
+}
+
+int Renderer::PreparePlainShaders() {
+  using render::ShadowLookup;
+  Impl& im = *impl_;
+  const GLuint bound = im.lit.boundProgram;
+  int built = 0;
+  for (int pattern = 0; pattern < render::kPatternCount; ++pattern)
+    for (ShadowLookup s : {ShadowLookup::kNone, ShadowLookup::kHard, ShadowLookup::kSoft}) {
+      Material m;
+      m.pattern = static_cast<Pattern>(pattern);
+      render::LitProgram& v = im.lit.variants[render::LitVariant(m, s, im.shading)];
+      if (!v.program && im.BuildLit(v, m, s, im.shading)) ++built;
+    }
   if (built) {  // BuildLit binds what it built
     gl::UseProgram(bound);
     im.lit.boundProgram = bound;

@@ -372,6 +372,7 @@ struct Renderer::Impl {
 
   // shadow_pass.cpp
   void RenderShadows(const render::CameraView& view);
+  void MakeShadowTargets();  // the shadow maps of the quality level, when it has them and they are not made yet
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);
