@@ -75,13 +75,14 @@ uniform vec3 uNearScale;
 uniform vec3 uNearOffset;
 uniform vec3 uSunDir;
 // Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
-// mean of the horizon and the zenith.
+// mean of the horizon and the zenith. The ambient from the ground below to the sky above, scaled by its
+// strength, as its middle and its half-span (ambient = mid + half * n.y).
 uniform vec3 uSunLin;
 uniform vec3 uSkyLin;
-uniform vec3 uGroundLin;
-uniform float uAmbient;
+uniform vec3 uAmbientMid;
+uniform vec3 uAmbientHalf;
 uniform vec3 uFogLin;
-uniform vec2 uFog;
+uniform vec2 uFog;  // the fog's start and 1 / (end - start), metres: no division per pixel
 uniform vec3 uCamPos;
 uniform float uExposure;
 out vec4 fragColor;
@@ -120,37 +121,39 @@ float WireMesh(vec2 p, float h) {
 }
 #endif
 #if SHADOWS
+// Written without branches: the software rasteriser runs both sides of one anyway, and the masks it keeps for
+// them cost more than the few values they would have skipped. Where the fade below is 0 the lookup is made but
+// does not count; where the surface is turned 0.2 or more past the sun it does not count either (its light and
+// highlight are 0 there).
 float ShadowAt(float ndl) {
   // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
-  // a linear ramp over its outer 8 %. Where it is 0 the lookup would not count: none is made.
+  // a linear ramp over its outer 8 %. The distance to the nearest edge is 0.5 - |p - 0.5| on either axis.
   vec3 pf = vShadowPos;
-  vec2 e = min(pf.xy, 1.0 - pf.xy);
-  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
-  if (rim <= 0.0) return 1.0;
+  vec2 af = abs(pf.xy - 0.5);
+  float rim = clamp((0.5 - max(af.x, af.y)) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
   // lookup either way, in the left (far) or right (near) half of the map.
   vec3 pn = pf * uNearScale + uNearOffset;
-  vec2 en = min(pn.xy, 1.0 - pn.xy);
-  bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
+  vec2 an = abs(pn.xy - 0.5);
+  bool near = max(an.x, an.y) < 0.5 - 3.0 * uShadowTexel.y && pn.z < 1.0;
   vec3 p = near ? pn : pf;
-  p.x = p.x * 0.5 + (near ? 0.5 : 0.0);
-  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - max(ndl, 0.0)));
-  float z = p.z - bias;
+  float bias = (near ? uShadowBias.x : uShadowBias.y) * (2.6 - 2.0 * max(ndl, 0.0));
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
   // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
   // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
+  vec3 q = vec3(p.x * 0.5 + (near ? 0.5 : 0.0), p.y, p.z - bias);
   vec2 o = uShadowTexel * 0.75;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, -o.y), z)) +
-            texture(uShadow, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, o.y), z));
+  float s = texture(uShadow, vec3(q.xy + vec2(-o.x, -o.y), q.z)) + texture(uShadow, vec3(q.xy + vec2(o.x, -o.y), q.z)) +
+            texture(uShadow, vec3(q.xy + vec2(-o.x, o.y), q.z)) + texture(uShadow, vec3(q.xy + vec2(o.x, o.y), q.z));
   s *= 0.25;
 #else
   // One bilinear compare: the sampler's own 2x2 filter, a texel-wide soft edge. The near square's texels are a
   // centimetre or two round the dog, the far square's a few centimetres: the steps do not show, and a compare
   // is a long run of code on the software rasteriser.
-  float s = texture(uShadow, vec3(p.xy, z));
+  float s = texture(uShadow, vec3(p.x * 0.5 + (near ? 0.5 : 0.0), p.y, p.z - bias));
 #endif
-  return mix(1.0, s, rim);
+  return 1.0 - rim + rim * s;
 }
 #endif
 void main() {
@@ -183,9 +186,13 @@ void main() {
 #elif SHADING == 2
   fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);
 #else
+  // The distance and the direction to the eye from one square root and one division (an inverse square root is
+  // the pair of them on the software rasteriser, whose dividers are its slowest units).
   vec3 toEye = uCamPos - vWorld;
-  float dist = length(toEye);
-  float fog = smoothstep(uFog.x, uFog.y, dist);
+  float d2 = max(dot(toEye, toEye), 1e-8);
+  float invDist = inversesqrt(d2);
+  float ft = clamp((d2 * invDist - uFog.x) * uFog.y, 0.0, 1.0);
+  float fog = ft * ft * (3.0 - 2.0 * ft);
   vec3 fogLin = uFogLin;
 #if UNLIT
   vec3 cu = base.rgb * base.rgb;
@@ -193,19 +200,16 @@ void main() {
 #else
   vec3 albedo = base.rgb * base.rgb;
   float ndl = dot(n, uSunDir);
-  float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+  float wrap = clamp(ndl * (1.0 / 1.2) + (0.2 / 1.2), 0.0, 1.0);
 #if SHADOWS
-  // Turned 0.2 or more past the sun the surface gets neither its light (wrap) nor its highlight: the shadow
-  // would change nothing there, so it is not looked up.
-  float sh = 1.0;
-  if (ndl > -0.2) sh = ShadowAt(ndl);
+  float sh = ShadowAt(ndl);
 #else
   float sh = 1.0;
 #endif
   vec3 sunLin = uSunLin;
   vec3 skyLin = uSkyLin;
-  vec3 ambient = mix(uGroundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 v = toEye / max(dist, 1e-4);
+  vec3 ambient = uAmbientMid + uAmbientHalf * n.y;
+  vec3 v = toEye * invDist;
   vec3 h = normalize(uSunDir + v);
   // The sun's highlight, x^e by Schlick's rational form (no pow: a long polynomial pair per pixel here).
   float nh = max(dot(n, h), 0.0), e = mix(8.0, 90.0, uSmooth);
@@ -214,13 +218,16 @@ void main() {
   float rim = facing * facing * facing;
   // The sky's faint sheen on every edge, and the material's own rim light (the dog's fur), which does not take
   // the albedo: a dark coat still gets a bright outline against the floor.
-  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh +
+  vec3 c = albedo * (sunLin * wrap * (0.12 + 0.88 * sh) + ambient) + sunLin * highlight * sh +
            skyLin * rim * (albedo * 0.12 + uRim);
   c = mix(c, albedo, uEmission);
   c *= uExposure;
   c = mix(c, fogLin, fog);
-  // A soft shoulder so that bright sunlit white does not clip.
-  c = c / (1.0 + max(c - 0.8, 0.0));
+  // A soft shoulder so that bright sunlit white does not clip: c / d per channel, d = 1 + max(c - 0.8, 0),
+  // the three quotients from one division (1 / d.x = d.y d.z / (d.x d.y d.z), and so on).
+  vec3 d = 1.0 + max(c - 0.8, 0.0);
+  vec3 others = d.yxx * d.zzy;
+  c *= others * (1.0 / (d.x * others.x));
   fragColor = vec4(sqrt(c), base.a);
 #endif
 #endif
