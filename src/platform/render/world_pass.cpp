@@ -115,7 +115,9 @@ void Renderer::Impl::SetCameraUniforms(const CameraView& view) {
   float fogEnd = std::min(env.fogEnd, view.farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
   if (view.camera->projection == Camera::Projection::Orthographic) fogStart = fogEnd = 1e6f;
-  cu.fog = Vec2(fogStart, fogEnd > fogStart ? 1.0f / (fogEnd - fogStart) : 0.0f);
+  // (start, 1 / depth). Without fog a tiny scale rather than none: the shader's way to the eye comes in those
+  // units and must keep its direction; the start stays far past anything drawn.
+  cu.fog = fogEnd > fogStart ? Vec2(fogStart, 1.0f / (fogEnd - fogStart)) : Vec2(1e6f, 1e-6f);
   cu.eye = view.eye;
   cu.exposure = env.exposure;
   cu.shadows = shadows;
