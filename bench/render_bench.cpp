@@ -262,16 +262,30 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
   fragments /= counted;
   renderer.SetShading(Renderer::Shading::kFull);
   for (double& t : passTriangles) t /= frames;
+  // The six figures against their references; the line ends with how many are within them and which are not.
+  struct Within {
+    const char* name;
+    bool ok;
+  };
+  const Within within[] = {{"triangles", triangles <= 30000}, {"draw calls", draws <= 150},
+                           {"program binds", binds <= 60},    {"texture uploads", uploads == 0},
+                           {"fragments", fragments <= 1.30},  {"interface coverage", coverage <= 0.25}};
+  int ok = 0;
+  std::string over;
+  for (const Within& w : within) {
+    ok += w.ok ? 1 : 0;
+    if (!w.ok) over += std::string(over.empty() ? "; over: " : ", ") + w.name;
+  }
   std::printf(
       "goal 2 work per frame (%s, mean of %d frames): triangles %.0f (reference ≤ 30000; ratio %.2f; shadow %.0f, "
       "textures %.0f, opaque %.0f, transparent %.0f), draw calls "
       "%.0f (≤ 150; %.2f), program binds %.0f (≤ 60; %.2f), texture uploads %d at most (reference 0), shaded "
       "fragments a pixel %.2f (≤ 1.30; %.2f), interface coverage %.2f of the screen (≤ 0.25; %.2f); frames drawn "
-      "straight to the window %d of %d\n",
+      "straight to the window %d of %d; within the references %d of 6%s\n",
       scene, frames, triangles, triangles / 30000, passTriangles[RenderStats::kShadow],
       passTriangles[RenderStats::kTextures], passTriangles[RenderStats::kOpaque],
       passTriangles[RenderStats::kTransparent], draws, draws / 150, binds, binds / 60, uploads, fragments,
-      fragments / 1.30, coverage, coverage / 0.25, direct, frames);
+      fragments / 1.30, coverage, coverage / 0.25, direct, frames, ok, over.c_str());
 }
 
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.

@@ -91,6 +91,7 @@ bool Reachable(Vec3 a, Vec3 b) {
 // Each mission on its own mesh (the airport plus that mission's props), as it is played.
 TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
   test::MissionWorld world;
+  int allMembers = 0;  // travellers walking with a leader, over every mission
   for (int i = 0; i < kMissionCount; ++i) {
     SCOPED_TRACE("mission " + std::to_string(i + 1));
     world.Start(i + 1, 1);
@@ -135,7 +136,7 @@ TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
     }
     // Walking travellers: each stands at his first point, every point is on the mesh and every leg of his
     // round (the last back to the first) was planned; none is a suspect, none a Patrol.
-    int travellers = 0;
+    int travellers = 0, members = 0;
     std::function<void(GameObject*)> visit = [&](GameObject* go) {
       if (auto* t = go->GetComponent<Traveller>()) {
         SCOPED_TRACE(go->name);
@@ -149,12 +150,26 @@ TEST(ContentCheckTest, EveryPointIsOnTheMeshAndEveryRouteCanBeWalked) {
           EXPECT_TRUE(Reachable(t->points[p], t->points[(p + 1) % t->points.size()])) << "leg from point " << p;
         }
         EXPECT_FALSE(t->corners().empty()) << "his legs were planned at start";
+        // One walking in a group: his round is his leader's, point for point, a step or so aside, and the
+        // leader (who walks alone) has taken him on.
+        if (const Traveller* lead = t->leader.get()) {
+          ++members;
+          EXPECT_EQ(lead->leader, nullptr) << "his leader leads";
+          ASSERT_EQ(lead->points.size(), t->points.size());
+          for (size_t p = 0; p < t->points.size(); ++p)
+            EXPECT_LT(Distance(t->points[p], lead->points[p]), 2.0f) << "point " << p << " beside his leader's";
+          bool taken = false;
+          for (const Ref<Traveller>& m : lead->followers()) taken |= m.get() == t;
+          EXPECT_TRUE(taken);
+        }
       }
       for (Transform* child : go->transform().children()) visit(child->gameObject());
     };
     visit(root);
     EXPECT_GE(travellers, 3) << "travellers walk in every mission's area";
+    allMembers += members;
   }
+  EXPECT_GE(allMembers, 10) << "groups walk together in most missions";
 }
 
 // A broken mission file stops the whole build before anything runs, and the log names file, mission and field.

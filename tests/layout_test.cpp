@@ -17,6 +17,7 @@
 #include "ads/test_ad_screen.h"
 #include "app/scenes.h"
 #include "audio/sound_manager.h"
+#include "game/data_provider.h"
 #include "menu/main_view.h"
 #include "platform/input/input.h"
 #include "platform/render/ui_style.h"
@@ -346,9 +347,28 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   ASSERT_NE(MainView::Instance(), nullptr) << "the loading screen opens the menu";
   w.engine->RunFor(0.8);
   check("garage", "DogTitle");
+  fails += GrowthAt150("garage");
+  // A dog not owned yet shows its price and the buy button where OWNED was (the arrows rest 2.5 s after a turn).
+  test::Press("OnRightArrowButtonClicked");
+  w.engine->RunFor(2.6);
+  check("garage, a dog for sale", "VehiclePriceText");
+  fails += GrowthAt150("garage, a dog for sale");
+  test::Press("OnLeftArrowButtonClicked");
+  w.engine->RunFor(2.6);
   test::Press("OnDogSelectionPlayClicked");
   w.engine->RunFor(0.8);
   check("mission selection", "LevelsTitle");
+  fails += GrowthAt150("mission selection");
+  {
+    // Every mission's story fits the description's place, the longest lines too.
+    Text* description = GameObject::Find("LevelsDescriptionText")->GetComponent<Text>();
+    const std::string shown = description->text.str();
+    for (const LevelItem& level : DataProvider::GetLevelsDataList()) {
+      description->text = level.Description;
+      fails += CheckAtEverySize("mission selection, mission " + std::to_string(level.Id), "LevelsDescriptionText");
+    }
+    description->text = shown;
+  }
   test::Press("OnBackClicked", 2);
   w.engine->RunFor(0.8);
   test::Press("OnBackClicked", 1);
@@ -388,6 +408,7 @@ TEST_F(MenuLayoutTest, EveryMenuScreenIsLegibleAndFits) {
   test::Press("OnMissionListButtonClicked");
   w.engine->RunFor(0.8);
   check("mission list", "MissionListTitle");
+  fails += GrowthAt150("mission list");
   EXPECT_EQ(fails, "");
 }
 
@@ -405,6 +426,7 @@ TEST_F(MissionLayoutTest, EveryMissionScreenIsLegibleAndFits) {
     engine.RunFor(step);
     check("tutorial", "TutorialJoyStickText");
   }
+  fails += GrowthAt150("tutorial");
   Press("OnSkipClick");
   engine.RunFor(2.5);
   check("countdown and HUD", "TimeText");
@@ -453,6 +475,47 @@ TEST_F(MissionLayoutTest, TestAdsAreLegibleAndBannersStayOnScreen) {
     engine.RunFrames(1);
     fails += CheckAtEverySize("test banner " + std::string(ToString(p)), "TestBannerText_AdMob");
     ads->HideBanner("AdMob");
+  }
+  EXPECT_EQ(fails, "");
+}
+
+// Mission 1's tutorial callouts and its skip button, once all have popped in: with the big touch buttons and with
+// the small key prompts, at every interface scale on a 16:10, a 16:9 and a 21:9 window, each plate lies wholly on
+// the screen and no two overlap (their words are checked with the rest of the screen above).
+TEST_F(MissionLayoutTest, TheTutorialCalloutsStayOnTheScreenAndApart) {
+  const char* kPlates[] = {"TutorialJoyStick", "TutorialAttack", "TutorialBark",  "DragObject", "TutorialDistance",
+                           "TutorialTime",     "MapTutorial",    "PauseTutorial", "SkipButton"};
+  std::string fails;
+  for (InputDevice device : {InputDevice::Touch, InputDevice::Keyboard}) {
+    Input::NoteDevice(device);
+    StartMission(1);
+    ASSERT_TRUE(RunUntil([&] { return !Events("popup", "name", "DogControls").empty(); }, 7));
+    engine.RunFor(12.5);
+    for (WindowSize s : {WindowSize{1280, 800}, WindowSize{1920, 1080}, WindowSize{2560, 1080}})
+      for (float scale : {1.0f, 1.25f, 1.5f}) {
+        UI::SetScreenSize(s.w, s.h);
+        UI::SetInterfaceScale(scale);
+        const Vec2 canvas = UI::CanvasSize();
+        std::ostringstream at;
+        at << " at " << s.w << "x" << s.h << ", " << std::lround(scale * 100) << " %"
+           << (device == InputDevice::Touch ? " (touch)\n" : " (keyboard)\n");
+        std::vector<std::pair<const char*, Rect>> shown;
+        for (const char* name : kPlates) {
+          GameObject* go = Find(name);
+          if (!go || !go->activeInHierarchy()) {
+            fails += std::string(name) + " is not up" + at.str();
+            continue;
+          }
+          const Rect r = *RectOf(name);
+          if (r.x < 0 || r.y < 0 || r.x + r.width > canvas.x || r.y + r.height > canvas.y)
+            fails += std::string(name) + " leaves the screen" + at.str();
+          for (const auto& [other, o] : shown)
+            if (Overlap(r, o, 0)) fails += std::string(name) + " overlaps " + other + at.str();
+          shown.emplace_back(name, r);
+        }
+      }
+    UI::SetScreenSize(1280, 800);
+    UI::SetInterfaceScale(1);
   }
   EXPECT_EQ(fails, "");
 }

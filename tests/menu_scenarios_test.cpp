@@ -198,8 +198,8 @@ TEST(MenuScenarios, ScreenshotsOfEveryScreenAndPopUp) {
 
   std::filesystem::create_directories(dir / "shots");
   std::string cmd = "cd '" + (dir / "shots").string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                    K9_BINARY + "' --headless --render --data-dir data --script '" + Scenario("menu_screenshots.k9") +
-                    "' --trace trace.jsonl > output.txt 2>&1";
+                    K9_BINARY + "' --headless --render --shot-frames-only --data-dir data --script '" +
+                    Scenario("menu_screenshots.k9") + "' --trace trace.jsonl > output.txt 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir / "shots" / "output.txt").rdbuf();

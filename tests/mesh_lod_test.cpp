@@ -1,6 +1,10 @@
 // Far versions of built models: coarser, never straying further than they say, thin parts left out, and none
-// where they would save little.
+// where they would save little; coarser models made by hand linked after them, in place of any they beat.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/render/mesh_builder.h"
 
@@ -63,6 +67,76 @@ TEST(MeshLodTest, ModelsWithNothingToSimplifyHaveNoFarVersion) {
   ASSERT_NE(ball->far(), nullptr);  // only the fewest-facet level, which still saves a fifth
   EXPECT_EQ(ball->far()->far(), nullptr);
   EXPECT_LT(ball->far()->triangleCount(), ball->triangleCount());
+}
+
+// A row of five bevelled seats on two legs; `bench` the hand-made coarser model: one seat block, the legs.
+void SeatRowInto(MeshBuilder& mb, bool bench) {
+  const Vec4 blue{0.2f, 0.3f, 0.8f, 1}, steel{0.3f, 0.3f, 0.3f, 1};
+  for (float x : {-1.35f, 1.35f}) mb.Box({x, 0.2f, 0}, {0.08f, 0.4f, 0.5f}, steel);
+  if (bench) {
+    mb.Box({0, 0.45f, 0}, {3.0f, 0.1f, 0.5f}, blue);
+    return;
+  }
+  for (int i = 0; i < 5; ++i)
+    mb.BeveledBox({-1.24f + 0.62f * static_cast<float>(i), 0.45f, 0}, {0.52f, 0.1f, 0.5f}, 0.03f, blue);
+}
+
+TEST(MeshLodTest, AHandMadeCoarserModelIsLinkedLastAndReplacesTheVersionsItBeats) {
+  struct Case {
+    const char* what;
+    float benchError;    // what the hand-made model says it strays by
+    bool keepsBuilders;  // the builder's far version (bevels squared, 0.03 m) stays before it
+  };
+  for (Case c : {Case{"strays more than the squared bevels", 0.06f, true},
+                 Case{"strays less than the squared bevels", 0.02f, false}}) {
+    SCOPED_TRACE(c.what);
+    MeshBuilder row, bench;
+    SeatRowInto(row, false);
+    SeatRowInto(bench, true);
+    const size_t benchTriangles = bench.data().indices.size() / 3;
+    row.Coarser(std::move(bench), c.benchError);
+    auto mesh = row.Build("seat row");
+    std::vector<const Mesh*> chain;
+    for (const Mesh* m = mesh->far(); m; m = m->far()) chain.push_back(m);
+    ASSERT_EQ(chain.size(), c.keepsBuilders ? 2u : 1u);
+    EXPECT_EQ(chain.back()->triangleCount(), benchTriangles) << "the hand-made model is the coarsest";
+    EXPECT_EQ(chain.back()->far(), nullptr);
+    // Each version strays at least as far as the one before it, so that none is drawn nearer than a finer one.
+    float error = 0;
+    for (const Mesh* m = mesh.get(); m->far(); m = m->far()) {
+      EXPECT_GE(m->farError(), error) << m->name();
+      error = m->farError();
+    }
+    EXPECT_FLOAT_EQ(error, c.keepsBuilders ? 0.06f : 0.02f);
+    ExpectInsideBounds(*mesh, *chain.back(), error);
+  }
+
+  // One that saves under a fifth of the triangles is not kept.
+  MeshBuilder boxes, same;
+  boxes.Box({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}).Box({0, 1, 0}, {0.5f, 0.5f, 0.5f}, {1, 1, 1, 1});
+  same.Box({0, 0, 0}, {1, 1.5f, 1}, {1, 1, 1, 1}).Box({0, 1, 0}, {0.5f, 0.5f, 0.5f}, {1, 1, 1, 1});
+  boxes.Coarser(std::move(same), 0.25f);
+  EXPECT_EQ(boxes.Build("boxes")->far(), nullptr);
+}
+
+TEST(MeshLodTest, BakedOcclusionShadesAHandMadeModelAsTheModel) {
+  MeshBuilder row, bench;
+  SeatRowInto(row, false);
+  SeatRowInto(bench, true);
+  row.Coarser(std::move(bench), 0.06f).BakeOcclusion(0.5f);
+  auto mesh = row.Build("seat row");
+  const Mesh* coarsest = mesh.get();
+  while (coarsest->far()) coarsest = coarsest->far();
+  // The legs' faces at the floor are darkened in the coarsest version as in the model: no lighter ring round
+  // the feet far off.
+  auto darkestLeg = [](const MeshData& d) {
+    float darkest = 1;
+    for (const Vertex& v : d.vertices)
+      if (v.position.y < 0.01f) darkest = std::min(darkest, v.color.r / 0.3f);
+    return darkest;
+  };
+  EXPECT_LT(darkestLeg(coarsest->data()), 0.9f);
+  EXPECT_NEAR(darkestLeg(coarsest->data()), darkestLeg(mesh->data()), 0.05f);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "audio/sound_manager.h"
 #include "mission/levels_data.h"
 #include "mission/patrol.h"
+#include "mission/player.h"
 #include "mission/policeman_movement.h"
 #include "mission/traveller.h"
+#include "mission/visual.h"
 #include "mission_ui/play_ui.h"
 #include "platform/core/content.h"
 #include "platform/core/scene.h"
@@ -265,6 +267,86 @@ TEST(MissionPeopleTest, ATravellerWalksHisRoundPausesAtEachPointAndIgnoresTheSus
   EXPECT_EQ(f.Count("log", "text", "Metal"), 0) << "the detector is not his";
 }
 
+// A traveller on a fixture floor: capsule, kinematic body, animator and his round.
+Traveller* AddTraveller(const char* name, std::vector<Vec3> round, float speed, Traveller* leader = nullptr) {
+  GameObject* man = GameObject::Create(name);
+  man->transform().SetPosition(round.front());
+  auto* capsule = man->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.3f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+  man->AddComponent<RigidBody>()->isKinematic = true;
+  man->AddComponent<Animator>()->kind = AnimKind::Suspect;
+  auto* t = man->AddComponent<Traveller>();
+  t->points = std::move(round);
+  t->speed = speed;
+  t->pause = 2.0f;
+  t->leader = leader;
+  return t;
+}
+
+// Travellers walking together: each member keeps to the leader's fraction of the same leg on his own line, so a
+// member on the outside of a turn (a longer leg) walks a little faster and they all arrive, pause and set off
+// together; the dog right in front of a member (not of the leader) stops the whole group, which walks on
+// together once it has gone; a member whose round does not match his leader's walks alone, with a warning.
+TEST(MissionPeopleTest, TravellersWalkingTogetherKeepTheirPlacesAndTheLeadersPace) {
+  WalkerFixture f("SuspeciousMan", {{20, 0, 20}});
+  // The leader's round is a triangle; the member walks 1 m outside it, behind him a member 1 m back.
+  Traveller* lead = AddTraveller("Leader", {{0, 0, 0}, {10, 0, 0}, {10, 0, 8}}, 1.0f);
+  Traveller* side = AddTraveller("Beside", {{0, 0, -1}, {11, 0, -1}, {11, 0, 8}}, 1.0f, lead);
+  Traveller* odd = AddTraveller("Odd", {{0, 0, 3}, {8, 0, 3}}, 1.3f, lead);
+  std::vector<std::string> logs;
+  int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+    if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+  });
+  f.world.engine().RunFrames(2);
+  Trace::RemoveListener(id);
+  ASSERT_FALSE(side->corners().empty());
+  EXPECT_EQ(side->leader, lead);
+  EXPECT_EQ(lead->followers().size(), 1u) << "the member whose round does not match is no follower";
+  EXPECT_EQ(odd->leader, nullptr);
+  bool warned = false;
+  for (const auto& l : logs) warned |= l.find("Traveller Odd") != std::string::npos;
+  EXPECT_TRUE(warned) << "the mismatch is logged with his name";
+  struct Step {
+    double seconds;
+    float leadX, sideX;  // along the first leg (10 m for the leader, 11 m for the member)
+    bool walking;
+  };
+  const Step steps[] = {
+      {5.0, 5.0f, 5.5f, true},      // half way along, each on his own line
+      {9.9, 9.9f, 10.89f, true},    // nearly there, the member still level with him
+      {11.0, 10.0f, 11.0f, false},  // both arrived at 10 s and stand out the pause together
+  };
+  const double start = Time::time;
+  for (const Step& s : steps) {
+    f.world.engine().RunFor(start + s.seconds - Time::time);
+    SCOPED_TRACE(s.seconds);
+    EXPECT_NEAR(lead->transform()->position().x, s.leadX, 0.15f);
+    EXPECT_NEAR(side->transform()->position().x, s.sideX, 0.17f);
+    EXPECT_NEAR(side->transform()->position().z, -1.0f, 0.05f);
+    EXPECT_EQ(lead->walking(), s.walking);
+    EXPECT_EQ(side->walking(), s.walking);
+  }
+  EXPECT_GT(odd->transform()->position().x, 3.0f) << "the odd one walks his own round alone";
+  // On the second leg (from 12 s), the dog steps right in front of the member: both stand.
+  f.world.engine().RunFor(start + 14.0 - Time::time);
+  const Vec3 member = side->transform()->position();
+  EXPECT_NEAR(member.z, -1.0f + 9.0f * 2.0f / 8.0f, 0.2f) << "a quarter along his 9 m second leg";
+  GameObject* dog = GameObject::Create("Dog");
+  dog->AddComponent<Player>();
+  dog->transform().SetPosition(member + Vec3{0, 0, 0.9f});
+  f.world.engine().RunFor(2.0);
+  EXPECT_FALSE(lead->walking());
+  EXPECT_FALSE(side->walking());
+  EXPECT_LT(Distance(side->transform()->position(), member), 0.15f) << "the member stood";
+  const float leadZ = lead->transform()->position().z;
+  dog->SetActive(false);
+  f.world.engine().RunFor(2.0);
+  EXPECT_TRUE(lead->walking());
+  EXPECT_GT(lead->transform()->position().z, leadZ + 1.5f) << "the leader walks on once the dog has gone";
+  EXPECT_NEAR((side->transform()->position().z + 1.0f) / 9.0f, lead->transform()->position().z / 8.0f, 0.02f)
+      << "still level: the same share of the leg";
+}
+
 // A traveller read from content: points as [x, y, z], speed and pause; bad values are logged with the object's
 // name and fall back to the defaults (a malformed point is left out).
 TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
@@ -314,6 +396,63 @@ TEST(MissionPeopleTest, ATravellerEntryReadsItsRoundAndFallsBackOnBadValues) {
       EXPECT_EQ(all.find("Traveller"), std::string::npos) << all;
     }
     Destroy(roots[0]);
+  }
+}
+
+// A group member read from content: his "leader" names the traveller he walks with, and his look's "variant"
+// picks one of the people's looks; a leader that is no traveller, or a variant that is no whole number from 0
+// to 999, is logged with the object's name and left out (he walks alone, his look comes from his name).
+TEST(MissionPeopleTest, AGroupMembersEntryReadsHisLeaderAndHisLookAndFallsBackOnBadOnes) {
+  test::MissionWorld world;
+  using nlohmann::json;
+  struct Case {
+    json leader, variant;  // the entries' values (null: left out)
+    bool led;              // he walks with the leader
+    int look;              // the variant read
+    const char* warning;   // a piece of the expected log line, or nullptr for none
+  };
+  const Case cases[] = {
+      {"Lead", 13, true, 13, nullptr},
+      {nullptr, nullptr, false, -1, nullptr},
+      {"Post", 0, false, 0, "Traveller.leader of Man: Post is no traveller"},
+      {"Lead", -3, true, -1, "Visual.variant of Man: -3"},
+      {"Lead", "blue", true, -1, "Visual.variant of Man: \"blue\""},
+      {"Lead", 1000, true, -1, "Visual.variant of Man: 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader.dump() + " " + c.variant.dump());
+    json visual = {{"type", "Visual"}, {"kind", "Traveller"}};
+    if (!c.variant.is_null()) visual["variant"] = c.variant;
+    json walk = {{"type", "Traveller"}, {"points", {{1, 0, 2}, {5, 0, 2}}}};
+    if (!c.leader.is_null()) walk["leader"] = c.leader;
+    const json objects =
+        json::array({{{"name", "Lead"}, {"components", {{{"type", "Traveller"}, {"points", {{1, 0, 3}, {5, 0, 3}}}}}}},
+                     {{"name", "Post"}, {"components", json::array()}},
+                     {{"name", "Man"}, {"components", {visual, walk}}}});
+    std::vector<std::string> logs;
+    int id = Trace::AddListener([&](const nlohmann::ordered_json& e) {
+      if (e.value("ev", "") == "log") logs.push_back(e.value("text", ""));
+    });
+    ContentContext ctx("missions/x.json");
+    auto roots = Content::BuildObjects(objects, nullptr, ctx);
+    ctx.Finish(roots);
+    Trace::RemoveListener(id);
+    ASSERT_EQ(roots.size(), 3u);
+    auto* man = roots[2]->GetComponent<Traveller>();
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(man->leader.get() != nullptr, c.led);
+    if (c.led) {
+      EXPECT_EQ(man->leader, roots[0]->GetComponent<Traveller>());
+    }
+    EXPECT_EQ(roots[2]->GetComponent<Visual>()->variant, c.look);
+    std::string all;
+    for (auto& l : logs) all += l + "\n";
+    if (c.warning) {
+      EXPECT_NE(all.find(std::string("missions/x.json: ") + c.warning), std::string::npos) << all;
+    } else {
+      EXPECT_EQ(all.find("missions/x.json"), std::string::npos) << all;
+    }
+    for (GameObject* r : roots) Destroy(r);
   }
 }
 

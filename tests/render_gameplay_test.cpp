@@ -84,7 +84,10 @@ TEST_F(RenderGamePlayTest, TheOpeningAndThePlayShowTheAirportNotTheSky) {
   for (Case c : {Case{4, 1.5}, Case{1, 6.5}, Case{5, 6.5}}) {
     SCOPED_TRACE("mission " + std::to_string(c.mission) + " at " + std::to_string(c.at) + " s");
     world_->Start(c.mission, 1);
-    world_->engine().RunFor(c.at);
+    renderer_->SetSuspended(true);  // the way there needs no pictures: the last few frames are drawn
+    world_->engine().RunFor(c.at - 0.1);
+    renderer_->SetSuspended(false);
+    world_->engine().RunFor(0.1);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     ASSERT_TRUE(renderer_->ReadPixels(px, w, h));

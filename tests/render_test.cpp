@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/window.h"
 #include "art/dogs.h"
@@ -608,6 +609,81 @@ TEST_F(RenderTest, RepeatedPropsAreDrawnInOneInstancedCall) {
   for (const Mesh* m = art::PropMesh(art::Prop::SeatRow).get(); m; m = m->far()) ++versions;
   EXPECT_GE(renderer_->stats().drawCalls, 3);
   EXPECT_LE(renderer_->stats().drawCalls, 2 + versions);
+}
+
+// One mesh and material reaching from inside the shadow map to far beyond it is drawn in one call, with the
+// lookup (which gives no shadow outside the map); meshes of two lit variants interleaved in depth are drawn
+// a variant at a time within a band of depth, not switching programs at every other call.
+TEST_F(RenderTest, RunsOfOneMeshStayOneCallAcrossTheShadowMapAndProgramsAreGrouped) {
+  MeshBuilder mb;
+  mb.Box({0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.9f, 0.9f, 1});
+  const MeshData box = mb.data();
+  auto shared = mb.Build("block");  // boxes have no far versions: one version at every distance
+  Material tiles;
+  tiles.pattern = Pattern::Tiles;
+  // Along the view, 4 m to 148 m: the far square of the shadow map (medium quality) reaches about 45 m.
+  std::vector<MeshRenderer*> row;
+  std::vector<std::shared_ptr<const Mesh>> own;
+  for (int i = 0; i < 16; ++i) {
+    GameObject* o = GameObject::Create("Block");
+    o->transform().localPosition = Vec3(static_cast<float>(i % 2) * 2 - 1, 0, 4.0f + 9.6f * static_cast<float>(i));
+    auto* r = o->AddComponent<MeshRenderer>(shared, Material{});
+    r->castShadows = false;  // only the world pass's calls change
+    row.push_back(r);
+    own.push_back(Mesh::Create(box, "block " + std::to_string(i)));
+  }
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  auto Steady = [&] {  // the still casters' shadow map kept, as in play
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Frame(px, w, h));
+    return renderer_->stats();
+  };
+  for (MeshRenderer* r : row) r->SetEnabled(false);
+  const RenderStats without = Steady();
+  for (MeshRenderer* r : row) r->SetEnabled(true);
+  const RenderStats one = Steady();
+  EXPECT_EQ(one.objects - without.objects, 16) << "every block in view";
+  EXPECT_EQ(one.drawCalls - without.drawCalls, 1);
+
+  // Each block its own mesh (a call each), every other one patterned: two lit variants alternating in depth.
+  // Grouped by variant within each band of depth (up to 8 m, then 8-16, 16-32, 32-64, 64-128, 128 on: six),
+  // the programs switch at most twice a band; in depth order alone they would switch at every block.
+  for (size_t i = 0; i < row.size(); ++i) row[i]->mesh = own[i];
+  const RenderStats plain = Steady();
+  EXPECT_EQ(plain.drawCalls - without.drawCalls, 16);
+  for (size_t i = 1; i < row.size(); i += 2) row[i]->material = tiles;
+  const RenderStats mixed = Steady();
+  EXPECT_EQ(mixed.drawCalls - without.drawCalls, 16);
+  EXPECT_GE(mixed.programBinds - plain.programBinds, 1) << "the patterned variant is bound";
+  EXPECT_LE(mixed.programBinds - plain.programBinds, 12);
+}
+
+// Two moving casters of one shape in different colours (two people alike but for their clothes) cast in one
+// call of the shadow pass; the world pass still draws each in its colours.
+TEST_F(RenderTest, CastersOfOneShapeInTwoColoursCastInOneCall) {
+  MeshBuilder red, blue;
+  red.Box({0, 0.5f, 0}, {0.6f, 1, 0.6f}, {1, 0, 0, 1});
+  blue.Box({0, 0.5f, 0}, {0.6f, 1, 0.6f}, {0, 0, 1, 1});
+  GameObject* a = GameObject::Create("Red");
+  GameObject* b = GameObject::Create("Blue");
+  a->AddComponent<MeshRenderer>(red.Build("red caster"), Material{});
+  auto* blueRenderer = b->AddComponent<MeshRenderer>(blue.Build("blue caster"), Material{});
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  auto Moving = [&](int frames) {  // both keep moving, so that both are drawn into the shadow map every frame
+    for (int i = 0; i < frames; ++i) {
+      const float t = static_cast<float>(i) * 0.05f;
+      a->transform().localPosition = Vec3(-1.5f + t, 0, 1.5f);
+      b->transform().localPosition = Vec3(1.5f - t, 0, 1.5f);
+      EXPECT_TRUE(Frame(px, w, h));
+    }
+    return renderer_->stats().drawCalls;
+  };
+  blueRenderer->SetEnabled(false);
+  const int one = Moving(4);
+  blueRenderer->SetEnabled(true);
+  const int two = Moving(4);
+  EXPECT_EQ(two - one, 1) << "one more call in the world pass, none in the shadow pass";
 }
 
 // A seat row close by is drawn as built; far down the hall the renderer draws one of its coarser versions.

@@ -190,6 +190,38 @@ TEST_F(UITest, TheInterfaceScaleGrowsEverythingAndKeepsTheCorners) {
   UI::SetScreenSize(1280, 720);
 }
 
+// An element with a second place takes it, and its second size when it has one, only while the canvas lays out less
+// room than asked; one without a second size keeps its own there.
+TEST_F(UITest, ACompactPlaceTakesItsOwnSizeOnlyWhereTheRoomRunsShort) {
+  UI::SetScreenSize(1920, 1080);
+  GameObject* strip = Element("Strip", {0, 70}, {1160, 280});
+  UIElement* se = strip->GetComponent<UIElement>();
+  se->compactBelow = {1280, 720};
+  se->compactAnchor = {0, 1};
+  se->compactPosition = {420, -200};
+  se->compactSize = {820, 200};
+  GameObject* tag = Element("Tag", {300, 0}, {200, 60});
+  UIElement* te = tag->GetComponent<UIElement>();
+  te->compactBelow = {1280, 720};
+  te->compactPosition = {100, -50};
+  UI::SetInterfaceScale(1.0f);
+  EXPECT_FALSE(se->Compact());
+  EXPECT_EQ(se->CanvasRect(), (Rect{60, 290, 1160, 280})) << "the 1280 x 720 design at 100 %";
+  EXPECT_EQ(te->CanvasRect(), (Rect{840, 330, 200, 60}));
+  UI::SetInterfaceScale(1.5f);  // 853 x 480 units of room
+  ASSERT_TRUE(se->Compact());
+  const Rect s = se->CanvasRect();
+  EXPECT_NEAR(s.width, 820 * 1.5f, 1e-2);
+  EXPECT_NEAR(s.height, 200 * 1.5f, 1e-2);
+  EXPECT_NEAR(s.center().x, 420 * 1.5f, 1e-2) << "from the top-left corner";
+  EXPECT_NEAR(s.center().y, 720 - 200 * 1.5f, 1e-2);
+  const Rect t = te->CanvasRect();
+  EXPECT_NEAR(t.width, 200 * 1.5f, 1e-2) << "no second size: its own, grown";
+  EXPECT_NEAR(t.center().x, 640 + 100 * 1.5f, 1e-2);
+  UI::SetInterfaceScale(1.0f);
+  UI::SetScreenSize(1280, 720);
+}
+
 // A button spoilt in each of the ways that stop a click, and one normal one: only the normal one is clicked, by
 // tap and by press.
 TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnIsClicked) {

@@ -169,6 +169,18 @@ def airport():
     # standing on the floor ("Body": drawn by the airliner's own model).
     for i, z in enumerate([81.7, 94.3]):
         kids.append(box(f"AirlinerEngine{i}", [3.6, 1.2, z], [4.0, 2.3, 2.3], "Body", "#f4f6f8"))
+    # The apron's dressing (src/art/dressing.cpp, in this layout's metres): two tugs, a fuel truck by the north
+    # wing, a stair truck in the north-west corner, cones and the stand's paint. Each vehicle and cone gets a body; all of them stand clear of the chases' loop round the airliner, the way out through the
+    # fence gap, the strip along the gates, the way from the gates to the carts and to the east corner, and the
+    # open ground in the apron's south-west corner where tests/dog_steering_test.cpp runs the dog.
+    kids.append({"name": "ApronDressing", "position": [0, 2.3, 83], "components": [vis("ApronDressing", [140, 4.6, 66], "#ffffff")]})
+    apron_bodies = [("Tug0", [-34.2, 0.95, 70], [2.6, 1.9, 1.5]), ("Tug1", [19.5, 0.95, 75.5], [2.6, 1.9, 1.5]),
+                    ("FuelTruck", [-7.0, 1.5, 101], [8.0, 3.0, 2.5]),
+                    ("StairTruck", [-58.0, 2.0, 103.6], [2.2, 4.0, 6.6])]
+    apron_bodies += [(f"Cone{i}", [x, 0.38, z], [0.45, 0.75, 0.45])
+                     for i, (x, z) in enumerate([(0.5, 67.6), (0.5, 108.6), (-12, 99), (-12, 103), (-2, 103)])]
+    for name, pos, size in apron_bodies:
+        kids.append(box(f"Apron{name}", pos, size, "Body", "#f0b030"))
     return {"name": "Airport", "children": kids}
 
 def cabin():
@@ -193,6 +205,9 @@ def cabin():
     kids.append(box("MidGalley", [CABIN_X - side, 0.5, 32], [2.6, 1.0, 3], "Galley", "#b0b0b8"))
     kids.append(box("Lavatory2", [CABIN_X + side, 1.2, 32], [2.4, 2.4, 2.4], "Lavatory", "#d8d8e0"))
     kids.append(box("CentreGalley", [CABIN_X, 0.5, 32], [2 * (CABIN_AISLE - 1.0), 1.0, 8.4], "Galley", "#b0b0b8"))
+    # The cabin's dressing (src/art/dressing.cpp): window shades, the bins' doors, path and reading lights, the
+    # galley curtains tied back against the lavatories and galleys; nothing of it stands in an aisle.
+    kids.append({"name": "CabinDressing", "position": [CABIN_X, 1.3, L / 2], "components": [vis("CabinDressing", [2 * W, 2.6, L], "#ffffff")]})
     rows = [z for z in range(11, int(L) - 2, 2) if abs(z - 32) > 3]
     centre = 2 * (A - 1.0)  # the centre block leaves each aisle 2 m wide
     for i, z in enumerate(rows):
@@ -337,6 +352,57 @@ def walkers(prefix, routes):
     """Several travellers, each [(x, z), ...]; speeds 1.0-1.5 m/s and pauses 1.5-3 s vary by index."""
     return [walker(f"{prefix}{i}", r, speed=round(1.0 + 0.5 * ((i * 7) % 11) / 10, 2), pause=1.5 + (i * 5 % 7) / 4)
             for i, r in enumerate(routes)]
+
+# The looks of people walking in a group (Visual.variant, see src/art/people.cpp): two pulling a wheeled case, one
+# with a backpack, one more with a case. Every group shares these four, so that a mission's groups add at most
+# four looks to what the renderer draws.
+GROUP_LOOKS = [13, 10, 8, 14]
+# Where each walks in his group: (aside, behind) in metres from the leader; aside is toward +z while the leader
+# walks toward +x (toward -x while he walks toward +z).
+FAMILY = [(0, 0), (0.8, 0), (0, 1.1), (0.8, 1.1)]
+TRIO = [(0, 0), (0.8, 0), (0.4, 1.1)]
+PAIR = [(0, 0), (0.8, 0)]
+
+def _unit(a, b):
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    n = math.hypot(dx, dz)
+    return (dx / n, dz / n)
+
+def group_round(route, aside, behind):
+    """A member's round: the leader's points each shifted `aside` (to the leader's left on the way in) and `behind`
+    (back along the way in). A round of two points (there and back) shifts both by the first leg's offset, as a
+    group that turns round keeps its places; longer rounds use the mitre of the two legs at each corner."""
+    n = len(route)
+    out = []
+    for i, p in enumerate(route):
+        if n == 2:
+            d = _unit(route[0], route[1])
+            side, back = (-d[1], d[0]), d
+        else:
+            din, dout = _unit(route[i - 1], p), _unit(p, route[(i + 1) % n])
+            nin, nout = (-din[1], din[0]), (-dout[1], dout[0])
+            m = (nin[0] + nout[0], nin[1] + nout[1])
+            ml = math.hypot(*m)
+            if ml < 0.1:
+                side = nin
+            else:
+                cos_half = max((m[0] * nin[0] + m[1] * nin[1]) / ml, 0.5)
+                side = (m[0] / ml / cos_half, m[1] / ml / cos_half)
+            back = din
+        out.append((round(p[0] + aside * side[0] - behind * back[0], 2), round(p[1] + aside * side[1] - behind * back[1], 2)))
+    return out
+
+def group(root, name, route, members, speed, pause=2.5):
+    """Travellers walking together (a family, colleagues): the first leads along `route`; each other member walks
+    his own round beside or behind him (group_round) at the leader's pace, as src/mission/traveller.h describes."""
+    out = []
+    for k, (aside, behind) in enumerate(members):
+        w = walker(f"{name}{'ABCD'[k]}", group_round(route, aside, behind), speed=speed, pause=pause)
+        w["components"][0]["variant"] = GROUP_LOOKS[k]
+        if k > 0:
+            w["components"][-1]["leader"] = f"{root}/Travellers/{name}A"
+        out.append(w)
+    return out
 
 _WALLS = []
 
@@ -587,6 +653,35 @@ people=walkers("Walker", [[(-20, -28), (-20, -18)], [(0, -36), (20, -36)], [(30,
                                     [(-10, -30), (10, -30)], [(-48, 30), (-40, 40)], [(-20, 14), (-10, 20)],
                                     [(39, -34), (41, -46)], [(-41, -46), (-39, -34)], [(-30, -52), (-20, -48)]])),
 ]
+
+# Groups walking together in each mission (name, the leader's round, who walks with him, pace m/s), all in the
+# mission's area but off its chase, its suspect's round and the dog's ways to the bag and the officer: the hall's
+# middle and east rows, the lounge's west and east ends, the baggage hall's south wall, the apron along the
+# gates. The cabin's aisles are too narrow for two abreast.
+GROUPS = {
+    1: [("Group0", [(-16, -25.6), (-4, -25.6)], PAIR, 1.35)],
+    2: [("Group0", [(-44, 17.5), (-28, 17.5)], TRIO, 1.1)],
+    3: [("Group0", [(89, 9), (97, 9)], PAIR, 1.3)],
+    4: [("Group0", [(-20, -7), (-4, -7)], TRIO, 1.1)],
+    6: [("Group0", [(28, -24), (44, -24)], PAIR, 1.35)],
+    7: [("Group0", [(20, -26), (36, -26)], FAMILY, 1.0)],
+    8: [("Group0", [(36, 14), (50, 14)], TRIO, 1.15)],
+    9: [("Group0", [(-22, 53.5), (-6, 53.5)], FAMILY, 1.0)],
+    10: [("Group0", [(-44, 17.5), (-28, 17.5)], PAIR, 1.3)],
+    11: [("Group0", [(-46, -25), (-30, -25)], TRIO, 1.1)],
+    13: [("Group0", [(-44, 17.5), (-28, 17.5)], FAMILY, 1.0), ("Group1", [(-22, 53.5), (-6, 53.5)], PAIR, 1.35)],
+    14: [("Group0", [(-44, 17.5), (-28, 17.5)], TRIO, 1.1)],
+    15: [("Group0", [(36, 14), (50, 14)], FAMILY, 1.0)],
+}
+
+def add_groups(m):
+    root = m["objects"][0]
+    travellers = next(c for c in root["children"] if c["name"] == "Travellers")
+    for name, route, members, speed in GROUPS.get(m["mission"], []):
+        travellers["children"] += group(root["name"], name, route, members, speed)
+    return m
+
+MISSIONS = [add_groups(m) for m in MISSIONS]
 
 def main(out):
     os.makedirs(os.path.join(out, "scenes"), exist_ok=True)

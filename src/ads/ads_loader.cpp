@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 
+#include "ads/ad_sequence.h"
 #include "ads/admob_ads.h"
 #include "ads/ads_content.h"
 #include "ads/applovin_controller.h"
@@ -113,29 +114,6 @@ const Network* FindNetwork(int adid) {
 constexpr int kInterstitialSlots[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
 constexpr int kVideoSlots[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 2, 1}};
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-// `text` for a log line: at most `max` bytes, with how much was left out.
-std::string Shortened(std::string_view text, size_t max) {
-  if (text.size() <= max) return std::string(text);
-  return std::string(text.substr(0, max)) + "... (" + std::to_string(text.size() - max) + " more bytes)";
-}
-
-// A signed decimal int, white space around it allowed; nothing else.
-bool ParseInt(std::string_view text, int& out) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 
 void AdsLoader::Awake() {
@@ -164,38 +142,11 @@ std::array<AdGroup*, 9> AdsLoader::Groups() {
 }
 
 void AdsLoader::ParseSequence(const std::string& sequence) {
-  splitstr.clear();
-  size_t total = static_cast<size_t>(std::count(sequence.begin(), sequence.end(), ',')) + 1;
-  if (total > kMaxSequenceElements) {
-    LogWarning("AdsSequence: " + std::to_string(total) + " elements; only the first " +
-               std::to_string(kMaxSequenceElements) + " are read");
-  }
-  size_t from = 0;
-  while (splitstr.size() < kMaxSequenceElements) {
-    size_t comma = sequence.find(',', from);
-    splitstr.push_back(sequence.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  intSequence.assign(splitstr.size(), 0);
+  AdSequence read = ReadAdSequence(sequence);
   auto groups = Groups();
-  size_t bad = 0;
-  for (size_t k = 0; k < splitstr.size(); ++k) {
-    int value = kNoNetwork;
-    if (!ParseInt(splitstr[k], value)) {
-      value = kNoNetwork;
-      if (++bad <= kMaxSequenceWarnings) {
-        LogWarning("AdsSequence: element " + std::to_string(k) + " (\"" + Shortened(splitstr[k], 40) +
-                   "\") is not a whole number; no network at that slot");
-      }
-    }
-    intSequence[k] = value;
-    if (k < 36) (*groups[k / 4])[k % 4] = value;
-  }
-  if (bad > kMaxSequenceWarnings) {
-    LogWarning("AdsSequence: " + std::to_string(bad - kMaxSequenceWarnings) +
-               " more elements are not whole numbers; no network at those slots");
-  }
+  for (size_t k = 0; k < read.networks.size() && k < 36; ++k) (*groups[k / 4])[k % 4] = read.networks[k];
+  splitstr = std::move(read.elements);
+  intSequence = std::move(read.networks);
 }
 
 void AdsLoader::getBools() {

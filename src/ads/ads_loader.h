@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/ad_sequence.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/singleton.h"
@@ -57,12 +58,10 @@ class AdsLoader : public Component {
   int GameoverStartScreen_Counter = 0;
   int FreeCash_Counter = 0;
 
-  // The value stored for an element of the sequence string that is empty or not a whole number: no network.
-  static constexpr int kNoNetwork = -1;
-  // The sequence string comes from a server: only this many elements are read (36 fill the groups; the rest is
-  // headroom), and only this many bad ones are logged one by one, so that a huge string cannot flood the log.
-  static constexpr size_t kMaxSequenceElements = 64;
-  static constexpr size_t kMaxSequenceWarnings = 8;
+  // What the sequence reader stores for a bad element, and how much of a long string it reads (ad_sequence.h).
+  static constexpr int kNoNetwork = AdSequence::kNoNetwork;
+  static constexpr size_t kMaxSequenceElements = AdSequence::kMaxElements;
+  static constexpr size_t kMaxSequenceWarnings = AdSequence::kMaxWarnings;
 
   // Placement entry operations: never throw; failures go to the debug log.
   void MainMenu_Ads();

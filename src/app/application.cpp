@@ -169,6 +169,8 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   app.set_version_flag("--version", std::string("airport-k9 ") + K9_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
   app.add_flag("--render", o.render, "Headless: render offscreen so that screenshots work");
+  app.add_flag("--shot-frames-only", o.shotFramesOnly,
+               "With --render: draw only the frames that screenshots take, not every frame (much faster)");
   app.add_option("--data-dir", dataDir, "Saved progress and caches (default: $XDG_DATA_HOME/airport-k9)")
       ->type_name("DIR");
   app.add_option("--content-dir", contentDir,
@@ -243,6 +245,11 @@ std::optional<AppOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
     }
     o.windowWidth = w;
     o.windowHeight = h;
+  }
+  if (o.shotFramesOnly && !(o.headless && o.render)) {
+    std::cerr << "airport-k9: --shot-frames-only needs --headless --render\n";
+    exitCode = kExitBadInput;
+    return std::nullopt;
   }
   if (o.headless && !o.render && o.screenshotAt >= 0) {
     std::cerr << "airport-k9: --screenshot-at needs a window or, with --headless, --render\n";
@@ -394,10 +401,21 @@ class Autoplay {
   double giveUpAt_ = 1e18;
 };
 
+// A picture of the frame now. With --shot-frames-only the renderer sleeps between pictures, so the frame is
+// drawn here first: the same state the frame would have shown.
+std::optional<std::string> Screenshot(Renderer& renderer, const std::filesystem::path& file) {
+  if (renderer.suspended()) {
+    renderer.SetSuspended(false);
+    renderer.RenderFrame();
+    renderer.SetSuspended(true);
+  }
+  return renderer.WriteScreenshot(file);
+}
+
 // The timed screenshot, once its time has come: true when it ends the run. A screenshot that cannot be written
 // ends it with exit 2; a written one ends it when there is nothing else to do (headless, no script).
 bool TimedScreenshotEndsRun(const AppOptions& o, Renderer& renderer, bool scripted, int& exitCode) {
-  if (auto failed = renderer.WriteScreenshot(o.screenshotFile)) {
+  if (auto failed = Screenshot(renderer, o.screenshotFile)) {
     std::cerr << "airport-k9: " << *failed << "\n";
     exitCode = kExitBadInput;
     return true;
@@ -504,7 +522,7 @@ int Loop(const AppOptions& o, const LoopParts& run) {
       if (!run.window->PumpEvents()) break;
       // Back from minimised: forget the gap so that nothing lurches; draw nothing while minimised.
       if (run.window->TakeRestored() && run.systemClock) run.systemClock->Skip();
-      run.renderer->SetSuspended(run.window->minimised());
+      run.renderer->SetSuspended(run.window->minimised() || o.shotFramesOnly);
       run.renderer->SetSurfaceSize(run.window->drawableWidth(), run.window->drawableHeight());
     }
     const auto workStart = std::chrono::steady_clock::now();
@@ -558,6 +576,8 @@ int RunEngine(const AppOptions& o, Opened& opened) {
     if (!renderer) {
       std::cerr << "airport-k9: the renderer cannot start: " << error << "\n";
       exitCode = kExitNoDisplay;
+    } else if (o.shotFramesOnly) {
+      renderer->SetSuspended(true);
     }
   }
   RegisterGame(engine);
@@ -571,7 +591,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
 
   GameScriptHost host;
   host.screenshot = [](const std::filesystem::path& file) -> std::optional<std::string> {
-    if (Renderer* r = Renderer::Current()) return r->WriteScreenshot(file);
+    if (Renderer* r = Renderer::Current()) return Screenshot(*r, file);
     return std::string("screenshot needs a window or --render");
   };
   std::optional<ScriptRunner> runner;

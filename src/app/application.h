@@ -11,6 +11,7 @@ namespace k9 {
 struct AppOptions {
   bool headless = false;
   bool render = false;
+  bool shotFramesOnly = false;  // with render: draw only the frames screenshots take
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;    // empty: the game folder's content/, found beside the executable
   std::filesystem::path settingsFile;  // empty: none (the player's own is filled in when present)

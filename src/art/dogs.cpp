@@ -269,7 +269,10 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name) {
   dogId = std::clamp(dogId, 1, 4);
   const Breed b = BreedOf(dogId);
   const DogMeshes& m = MeshesFor(dogId);
-  const Material mat = Matte(0.18f);
+  Material mat = Matte(0.18f);
+  // A bright outline on the coat where it turns from the eye: the dog stands out from a floor of its own
+  // colour (a tan dog on tan tiles, a black one on asphalt) and from the crowd round it.
+  mat.rimLight = 0.55f;
   GameObject* root = GameObject::Create(name, parent);
   GameObject* model = Part(&root->transform(), "Model", {0, 0, 0}, nullptr, mat);
   model->transform().localScale = Vec3(b.scale);

@@ -1,13 +1,16 @@
 // The terminal's dressing, merged per area and material. Positions follow tools/gen_gameplay.py: walls 4 m high
 // (the hall south at z = -40, the security wall at z = 5, the gates' glass wall at z = 50, the side walls at
 // x = -60 and 60, the baggage hall from x = 60 to 100), desk islands at x = -36, -12, 12, 36 (z = -14), the seat
-// rows at x = -40, -20, 20, 40 (z = 22, 32, 42), the carousels at x = 82 (z = 18, 36).
+// rows at x = -40, -20, 20, 40 (z = 22, 32, 42), the carousels at x = 82 (z = 18, 36); on the apron the airliner
+// along x at z = 88 (x -22..22, its wings reaching z = 69 and 107), the baggage carts at z = 70, the cargo loader
+// at x = 14; the cabin along z at x = 300 (walls at x = 294 and 306, z 0..60, aisles at x = 297.8 and 302.2).
 #include "art/dressing.h"
 
 #include <array>
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art/model_util.h"
@@ -28,10 +31,10 @@ constexpr std::array<float, 4> kSeatRowX = {-40, -20, 20, 40};
 constexpr std::array<float, 3> kSeatRowZ = {22, 32, 42};
 
 // What an area is built from: things on the floor and walls, what hangs overhead (the two end up in one mesh),
-// what glows, and the travellers. None of it is on the minimap (the roof would cover the plan, the crowd clutter
-// it) or in the shadow pass (girders would stripe the floor for little).
-// The travellers are separate objects sharing a few meshes (kCrowdVariants sitting, as many standing), so that
-// the renderer draws each variant in one instanced call and leaves out those out of view or behind walls.
+// what glows, and the travellers. None of it is on the minimap (the roof would cover the plan, the crowd
+// clutter it) or in the shadow pass (girders would stripe the floor for little). The travellers are separate objects
+// sharing a few meshes (kCrowdVariants sitting, as many standing), so that the renderer draws each variant in one
+// instanced call and leaves out those out of view or behind walls.
 constexpr int kCrowdVariants = 2;
 struct Traveller {
   bool seated;
@@ -63,8 +66,9 @@ const Vec4 kHair[] = {pal::hairDark, pal::hairBrown, pal::hairBlond, Hex(0x9A9A9
 
 // A traveller as a few blocks (a crowd of dozens costs what one detailed character does, about a hundred
 // triangles each): standing with feet on y = 0, or sitting on a seat of height `seatY` with the knees forward
-// (+z). Facing +z in the builder's frame.
-void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
+// (+z). Facing +z in the builder's frame. `detail` 1, for far away: the head a block, the arms part of the
+// body's block and a standing figure's legs one block.
+void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f, int detail = 0) {
   const unsigned h = Hash(seed);
   const Vec4 skin = kSkins[h % 5], top = kTops[(h >> 3) % 10], bottom = kBottoms[(h >> 7) % 5];
   const Vec4 hair = kHair[(h >> 11) % 5];
@@ -73,14 +77,23 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f) {
   if (seated) {
     mb.Box({0, hipY, 0.2f}, {0.34f, 0.15f, 0.46f}, bottom);                           // thighs
     mb.Box({0, (hipY - 0.05f) * 0.5f, 0.42f}, {0.32f, hipY - 0.05f, 0.14f}, bottom);  // shins
-  } else {
+  } else if (detail == 0) {
     for (float x : {-0.1f, 0.1f}) mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom);
+  } else {
+    mb.Box({0, hipY * 0.5f, 0}, {0.35f, hipY, 0.16f}, bottom);
   }
   const float torsoY = hipY + 0.3f;
-  mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
-  for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
+  if (detail == 0) {
+    mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
+    for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
+  } else {
+    mb.Box({0, torsoY - 0.03f, seated ? -0.02f : 0.0f}, {0.6f * girth, 0.66f, 0.24f * girth}, top);
+  }
   const float headY = torsoY + 0.45f;
-  mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
+  if (detail == 0)
+    mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
+  else
+    mb.Box({0, headY, 0.01f}, {0.17f, 0.22f, 0.19f}, skin);
   mb.Box({0, headY + 0.08f, -0.02f}, {0.21f, 0.08f, 0.22f}, hair);
 }
 
@@ -322,8 +335,14 @@ std::shared_ptr<const Mesh> CrowdMesh(bool seated, int variant) {
   static std::array<std::shared_ptr<const Mesh>, 2 * kCrowdVariants> meshes;
   auto& m = meshes[static_cast<size_t>((seated ? 0 : kCrowdVariants) + variant)];
   if (!m) {
-    MeshBuilder mb;
-    Figure(mb, static_cast<unsigned>(variant * 7 + (seated ? 3 : 5)), seated, SeatHeight());
+    const auto seed = static_cast<unsigned>(variant * 7 + (seated ? 3 : 5));
+    MeshBuilder mb, far;
+    Figure(mb, seed, seated, SeatHeight());
+    // The rows of seated travellers are much of the lounge's triangles. One far version (each is another
+    // call for every variant in view), straying by what its blocks change: the gaps beside the arms and
+    // between the legs (10 cm).
+    Figure(far, seed, seated, SeatHeight(), 1);
+    mb.Coarser(std::move(far), 0.1f);
     m = mb.Build(seated ? "sitting traveller" : "standing traveller");
   }
   return m;
@@ -457,6 +476,204 @@ void Baggage(AreaMeshes& p) {
   FlightBoard(p, {80, 2.7f, 5.28f}, 0, pal::signGreen, Picto::Suitcase, 5);
 }
 
+// ---- The apron ----
+
+// The apron's vehicles are seen mostly from across it, through the gates' glass, and they are part of the
+// area's one solid mesh, drawn whenever the apron is in view: each is a few boxes on six-sided wheels (under two
+// hundred triangles a vehicle, where the props' close-up models take four hundred and more) over a patch of
+// shade on the ground (the dressing casts no shadows, which would cost the apron a second draw).
+
+// A wheel with its axle along x.
+void TruckWheel(MeshBuilder& mb, Vec3 c, float r, float w) {
+  mb.Cylinder(c - Vec3(w * 0.5f, 0, 0), c + Vec3(w * 0.5f, 0, 0), r, r, pal::rubber, 6, true);
+}
+
+// A baggage tug facing +z: the low body, the cab over its back half with its windows, four wheels.
+void LowTug(MeshBuilder& mb) {
+  mb.Box({0, 0.6f, 0}, {1.5f, 0.7f, 2.6f}, pal::signYellow);
+  mb.Box({0, 1.35f, -0.4f}, {1.3f, 0.8f, 1.0f}, pal::signYellow);
+  mb.Box({0, 1.4f, -0.4f}, {1.32f, 0.5f, 0.9f}, Hex(0x2A3441));
+  mb.Box({0, 1.8f, -0.4f}, {0.14f, 0.1f, 0.14f}, pal::orange);  // beacon
+  for (float x : {-0.7f, 0.7f})
+    for (float z : {-0.8f, 0.8f}) TruckWheel(mb, {x, 0.35f, z}, 0.35f, 0.3f);
+}
+
+// A fuel truck facing +z: the cab in front, the tank on the chassis behind it with its red band, the hose reel
+// at the back, six wheels. About 2.4 m wide, 7.8 m long, 3 m high.
+void FuelTruck(MeshBuilder& mb) {
+  const Vec4 body = Hex(0xE8EAEC), tank = Hex(0xD7DBDF);
+  mb.Box({0, 0.75f, 0}, {2.3f, 0.3f, 7.8f}, pal::darkSteel);   // chassis
+  mb.Box({0, 1.55f, 3.05f}, {2.4f, 1.6f, 1.7f}, body);         // cab
+  mb.Box({0, 1.85f, 3.1f}, {2.42f, 0.6f, 1.5f}, pal::window);  // its windows all round
+  mb.SetTransform(Trs({0, 1.9f, -1.0f}, {90, 0, 0}, {1.0f, 1.0f, 0.8f}));
+  mb.Cylinder({0, -2.9f, 0}, {0, 2.9f, 0}, 1.15f, 1.15f, tank, 8, true);  // the tank, along z
+  mb.ResetTransform();
+  mb.Box({0, 1.9f, -1.0f}, {2.1f, 0.22f, 5.82f}, pal::red);      // the fuel band along the tank
+  mb.Box({0, 1.3f, -4.0f}, {1.6f, 0.9f, 0.3f}, pal::darkSteel);  // hose reel cabinet
+  for (float x : {-1.05f, 1.05f})
+    for (float z : {2.9f, -1.8f, -3.1f}) TruckWheel(mb, {x, 0.5f, z}, 0.5f, 0.4f);
+}
+
+// A stair truck facing +z: the chassis with its cab at the back, the flight rising toward +z to a platform at
+// an airliner's door sill, its yellow handrails, four wheels.
+void StairTruck(MeshBuilder& mb) {
+  const Vec4 body = Hex(0xE4E7EA);
+  mb.Box({0, 0.55f, 0}, {2.0f, 0.5f, 5.5f}, body);
+  mb.Box({0, 1.25f, -2.1f}, {1.8f, 0.9f, 1.2f}, body);
+  mb.Box({0, 1.35f, -2.1f}, {1.82f, 0.5f, 1.0f}, Hex(0x2A3441));
+  mb.SetTransform(Trs({0, 1.85f, 0.9f}, {-27.8f, 0, 0}));
+  mb.Box({0, 0, 0}, {1.2f, 0.12f, 4.3f}, pal::steel);  // the flight
+  for (float x : {-0.65f, 0.65f}) mb.Box({x, 0.9f, 0}, {0.05f, 0.05f, 4.3f}, pal::signYellow);
+  mb.ResetTransform();
+  mb.Box({0, 2.85f, 3.0f}, {1.3f, 0.08f, 1.0f}, pal::steel);
+  for (float x : {-0.65f, 0.65f}) mb.Box({x, 2.2f, 1.2f}, {0.05f, 2.2f, 0.05f}, pal::darkSteel);
+  for (float x : {-0.9f, 0.9f})
+    for (float z : {-1.8f, 1.8f}) TruckWheel(mb, {x, 0.35f, z}, 0.35f, 0.28f);
+}
+
+// A traffic cone with few facets (the prop's is for close-ups).
+void LowCone(MeshBuilder& mb, Vec3 at) {
+  mb.Box(at + Vec3(0, 0.02f, 0), {0.4f, 0.04f, 0.4f}, pal::orange);
+  mb.Cylinder(
+      at + Vec3(0, 0.04f, 0), at + Vec3(0, 0.72f, 0), 0.16f, 0.03f,
+      [](Vec3 u, Vec3) { return (u.y > -0.1f && u.y < 0.3f) ? pal::marking : pal::orange; }, 6, false);
+}
+
+// A line of paint on the apron from a to b (x, z), `width` wide, a hair over the floor.
+void Paint(MeshBuilder& mb, Vec2 a, Vec2 b, float width, Vec4 c) {
+  const Vec2 d = glm::normalize(b - a), n = Vec2(-d.y, d.x) * (width * 0.5f);
+  const float y = 0.015f;
+  auto at = [&](Vec2 v) { return Vec3(v.x, y, v.y); };
+  // Wound to face up whichever way the line runs.
+  const Vec3 p0 = at(a - n), p1 = at(b - n), p2 = at(b + n), p3 = at(a + n);
+  if (glm::cross(p1 - p0, p3 - p0).y > 0)
+    mb.Quad(p0, p1, p2, p3, c);
+  else
+    mb.Quad(p3, p2, p1, p0, c);
+}
+
+// The shade under a vehicle: a dark patch a hair over the paint, `size` (x, z) round `at`, turned `yaw`.
+void GroundShade(MeshBuilder& mb, Vec2 at, Vec2 size, float yaw) {
+  mb.SetTransform(Trs({at.x, 0.02f, at.y}, {0, yaw, 0}));
+  const float x = size.x * 0.5f, z = size.y * 0.5f;
+  mb.Quad({-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}, Hex(0x6E7174));
+  mb.ResetTransform();
+}
+
+void Apron(AreaMeshes& p) {
+  MeshBuilder& v = p.solid;
+  GroundShade(v, {-34.2f, 70}, {1.9f, 3.0f}, 90);
+  GroundShade(v, {19.5f, 75.5f}, {1.9f, 3.0f}, 90);
+  GroundShade(v, {-7.0f, 101}, {2.8f, 8.3f}, 90);
+  GroundShade(v, {-58.0f, 103.6f}, {2.5f, 7.0f}, 0);
+  // The west baggage train: a tug hitched to the two carts by the airliner, pulling west.
+  v.SetTransform(Trs({-34.2f, 0, 70}, {0, -90, 0}));
+  LowTug(v);
+  // A tug waiting by the cargo loader.
+  v.SetTransform(Trs({19.5f, 0, 75.5f}, {0, 90, 0}));
+  LowTug(v);
+  // The fuel truck beside the north wing, its hose up to the wing's root.
+  v.SetTransform(Trs({-7.0f, 0, 101.0f}, {0, 90, 0}));
+  FuelTruck(v);
+  v.ResetTransform();
+  v.Cylinder({-3.0f, 1.3f, 101.0f}, {-0.8f, 2.05f, 97.5f}, 0.06f, 0.06f, pal::rubber, 4, false);
+  // A stair truck parked in the north-west corner until the next arrival.
+  v.SetTransform(Trs({-58.0f, 0, 104.0f}, {0, 180, 0}));
+  StairTruck(v);
+  v.ResetTransform();
+  // Cones at the wing tips and round the fuel truck.
+  for (Vec2 c : {Vec2(0.5f, 67.6f), Vec2(0.5f, 108.6f), Vec2(-12.0f, 99.0f), Vec2(-12.0f, 103.0f), Vec2(-2.0f, 103.0f)})
+    LowCone(v, {c.x, 0, c.y});
+  // Paint: the stand's yellow lead-in line along the airliner with its stop bar at the nose, the red line round
+  // the stand that parked equipment keeps behind, the service road along the gates (edges and dashes) and the
+  // zebra walkway from the gates to the stairs.
+  MeshBuilder& m = p.solid;
+  Paint(m, {-40, 88}, {34, 88}, 0.22f, pal::markingYellow);
+  Paint(m, {27, 86.2f}, {27, 89.8f}, 0.35f, pal::markingYellow);
+  for (float z : {64.0f, 111.0f}) Paint(m, {-30, z}, {33, z}, 0.25f, pal::red);
+  for (float x : {-30.0f, 33.0f}) Paint(m, {x, 64}, {x, 111}, 0.25f, pal::red);
+  for (float z : {56.5f, 62.5f}) Paint(m, {-60, z}, {60, z}, 0.18f, pal::marking);
+  for (float x = -58.0f; x < 58.0f; x += 4.0f) Paint(m, {x, 59.5f}, {x + 2.0f, 59.5f}, 0.15f, pal::marking);
+  for (int i = 0; i < 10; ++i) {
+    const float z = 51.5f + 1.1f * static_cast<float>(i);
+    Paint(m, {-9.5f, z}, {-6.5f, z}, 0.55f, pal::marking);
+  }
+}
+
+// ---- The cabin ----
+
+constexpr float kCabinX = 300, kCabinLength = 60, kCabinAisle = 2.2f;
+
+// A rectangle on the plane x = `x` facing +x (`facing` 1) or -x (-1), from z0..z1 and y0..y1.
+void SideRect(MeshBuilder& mb, float x, float facing, float z0, float z1, float y0, float y1, Vec4 c) {
+  if (facing > 0)
+    mb.Quad({x, y0, z1}, {x, y0, z0}, {x, y1, z0}, {x, y1, z1}, c);
+  else
+    mb.Quad({x, y0, z0}, {x, y0, z1}, {x, y1, z1}, {x, y1, z0}, c);
+}
+
+// A galley curtain tied back against something solid: the rail across the aisle overhead and the cloth gathered
+// in a few folds at one end, `gatherX` (the side it hangs on), `railTo` the rail's other end.
+void Curtain(AreaMeshes& p, float gatherX, float railTo, float z) {
+  const Vec4 cloth = Hex(0x2B4A7E);
+  const float dir = railTo > gatherX ? 1.0f : -1.0f;
+  p.solid.Box({(gatherX + railTo) * 0.5f, 2.02f, z}, {std::abs(railTo - gatherX), 0.04f, 0.04f}, pal::steel);
+  for (int i = 0; i < 3; ++i) {
+    const float x = gatherX + dir * (0.05f + 0.08f * static_cast<float>(i));
+    p.solid.Box({x, 1.08f, z + (i == 1 ? 0.05f : -0.03f)}, {0.09f, 1.86f, 0.16f}, Shade(cloth, i == 1 ? 0.8f : 1.0f));
+  }
+  p.solid.Box({gatherX + dir * 0.13f, 1.2f, z}, {0.3f, 0.06f, 0.22f}, pal::signYellow);  // the tie-back
+}
+
+void Cabin(AreaMeshes& p) {
+  const float x0 = kCabinX - 6.0f + 0.2f, x1 = kCabinX + 6.0f - 0.2f;  // the walls' inner faces
+  // Window shades: about half pulled part or all the way down, the rest up (the windows are 1 m apart, their
+  // panes y 1.34..1.76, as the cabin wall draws them).
+  unsigned seed = 900;
+  for (float facing : {1.0f, -1.0f}) {
+    const float x = facing > 0 ? x0 + 0.03f : x1 - 0.03f;
+    for (int i = 4; i < 59; ++i) {
+      const unsigned h = Hash(++seed);
+      if (h % 9 >= 4) continue;
+      const float z = static_cast<float>(i) + 0.5f;
+      const float down = h % 9 < 2 ? 0.44f : 0.12f + 0.06f * static_cast<float>((h >> 4) % 4);
+      SideRect(p.solid, x, facing, z - 0.18f, z + 0.18f, 1.78f - down, 1.78f, Hex(0xE8E3D6));
+    }
+  }
+  // The overhead bins' doors: a seam between each door and the next and a latch in the middle of each, on the
+  // faces toward the two aisles (the side bins' and the centre bin's).
+  const float binZ0 = 3.0f, binZ1 = 58.0f, door = 1.55f;
+  const Vec4 seam = Hex(0xA6ACB8), latch = Hex(0x5B6570);
+  for (float facing : {1.0f, -1.0f})
+    for (float x : {kCabinX - facing * 4.6f, kCabinX + facing * 0.8f}) {
+      const float fx = x + facing * 0.012f;
+      for (float z = binZ0; z < binZ1 - 0.5f; z += door) {
+        SideRect(p.solid, fx, facing, z - 0.015f, z + 0.015f, 2.07f, 2.58f, seam);
+        SideRect(p.solid, fx, facing, z + door * 0.5f - 0.09f, z + door * 0.5f + 0.09f, 2.1f, 2.15f, latch);
+      }
+    }
+  // Along both aisles the floor's path lights, a thin strip at each edge by the seats' feet, and under the bins a
+  // reading light over every other row.
+  for (float aisle : {kCabinX - kCabinAisle, kCabinX + kCabinAisle})
+    for (float edge : {-0.96f, 0.96f}) {
+      const float x = aisle + edge, z0 = 4.0f, z1 = kCabinLength - 1.5f;
+      p.glow.Quad({x - 0.015f, 0.012f, z1}, {x + 0.015f, 0.012f, z1}, {x + 0.015f, 0.012f, z0},
+                  {x - 0.015f, 0.012f, z0}, Hex(0xC9BC92));
+    }
+  for (float x : {kCabinX - 5.2f, kCabinX, kCabinX + 5.2f})
+    for (float z = 11.5f; z < kCabinLength - 2.0f; z += 4.0f) {
+      if (std::abs(z - 32.0f) < 3.5f) continue;
+      for (float dx : {-0.3f, 0.3f})
+        p.glow.Quad({x + dx - 0.06f, 2.045f, z - 0.06f}, {x + dx + 0.06f, 2.045f, z - 0.06f},
+                    {x + dx + 0.06f, 2.045f, z + 0.06f}, {x + dx - 0.06f, 2.045f, z + 0.06f}, Hex(0xFFF4D6));
+    }
+  // The galley curtains, tied back against the lavatories and galleys at the back and amidships.
+  Curtain(p, kCabinX - 3.3f, kCabinX - 1.2f, 3.4f);
+  Curtain(p, kCabinX + 3.3f, kCabinX + 1.2f, 3.4f);
+  Curtain(p, kCabinX - 3.2f, kCabinX - 1.2f, 33.75f);
+  Curtain(p, kCabinX + 3.3f, kCabinX + 1.2f, 33.45f);
+}
+
 struct Piece {
   std::shared_ptr<const Mesh> mesh;
   Material material;
@@ -477,6 +694,10 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
     Lounge(parts);
   else if (kind == "BaggageDressing")
     Baggage(parts);
+  else if (kind == "ApronDressing")
+    Apron(parts);
+  else if (kind == "CabinDressing")
+    Cabin(parts);
   std::vector<Piece> out;
   const std::string name(kind);
   Material glow = Matte(0.3f);
@@ -493,7 +714,8 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
 }  // namespace
 
 bool IsDressingKind(std::string_view kind) {
-  return kind == "CheckInDressing" || kind == "LoungeDressing" || kind == "BaggageDressing";
+  return kind == "CheckInDressing" || kind == "LoungeDressing" || kind == "BaggageDressing" ||
+         kind == "ApronDressing" || kind == "CabinDressing";
 }
 
 void BuildDressing(Transform* parent, std::string_view kind, Vec3 at) {

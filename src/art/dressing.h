@@ -1,7 +1,9 @@
 // The terminal's dressing: what makes each area read as a busy airport without changing where anyone can walk.
 // Roof trusses and light panels, hanging signs with pictograms and gate, lane and belt numbers, flight boards,
 // airline banners over the desks, travellers queueing at check-in and sitting on the seat rows, shops and
-// kiosks against the walls, suitcases going round the carousels.
+// kiosks against the walls, suitcases going round the carousels; on the apron tugs, baggage trains, a fuel truck,
+// a stair truck, cones and the stand's paint; in the cabin window shades, the overhead bins' doors, aisle and
+// reading lights and the galley curtains.
 //
 // Each area is a handful of meshes merged per material (drawn with a handful of calls) made once per process and
 // shared by every scene that shows the area. The pieces stand in the layout of tools/gen_gameplay.py (scene
@@ -16,7 +18,8 @@
 
 namespace k9::art {
 
-// True for the dressing kinds: "CheckInDressing", "SecurityDressing", "LoungeDressing", "BaggageDressing".
+// True for the dressing kinds: "CheckInDressing", "LoungeDressing", "BaggageDressing", "ApronDressing",
+// "CabinDressing".
 bool IsDressingKind(std::string_view kind);
 // Adds the meshes of dressing `kind` under `parent`, whose object stands at `at` in the scene (the meshes are laid
 // out in the scene's metres and shifted back by it).

@@ -252,7 +252,10 @@ const PersonMeshes& MeshesFor(PersonKind kind, int variant) {
 GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::string_view name) {
   const Look l = LookOf(kind, kind == PersonKind::Traveller ? ((variant % 24) + 24) % 24 : variant % 3);
   const PersonMeshes& m = MeshesFor(kind, variant);
-  const Material mat = Matte(0.12f);
+  Material mat = Matte(0.12f);
+  // The people the player looks for (the suspect in his dark clothes, the officer in navy) get a faint outline
+  // on their turning edges, so they read against a crowd and a dark floor; travellers stay plain.
+  if (kind != PersonKind::Traveller) mat.rimLight = 0.3f;
   GameObject* root = GameObject::Create(name, parent);
   GameObject* model = Part(&root->transform(), "Model", {0, 0, 0}, nullptr, mat);
   model->transform().localScale = Vec3(l.height);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "art/model_util.h"
 #include "art/palette.h"
@@ -139,6 +140,15 @@ MeshBuilder SeatRow() {
     Seat(mb, {x, 0, 0}, pal::seatBlue);
     mb.Box({x + 0.31f, 0.62f, 0.02f}, {0.05f, 0.04f, 0.42f}, pal::steel);  // armrest
   }
+  // Far off (the lounge's far rows are most of its triangles) the five seats are one bench: the 10 cm gaps
+  // between them filled, the armrests (5 cm) and the feet left out.
+  MeshBuilder bench;
+  bench.Box({0, 0.3f, 0}, {3.2f, 0.08f, 0.12f}, pal::darkSteel);
+  for (float x : {-1.35f, 1.35f}) bench.Box({x, 0.15f, 0}, {0.08f, 0.3f, 0.5f}, pal::darkSteel);
+  bench.Box({0, 0.45f, 0.02f}, {3.0f, 0.08f, 0.48f}, pal::seatBlue);
+  bench.SetTransform(Trs({0, 0.78f, -0.22f}, {-10, 0, 0}));
+  bench.Box({0, 0, 0}, {3.0f, 0.62f, 0.07f}, pal::seatBlue);
+  mb.Coarser(std::move(bench), 0.06f);
   return mb;
 }
 
@@ -514,7 +524,10 @@ MeshBuilder CabinSeatRow() {
     mb.BeveledBox({x, 0.45f, 0.05f}, {0.46f, 0.12f, 0.48f}, 0.04f, pal::cabinSeat);
     mb.SetTransform(Trs({x, 0.85f, -0.2f}, {-8, 0, 0}));
     mb.BeveledBox({0, 0, 0}, {0.46f, 0.72f, 0.12f}, 0.05f, pal::cabinSeat);
-    mb.Box({0, 0.3f, 0.065f}, {0.36f, 0.14f, 0.01f}, pal::marking);  // headrest cover
+    // The headrest standing proud of the back in its light cover, and the pocket on the back for the row behind.
+    mb.Box({0, 0.35f, 0.02f}, {0.3f, 0.16f, 0.15f}, Hex(0xC3CCD8));
+    mb.Quad({0.17f, -0.2f, -0.062f}, {-0.17f, -0.2f, -0.062f}, {-0.17f, 0.02f, -0.062f}, {0.17f, 0.02f, -0.062f},
+            Shade(pal::cabinSeat, 0.7f));
     mb.ResetTransform();
     mb.Box({x + 0.25f, 0.62f, 0.05f}, {0.05f, 0.05f, 0.42f}, pal::darkSteel);
   }

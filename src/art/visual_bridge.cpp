@@ -396,13 +396,13 @@ bool IsKnownVisualKind(std::string_view kind) {
          kind == "Bag" || kind == "Suitcase" || kind == "Arrow" || IsDressingKind(kind);
 }
 
-GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color) {
+GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color, int variant) {
   GameObject* look = GameObject::Create("Look", &owner.transform());
   Transform* p = &look->transform();
   if (int id = DogId(kind)) {
     BuildDog(id, p, "Model");
   } else if (IsPerson(kind)) {
-    BuildPerson(PersonKindOf(kind), PersonVariant(owner.name), p, "Model");
+    BuildPerson(PersonKindOf(kind), variant >= 0 ? variant : PersonVariant(owner.name), p, "Model");
   } else if (const PropKind* k = FindProp(kind)) {
     FitProp(p, k->prop, {0, 0, 0}, size, k->fit, {1, 1, 1, 1}, k->longAxis);
   } else if (EndsWith(kind, "Floor")) {

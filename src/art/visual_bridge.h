@@ -17,8 +17,10 @@
 namespace k9::art {
 
 // Builds the look of `owner` as one child "Look" (and its parts). Returns it; an unknown kind gets a plain box
-// in `color` and a warning naming the object and the kind.
-GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color);
+// in `color` and a warning naming the object and the kind. A person's clothes, hair and luggage come from
+// `variant` when it is 0 or more, else from the owner's name (travellers walking together share a few looks, so
+// that the renderer draws them in the calls it makes for each look anyway).
+GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec4 color, int variant = -1);
 
 // The mark of a pick-up lying about (the mission's bag): a glowing ring round it on the floor that swells and
 // brightens on a slow beat, and the model itself swelling a little with it, so that it reads across a hall.

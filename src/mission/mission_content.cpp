@@ -97,6 +97,15 @@ void RegisterEngineParts() {
     if (v->kind.empty()) ctx.Warn("Visual of " + go.name + " has no kind");
     v->size = Content::ReadVec3(f.value("size", json()), v->size);
     v->color = ReadColor(f, ctx, go.name);
+    if (f.contains("variant")) {
+      const json& n = f["variant"];
+      if (n.is_number_integer() && n.get<int64_t>() >= 0 && n.get<int64_t>() < 1000)
+        v->variant = static_cast<int>(n.get<int64_t>());
+      else
+        ctx.Warn("Visual.variant of " + go.name + ": " + n.dump() +
+                 " is not a whole number from 0 to 999; one is "
+                 "picked from the name");
+    }
   });
   Content::RegisterComponent("BoxCollider", [](GameObject& go, const json& f, ContentContext&) {
     auto* c = go.AddComponent<BoxCollider>();
@@ -216,6 +225,14 @@ void RegisterBehaviours() {
     if (!(t->pause >= 0)) {
       ctx.Warn("Traveller.pause of " + go.name + ": " + std::to_string(t->pause) + " is below 0; 2 s is used");
       t->pause = stand;
+    }
+    if (f.contains("leader") && f["leader"].is_string()) {
+      const std::string path = f["leader"].get<std::string>();
+      ctx.Resolve(path, [t, path, &ctx](GameObject* o) {
+        t->leader = o ? o->GetComponent<Traveller>() : nullptr;
+        if (o && !t->leader)
+          ctx.Warn("Traveller.leader of " + t->gameObject()->name + ": " + path + " is no traveller; he walks alone");
+      });
     }
     ReadEnabled(*t, f);
   });

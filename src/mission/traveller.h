@@ -10,6 +10,13 @@
 // push it into a wall. The Animator on the object (kind Suspect: Walk by speed) gets the walking speed every
 // frame, which the people's art reads to swing the legs.
 // Points belong to the scene (world metres, on the navigation mesh); the object should start at points[0].
+//
+// Groups: a traveller with a `leader` walks with him (a family, two colleagues). His own points are the leader's
+// shifted a step aside or behind (the content works them out, so that each lies on the mesh); he keeps to the
+// same fraction of the same leg as the leader, so the group sets off, walks, arrives and pauses together at the
+// leader's pace, each on his own planned line. The leader stands while the dog is right in front of any of
+// them, so nobody walks on alone. A member whose round has another number of points than his leader's walks
+// alone (with a warning).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,6 +36,7 @@ class Traveller : public Component {
   float pause = 2.0f;          // game seconds standing at each point
   float turnSpeed = 360.0f;    // degrees per second toward the walking direction
   float yieldDistance = 1.3f;  // metres: the dog this close ahead makes him stand
+  Ref<Traveller> leader;       // whom he walks with; none: he walks alone (or leads)
 
   // Index of the point he is walking to (or standing at); 0 when he has no route.
   int target() const { return target_; }
@@ -36,6 +44,11 @@ class Traveller : public Component {
   bool walking() const { return walking_; }
   // The corners of every leg, planned at Start (tests and the content check read them).
   const std::vector<Vec3>& corners() const { return corners_; }
+  // The leg he is on (from point leg() to the next) and how much of its length he has walked, 0..1.
+  int leg() const { return target_ == 0 ? static_cast<int>(points.size()) - 1 : target_ - 1; }
+  float legFraction() const;
+  // The walkers who walk with him (members whose leader he is), as they started.
+  const std::vector<Ref<Traveller>>& followers() const { return followers_; }
 
   void Start() override;
   void Update() override;
@@ -46,9 +59,17 @@ class Traveller : public Component {
   bool Plan();
   void StandStill();
   bool DogAhead(Vec3 position, Vec3 direction) const;
+  bool GroupHeld() const;  // the dog right in front of him or of one who walks with him
+  void Follow(const Traveller& lead);
+  void Face(Vec3 heading, float dt);
+  Vec3 AlongLeg(size_t leg, float distance) const;
 
   std::vector<Vec3> corners_;     // every leg's corners after its start, leg after leg
   std::vector<uint32_t> legEnd_;  // per leg, one past its last corner in corners_
+  std::vector<Vec3> legStart_;    // per leg, where it starts (on the mesh)
+  std::vector<float> legLength_;  // per leg, metres along its corners
+  std::vector<Ref<Traveller>> followers_;
+  float legWalked_ = 0;  // metres walked along the current leg
   Ref<Animator> animator_;
   size_t corner_ = 0;  // the corner being walked to
   int target_ = 0;

@@ -8,7 +8,7 @@ namespace k9 {
 void Visual::Awake() {
   // Drawables only where something draws them: a headless run without --render stays free of mesh work.
   if (look_ || !Renderer::Current()) return;
-  look_ = art::BuildVisual(*gameObject(), kind, size, Vec4{color.r, color.g, color.b, color.a});
+  look_ = art::BuildVisual(*gameObject(), kind, size, Vec4{color.r, color.g, color.b, color.a}, variant);
 }
 
 }  // namespace k9

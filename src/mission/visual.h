@@ -21,6 +21,7 @@ class Visual : public Component {
   std::string kind;    // "Floor", "Wall", "CheckInDesk", "Dog1", "Criminal", "Arrow", ...
   Vec3 size{1, 1, 1};  // metres
   Color color = Color::White();
+  int variant = -1;  // people: which of the looks (0 or more); -1: one picked from the object's name
 
   void Awake() override;
   // The drawable's root object ("Look"), nullptr until built (or when nothing renders).

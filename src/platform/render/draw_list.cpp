@@ -1,6 +1,7 @@
 // The draw list every pass shares: the frame's mesh renderers gathered once, sorted into runs of equal mesh and
 // material and drawn one instanced call a run; the lit program's variants and the material of a run.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/core/game_object.h"
@@ -224,12 +225,15 @@ render::LitProgram* Renderer::Impl::UseLit(const Material& m, render::ShadowLook
   return &v;
 }
 
-void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
+render::ShadowLookup Renderer::Impl::LookupFor(bool shadowed) const {
   using render::ShadowLookup;
-  const ShadowLookup lookup = !lit.camera.shadows || !shadowed ? ShadowLookup::kNone
-                              : quality.softShadows            ? ShadowLookup::kSoft
-                                                               : ShadowLookup::kHard;
-  render::LitProgram* v = UseLit(m, lookup);
+  return !lit.camera.shadows || !shadowed ? ShadowLookup::kNone
+         : quality.softShadows            ? ShadowLookup::kSoft
+                                          : ShadowLookup::kHard;
+}
+
+void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
+  render::LitProgram* v = UseLit(m, LookupFor(shadowed));
   if (!v) return;
   glUniform4fv(v->u.color, 1, &m.color.x);
   glUniform4fv(v->u.color2, 1, &m.color2.x);
@@ -247,7 +251,7 @@ void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int count, bool depthOnly) {
+void Renderer::Impl::DrawBatch(const DrawItem& first, bool shadowed, int firstInstance, int count, bool depthOnly) {
   const Mesh& mesh = *first.drawMesh;
   glBindVertexArray(mesh.VertexArray());
   glBindBuffer(GL_ARRAY_BUFFER, draw.instanceVbo);
@@ -258,7 +262,7 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
     glVertexAttribDivisor(4 + i, 1);
   }
-  if (!depthOnly) SetMaterial(*first.material, first.shadowed);
+  if (!depthOnly) SetMaterial(*first.material, shadowed);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
                           count);
   gl::CheckDraw("glDrawElementsInstanced", mesh.name());
@@ -274,7 +278,12 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, int firstInstance, int cou
 }
 
 // Cuts the sorted `visible` into runs of one instanced call each: equal mesh and draw order, and unless only
-// depth is drawn, equal material and shadow lookup. Opaque runs are ordered by draw order, then nearest first.
+// depth is drawn, equal material. A run of which some items reach into the shadow map and some lie wholly
+// outside it is drawn with the shadow lookup (it gives no shadow outside the map): one call, not two.
+// Opaque runs are ordered by draw order, then by distance in bands that double in depth, each band's runs
+// grouped by lit variant (nearest first within one), so that the depth test still rejects most hidden pixels
+// before they are shaded (the software rasteriser skips the shader for a block whose pixels all fail it) and
+// a frame switches programs a few times a band rather than at every other call.
 void Renderer::Impl::BuildRuns(bool transparent, bool depthOnly) {
   const auto& items = draw.items;
   const auto& visible = draw.visible;
@@ -282,26 +291,39 @@ void Renderer::Impl::BuildRuns(bool transparent, bool depthOnly) {
   runs.clear();
   size_t start = 0;
   float nearest = items[visible[0]].sortDistance;
+  bool shadowed = items[visible[0]].shadowed;
   for (size_t i = 1; i <= visible.size(); ++i) {
     bool split = i == visible.size();
     if (!split) {
       const DrawItem &a = items[visible[start]], &b = items[visible[i]];
-      split = a.drawMesh != b.drawMesh || a.drawOrder != b.drawOrder ||
-              (!depthOnly && (a.materialKey != b.materialKey || a.shadowed != b.shadowed));
+      split = a.drawMesh != b.drawMesh || a.drawOrder != b.drawOrder || (!depthOnly && a.materialKey != b.materialKey);
     }
     if (split) {
+      const DrawItem& first = items[visible[start]];
+      const int variant = depthOnly ? 0 : render::LitVariant(*first.material, LookupFor(shadowed), shading);
       runs.push_back(
-          {static_cast<uint32_t>(start), static_cast<uint32_t>(i), items[visible[start]].drawOrder, nearest});
+          {static_cast<uint32_t>(start), static_cast<uint32_t>(i), first.drawOrder, nearest, shadowed, variant});
       start = i;
-      if (i < visible.size()) nearest = items[visible[i]].sortDistance;
+      if (i < visible.size()) {
+        nearest = items[visible[i]].sortDistance;
+        shadowed = items[visible[i]].shadowed;
+      }
     } else {
       nearest = std::min(nearest, items[visible[i]].sortDistance);
+      shadowed = shadowed || items[visible[i]].shadowed;
     }
   }
-  if (!transparent && !depthOnly)
-    std::sort(runs.begin(), runs.end(), [](const render::DrawList::Run& a, const render::DrawList::Run& b) {
-      return a.order != b.order ? a.order < b.order : a.distance < b.distance;
+  if (!transparent && !depthOnly) {
+    auto band = [](float distance) {
+      return distance < render::kRunBandNear ? 0 : 1 + static_cast<int>(std::log2(distance / render::kRunBandNear));
+    };
+    std::sort(runs.begin(), runs.end(), [&](const render::DrawList::Run& a, const render::DrawList::Run& b) {
+      if (a.order != b.order) return a.order < b.order;
+      const int ba = band(a.distance), bb = band(b.distance);
+      if (ba != bb) return ba < bb;
+      return a.variant != b.variant ? a.variant < b.variant : a.distance < b.distance;
     });
+  }
 }
 
 // Draws the items listed in `visible`: sorted into runs of equal mesh and material, one instanced call a run.
@@ -321,7 +343,6 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly) {
       const DrawItem &x = items[a], &y = items[b];
       if (x.drawOrder != y.drawOrder) return x.drawOrder < y.drawOrder;
       if (x.drawMesh != y.drawMesh) return x.drawMesh < y.drawMesh;
-      if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
       if (x.materialKey != y.materialKey) return x.materialKey < y.materialKey;
       return x.sortDistance < y.sortDistance;  // within a call too, nearest first
     });
@@ -332,7 +353,7 @@ void Renderer::Impl::DrawVisible(bool transparent, bool depthOnly) {
   BuildRuns(transparent, depthOnly);
   for (const render::DrawList::Run& r : draw.runs) {
     const DrawItem& first = items[visible[r.start]];
-    DrawBatch(first, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
+    DrawBatch(first, r.shadowed, static_cast<int>(r.start), static_cast<int>(r.end - r.start), depthOnly);
   }
 }
 

@@ -3,16 +3,74 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/render/gl_internal.h"
 
 namespace k9 {
+
+namespace {
+
+// The meshes made so far by the hash of their triangles' positions (see Mesh::shape), for finding another of
+// the same shape; entries whose mesh has gone are dropped as they are met.
+struct ShapeRegistry {
+  std::mutex mutex;
+  std::unordered_multimap<uint64_t, std::weak_ptr<const Mesh>> meshes;
+  size_t sweepAt = 1024;  // past this many entries the gone ones are swept out (every scene load makes new ones)
+};
+ShapeRegistry& Shapes() {
+  static ShapeRegistry* registry = new ShapeRegistry;  // never destroyed: meshes may outlive static teardown
+  return *registry;
+}
+
+uint64_t ShapeHash(const MeshData& d) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (const Vertex& v : d.vertices) add(&v.position, sizeof v.position);
+  add(d.indices.data(), d.indices.size() * sizeof(uint32_t));
+  return h;
+}
+
+bool SameShape(const MeshData& a, const MeshData& b) {
+  if (a.vertices.size() != b.vertices.size() || a.indices != b.indices) return false;
+  for (size_t i = 0; i < a.vertices.size(); ++i)
+    if (a.vertices[i].position != b.vertices[i].position) return false;
+  return true;
+}
+
+}  // namespace
 
 std::shared_ptr<const Mesh> Mesh::Create(MeshData data, std::string name, std::shared_ptr<const Mesh> far,
                                          float farError) {
   auto mesh = std::shared_ptr<Mesh>(new Mesh(std::move(data), std::move(name)));
   mesh->far_ = std::move(far);
   mesh->farError_ = mesh->far_ ? std::max(farError, 0.0f) : 0.0f;
+  if (mesh->data_.indices.empty()) return mesh;
+  const uint64_t hash = ShapeHash(mesh->data_);
+  ShapeRegistry& shapes = Shapes();
+  std::lock_guard<std::mutex> lock(shapes.mutex);
+  auto [first, last] = shapes.meshes.equal_range(hash);
+  for (auto it = first; it != last;) {
+    std::shared_ptr<const Mesh> other = it->second.lock();
+    if (!other) {
+      it = shapes.meshes.erase(it);
+      continue;
+    }
+    if (SameShape(other->data_, mesh->data_)) {
+      mesh->shape_ = std::shared_ptr<const Mesh>(other, other->shape());
+      return mesh;
+    }
+    ++it;
+  }
+  shapes.meshes.emplace(hash, mesh);
+  if (shapes.meshes.size() > shapes.sweepAt) {
+    std::erase_if(shapes.meshes, [](const auto& entry) { return entry.second.expired(); });
+    shapes.sweepAt = std::max<size_t>(1024, shapes.meshes.size() * 2);
+  }
   return mesh;
 }
 

@@ -43,6 +43,10 @@ class Mesh {
   // Axis-aligned bounds in mesh space, metres.
   Vec3 boundsMin() const { return min_; }
   Vec3 boundsMax() const { return max_; }
+  // The first live mesh made of the same triangles (equal positions and indices, whatever the colours and
+  // normals), or this one: passes that draw depth alone (the shadow map) draw all of them in one call, so that
+  // people who differ only in their clothes' colours cast in one call a part.
+  const Mesh* shape() const { return shape_ ? shape_.get() : this; }
   // Whether the triangles cover every face of the bounds whole: the mesh is a closed box (a wall, a slab) and
   // hides whatever is behind it, which the renderer's occlusion culling relies on.
   bool fillsBounds() const { return fillsBounds_; }
@@ -58,6 +62,7 @@ class Mesh {
   MeshData data_;
   std::string name_;
   std::shared_ptr<const Mesh> far_;
+  std::shared_ptr<const Mesh> shape_;  // another mesh of the same triangles, kept alive while this one is
   float farError_ = 0;
   Vec3 min_{0}, max_{0};
   bool fillsBounds_ = false;

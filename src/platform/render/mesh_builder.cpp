@@ -142,10 +142,21 @@ MeshBuilder& MeshBuilder::BakeOcclusion(float strength) {
   for (int level = 0; level < kFarLevels; ++level)
     for (const FarPart& p : farParts_[level])
       for (uint32_t v = p.firstVertex; v < p.vertexEnd; ++v) darken(far_[level].vertices[v], p.part);
+  for (Hand& h : coarser_) h.models.front().BakeOcclusion(strength);
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::Coarser(MeshBuilder coarser, float error) {
+  coarser_.push_back({{}, std::max(error, 0.0f)});
+  coarser_.back().models.push_back(std::move(coarser));
   return *this;
 }
 
 MeshData MeshBuilder::FarData(int level, float* error) const {
+  return LevelData(level, level == 1 ? 1.0f / 48.0f : 1.0f / 8.0f, error);
+}
+
+MeshData MeshBuilder::LevelData(int level, float thinShare, float* error) const {
   MeshData out;
   float strays = 0;
   if (level >= 1 && level <= kFarLevels && !data_.vertices.empty()) {
@@ -154,7 +165,7 @@ MeshData MeshBuilder::FarData(int level, float* error) const {
       lo = glm::min(lo, v.position);
       hi = glm::max(hi, v.position);
     }
-    const float thinnest = glm::length(hi - lo) * 0.5f / (level == 1 ? 48.0f : 8.0f);
+    const float thinnest = glm::length(hi - lo) * 0.5f * thinShare;
     const MeshData& far = far_[level - 1];
     for (const FarPart& p : farParts_[level - 1]) {
       if (p.thickness < thinnest) {
@@ -176,13 +187,38 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) {
     MeshData data;
     float error;
   };
-  std::vector<Version> versions;
+  std::vector<Version> candidates, versions;
   for (int level = 1; level <= kFarLevels; ++level) {
     float error = 0;
     MeshData d = FarData(level, &error);
-    const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
-    if (!d.indices.empty() && d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
+    candidates.push_back({std::move(d), error});
   }
+  // Leaving the thin parts out can cost much more error than the facets do (an airliner's window band, a
+  // carousel's belt): the first level's facets with every part kept come first where leaving them out then
+  // saves a fifth of the triangles again.
+  float keptError = 0;
+  MeshData kept = LevelData(1, 0, &keptError);
+  if (candidates.front().data.indices.size() * 5 <= kept.indices.size() * 4)
+    candidates.insert(candidates.begin(), {std::move(kept), keptError});
+  for (Version& c : candidates) {
+    const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
+    if (!c.data.indices.empty() && c.data.indices.size() * 5 <= finer * 4) versions.push_back(std::move(c));
+  }
+  // The hand-made ones stray by at least what the finer versions do: a version is never drawn nearer than the
+  // one before it.
+  for (Hand& h : coarser_) {
+    MeshData d = h.models.front().Take();
+    if (d.indices.empty()) continue;
+    // A far version of the builder's that strays as far and has more triangles is never the better choice
+    // (leaving thin parts out of a row of seats costs more error than merging the seats).
+    while (!versions.empty() && versions.back().error >= h.error &&
+           versions.back().data.indices.size() >= d.indices.size())
+      versions.pop_back();
+    const size_t finer = versions.empty() ? data_.indices.size() : versions.back().data.indices.size();
+    const float error = std::max(h.error, versions.empty() ? 0.0f : versions.back().error);
+    if (d.indices.size() * 5 <= finer * 4) versions.push_back({std::move(d), error});
+  }
+  coarser_.clear();
   // Made from the coarsest up, each linked from the next finer one.
   std::shared_ptr<const Mesh> coarser;
   float coarserError = 0;

@@ -3,7 +3,8 @@
 // such as a dog's saddle). Used by src/art to make every model in code. Units are metres.
 // Alongside, the builder makes coarser versions of the model for far away (Mesh::far): at level 1 curved parts
 // get about half their facets, bevels are left square and parts thinner than a 48th of the model's radius are
-// left out; at level 2 curved parts get the fewest facets and parts under an 8th are left out. Each version
+// left out (where that saves a fifth of the triangles, first a version with every part kept); at level 2
+// curved parts get the fewest facets and parts under an 8th are left out. Each version
 // knows how far (metres) its surface strays from the model, so the renderer draws it only where that is under
 // a pixel.
 #pragma once
@@ -59,12 +60,19 @@ class MeshBuilder {
   // from the model's, metres.
   MeshData FarData(int level, float* error = nullptr) const;
   MeshData Take() { return std::move(data_); }
+  // A coarser model of the same thing made by hand (a row of seats as one bench, a figure of fewer blocks),
+  // whose surface strays at most `error` metres from this one's: drawn beyond the builder's own far versions,
+  // which cannot merge parts. Called coarsest last; each is kept as the others are (see Build). BakeOcclusion
+  // bakes it too, so that its shading matches the model's.
+  MeshBuilder& Coarser(MeshBuilder coarser, float error);
   // The mesh with its far versions linked (a version is kept when it has at most four fifths of the triangles
-  // of the next finer one).
+  // of the next finer one), the hand-made ones after the builder's own.
   std::shared_ptr<const Mesh> Build(std::string name);
 
  private:
   static constexpr int kFarLevels = 2;
+  // Far version `level`'s facets with the parts thinner than `thinShare` of the model's radius left out.
+  MeshData LevelData(int level, float thinShare, float* error) const;
   uint32_t Add(Vec3 p, Vec3 n, Vec4 c, Vec2 uv = {0, 0});
   void Tri(uint32_t a, uint32_t b, uint32_t c);
   // Runs `make(level)` for the model (level 0) and each far version, writing to that version's data; `make`
@@ -94,6 +102,11 @@ class MeshBuilder {
   MeshData data_;
   MeshData far_[kFarLevels];
   std::vector<FarPart> farParts_[kFarLevels];
+  struct Hand {
+    std::vector<MeshBuilder> models;  // one, in a vector because MeshBuilder is not complete here
+    float error;
+  };
+  std::vector<Hand> coarser_;
   MeshData* out_ = &data_;  // where Add and Tri write; set by Each before every use
   Mat4 m_{1};
   glm::mat3 n_{1};

@@ -122,6 +122,9 @@ constexpr float kNearFarErrorTexels = 2.0f;
 // Casters of a smaller radius (texels of the far square) cast only in the near square.
 constexpr float kShadowMinTexels = 2.0f;
 constexpr int kFlushTriangles = 4000;
+// Opaque runs are grouped by lit variant within distance bands: the first up to this many metres, each next one
+// twice as deep.
+constexpr float kRunBandNear = 8.0f;
 // Occluders: solid boxes whose middle side and height are at least this long (metres) and that cover at least
 // this radius on screen (pixels). Smaller ones hide little and cost buffer time.
 constexpr float kOccluderMinSize = 0.5f;
@@ -192,11 +195,14 @@ struct DrawList {
   std::vector<DrawItem> items;
   std::vector<uint32_t> visible;  // the pass's items to draw, indices into `items`
   std::vector<Instance> instances;
-  // Runs of `visible` drawn in one call: [start, end) and the distance that orders them.
+  // Runs of `visible` drawn in one call: [start, end), the distance that orders them, whether any of them
+  // looks up the shadow (then all do) and the lit variant that draws them.
   struct Run {
     uint32_t start, end;
     int order;
     float distance;
+    bool shadowed;
+    int variant;
   };
   std::vector<Run> runs;
   GLuint instanceVbo = 0;
@@ -355,7 +361,8 @@ struct Renderer::Impl {
   void Gather();
   void DrawVisible(bool transparent, bool depthOnly);
   void BuildRuns(bool transparent, bool depthOnly);
-  void DrawBatch(const render::DrawItem& first, int firstInstance, int count, bool depthOnly);
+  void DrawBatch(const render::DrawItem& first, bool shadowed, int firstInstance, int count, bool depthOnly);
+  render::ShadowLookup LookupFor(bool shadowed) const;
   void UploadInstances();
   void SetMaterial(const Material& m, bool shadowed);
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when

@@ -120,8 +120,8 @@ void Renderer::Impl::DrawKeptShadows(int k) {
   draw.visible.clear();
   for (uint32_t i : c.still) {
     DrawItem& d = draw.items[i];
-    // The coarsest version whose error stays under a texel of the map.
-    d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k]);
+    // The coarsest version whose error stays under a texel of the map; depth alone: any mesh of its shape.
+    d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k])->shape();
     d.sortDistance = 0;
     const auto mesh = reinterpret_cast<uintptr_t>(d.drawMesh);
     hash = render::Fnv(hash, &mesh, sizeof mesh);
@@ -210,7 +210,7 @@ void Renderer::Impl::DrawMovingCasters() {
     // Chosen here, not with the rectangles: a caster in both squares takes each square's own version.
     for (uint32_t i : c.moving) {
       DrawItem& d = draw.items[i];
-      d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k]);
+      d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k])->shape();
       d.sortDistance = 0;
     }
     draw.visible.assign(c.moving.begin(), c.moving.end());

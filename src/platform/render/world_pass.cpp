@@ -341,7 +341,7 @@ void Renderer::Impl::DrawGlow(const CameraView& view) {
   for (size_t k = 0; k < visible.size(); ++k) {
     const DrawItem& d = draw.items[visible[k]];
     glUniform4fv(glow.color, 1, counting ? &oneFragment.x : &d.glowColor.x);
-    DrawBatch(d, static_cast<int>(k), 1, true);
+    DrawBatch(d, false, static_cast<int>(k), 1, true);
   }
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

@@ -36,6 +36,7 @@ Geo GeoOf(const Transform& t) {
   if (e && e->Compact()) {
     own = e->compactPosition;
     anchorMin = anchorMax = e->compactAnchor;
+    if (e->compactSize.x > 0 && e->compactSize.y > 0) size = e->compactSize;
   }
   const Transform* parent = t.parent();
   if (!parent) return Geo{own, scale, Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}};

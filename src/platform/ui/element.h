@@ -61,10 +61,12 @@ class UIElement : public Component {
   // A second place for a screen's part when the canvas lays out less room than `compactBelow` on either axis
   // (a large interface scale): the element sits at `compactPosition` from `compactAnchor` instead of at its
   // transform's offset from its own anchors, so a full-screen menu can regroup its rows and grow with the scale
-  // rather than shrink back to its wide design (0, 0: no second place).
+  // rather than shrink back to its wide design (0, 0: no second place). `compactSize`, when set, is the element's
+  // size there: a wide strip or box that the smaller room cannot hold at full width (0, 0: keeps `size`).
   Vec2 compactBelow{0, 0};
   Vec2 compactPosition{0, 0};
   Vec2 compactAnchor{0.5f, 0.5f};
+  Vec2 compactSize{0, 0};
   // Whether the canvas's room, in layout units, is under `compactBelow` now.
   bool Compact() const;
 

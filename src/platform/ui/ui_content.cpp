@@ -48,6 +48,7 @@ UIElement& Element(GameObject& go, const Json& f) {
     e->compactBelow = ReadVec2(*c, "below", e->compactBelow);
     e->compactPosition = ReadVec2(*c, "position", e->compactPosition);
     e->compactAnchor = ReadVec2(*c, "anchor", e->compactAnchor);
+    e->compactSize = ReadVec2(*c, "size", e->compactSize);
   }
   e->sortOrder = f.value("sortOrder", e->sortOrder);
   if (f.value("traceActive", false)) UI::TraceActive(&go);
