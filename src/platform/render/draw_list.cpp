@@ -152,8 +152,8 @@ bool Renderer::Impl::BuildLit(render::LitProgram& v, const Material& m, render::
   u.sunDir = glGetUniformLocation(p, "uSunDir");
   u.sunLin = glGetUniformLocation(p, "uSunLin");
   u.skyLin = glGetUniformLocation(p, "uSkyLin");
-  u.groundLin = glGetUniformLocation(p, "uGroundLin");
-  u.ambient = glGetUniformLocation(p, "uAmbient");
+  u.ambientMid = glGetUniformLocation(p, "uAmbientMid");
+  u.ambientHalf = glGetUniformLocation(p, "uAmbientHalf");
   u.fogLin = glGetUniformLocation(p, "uFogLin");
   u.fog = glGetUniformLocation(p, "uFog");
   u.camPos = glGetUniformLocation(p, "uCamPos");
@@ -179,8 +179,8 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
   glUniform3fv(u.sunDir, 1, &c.sunTo.x);
   glUniform3fv(u.sunLin, 1, &c.sunLin.x);
   glUniform3fv(u.skyLin, 1, &c.skyLin.x);
-  glUniform3fv(u.groundLin, 1, &c.groundLin.x);
-  glUniform1f(u.ambient, c.ambient);
+  glUniform3fv(u.ambientMid, 1, &c.ambientMid.x);
+  glUniform3fv(u.ambientHalf, 1, &c.ambientHalf.x);
   glUniform3fv(u.fogLin, 1, &c.fogLin.x);
   glUniform2f(u.fog, c.fog.x, c.fog.y);
   glUniform3fv(u.camPos, 1, &c.eye.x);
