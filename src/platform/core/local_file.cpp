@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace k9 {
 namespace {
@@ -51,6 +52,31 @@ std::optional<std::string> ReadLocalFile(const std::filesystem::path& file, std:
   }
   ::close(fd);
   return text;
+}
+
+bool WriteLocalFile(const std::filesystem::path& file, std::initializer_list<std::string_view> parts,
+                    std::string* why) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path temp = file;
+  temp += "." + std::to_string(::getpid()) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    for (std::string_view part : parts) out.write(part.data(), static_cast<std::streamsize>(part.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temp, ec);
+      if (why) *why = temp.string() + " cannot be written";
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    if (why) *why = file.string() + " cannot be replaced";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace k9

@@ -1,13 +1,14 @@
 #include "platform/nav/nav_cache.h"
 
 #include <DetourNavMesh.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "platform/core/local_file.h"
 
 namespace k9::nav_detail {
 namespace {
@@ -130,26 +131,9 @@ bool WriteCachedTile(const fs::path& file, uint64_t key, std::span<const unsigne
   h.key = key;
   h.size = tile.size();
   h.checksum = Checksum(tile);
-  // A name of this process's own: two games building the same mesh at once each rename a whole file.
-  fs::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      if (why) *why = temp.string() + " cannot be written";
-      return false;
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    if (why) *why = file.string() + " cannot be replaced";
-    return false;
-  }
+  const std::string_view header(reinterpret_cast<const char*>(&h), sizeof h);
+  const std::string_view body(reinterpret_cast<const char*>(tile.data()), tile.size());
+  if (!WriteLocalFile(file, {header, body}, why)) return false;
   DropOldest(file.parent_path());
   return true;
 }

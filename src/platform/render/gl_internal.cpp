@@ -1,7 +1,5 @@
 #include "platform/render/gl_internal.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/core/local_file.h"
 #include "platform/core/paths.h"
 #include "platform/log/log.h"
 
@@ -150,22 +149,7 @@ void SaveBinary(GLuint p, const std::filesystem::path& file, uint64_t key) {
   h.key = key;
   h.size = bytes.size();
   h.checksum = Fnv(bytes.data(), bytes.size());
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path tmp = file;
-  tmp += "." + std::to_string(getpid()) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      out.close();
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  WriteLocalFile(file, {std::string_view(reinterpret_cast<const char*>(&h), sizeof h), bytes});
 }
 
 GLuint BuildFromSource(const char* name, const char* vertex, const char* fragment, bool retrievable) {

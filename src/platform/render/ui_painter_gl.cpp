@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/core/local_file.h"
 #include "platform/core/paths.h"
 #include "platform/log/log.h"
 #include "platform/render/gl_internal.h"
@@ -634,26 +633,10 @@ void WriteSheet(const std::filesystem::path& file, uint64_t key, const BakedShee
   h.width = b.width;
   h.height = b.height;
   h.checksum = SheetChecksum(b);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%ld.tmp", static_cast<long>(getpid()));
-  std::filesystem::path tmp = file;
-  tmp += suffix;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(b.glyphs.data()),
-              static_cast<std::streamsize>(b.glyphs.size() * sizeof(GlyphRecord)));
-    out.write(reinterpret_cast<const char*>(b.coverage.data()), static_cast<std::streamsize>(b.coverage.size()));
-    if (!out) {
-      out.close();
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  WriteLocalFile(
+      file, {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
+             std::string_view(reinterpret_cast<const char*>(b.glyphs.data()), b.glyphs.size() * sizeof(GlyphRecord)),
+             std::string_view(reinterpret_cast<const char*>(b.coverage.data()), b.coverage.size())});
 }
 
 // Renders every glyph of the font at `pixelSize`, then packs them in rows of a 1024-wide sheet.
