@@ -59,7 +59,7 @@ and mouse or a gamepad.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The game opens FFmpeg and libcurl itself when it first needs them (they are not linked, so the package's
+# The game opens FFmpeg, libcurl and SDL2_mixer itself when it first needs them (they are not linked, so the package's
 # library scan cannot see them): the package names them. Debian's library packages carry the library's major
 # version, the one the game asks for, in their names.
 set(k9_opened_libraries "")
@@ -70,7 +70,7 @@ foreach(lib avutil swscale avcodec avformat)
   endif()
   list(APPEND k9_opened_libraries "lib${lib}${k9_major}")
 endforeach()
-list(APPEND k9_opened_libraries libcurl4)
+list(APPEND k9_opened_libraries libcurl4 libsdl2-mixer-2.0-0)
 list(JOIN k9_opened_libraries ", " k9_opened_libraries)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, ${k9_opened_libraries}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://airport-k9.invalid/")

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -251,6 +253,55 @@ TEST_F(AudioTest, AVoiceStartedWhileItsClipDecodesJoinsTheDeviceWhenReady) {
     EXPECT_FALSE(s->clip->decoding()) << name;
     engine.RunFrames(1);
     EXPECT_TRUE(onDevice(name)) << name;
+  }
+}
+
+// A window opens its sound device once its first frame is shown, the mixer library loaded on a worker (soon) or
+// at once: the voices started before play in the model from the start and join the device when their clips'
+// samples, decoded from the opening on, are ready; a clip read after the opening decodes as usual.
+TEST(AudioDeviceLater, VoicesStartedBeforeTheDeviceOpensJoinItOnceTheirSamplesAreReady) {
+  auto onDevice = [](const char* clip) {
+    for (const VoiceInfo& v : Audio::Voices())
+      if (v.clip == clip) return v.onDevice;
+    return false;
+  };
+  for (const bool soon : {false, true}) {
+    SCOPED_TRACE(soon ? "opened soon" : "opened at once");
+    Engine engine;
+    AudioSystem audio{engine, AudioSystemConfig{.openDevice = true, .silentDevice = true, .openLater = true}};
+    AudioMixerGroup* music = Audio::GameMixer().FindGroup("Music");
+    auto* loop = GameObject::Create("Music")->AddComponent<AudioSource>();
+    loop->outputAudioMixerGroup = music;
+    loop->clip = Audio::GetClip("menu_music");
+    loop->loop = true;
+    loop->Play();
+    auto* effects = GameObject::Create("Effects")->AddComponent<AudioSource>();
+    effects->outputAudioMixerGroup = music;
+    ASSERT_TRUE(effects->PlayOneShot(Audio::GetClip("boot_sting"), OneShot{}));
+    engine.RunFrames(1);
+    EXPECT_FALSE(Audio::DeviceOpen());
+    EXPECT_EQ(Audio::AudibleCount("menu_music"), 1);
+    EXPECT_FALSE(onDevice("menu_music"));
+    EXPECT_FALSE(loop->clip->chunk());  // read with no device: no samples for it
+    if (soon) {
+      audio.OpenDeviceSoon();
+      for (int frame = 0; frame < 2000 && !Audio::DeviceOpen(); ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.RunFrames(1);
+      }
+    } else {
+      audio.OpenDevice();
+    }
+    ASSERT_TRUE(Audio::DeviceOpen());
+    for (const char* name : {"menu_music", "boot_sting"}) EXPECT_TRUE(Audio::GetClip(name)->chunk(true)) << name;
+    engine.RunFrames(1);
+    EXPECT_TRUE(onDevice("menu_music"));
+    // The sting, a one-shot, may have ended in the model while the library loaded on its worker.
+    if (!soon) {
+      EXPECT_TRUE(onDevice("boot_sting"));
+    }
+    EXPECT_EQ(Audio::AudibleCount("menu_music"), 1);
+    EXPECT_TRUE(Audio::GetClip("button_click")->chunk(true)) << "a clip read after the opening";
   }
 }
 

@@ -433,6 +433,7 @@ struct LoopParts {
   ScriptRunner* runner;
   const DisplaySettings* display;  // the frame cap to keep; null: no pacing (headless runs)
   AutoQuality* autoQuality;        // the automatic quality, timing frames in play; null: headless runs
+  AudioSystem* audio;
 };
 
 // Whether a mission is being played: a paused mission shows a menu, and menus are paced as menus.
@@ -547,10 +548,12 @@ int Loop(const AppOptions& o, const LoopParts& run) {
     frameLog.Shown(workMs, run.renderer);
     if (!firstShown) {
       // What the first frame does not need is made while the player looks at it: the plain lit programs of the
-      // world's meshes and, in a window, the clip decoder's libraries (on a thread of their own; a headless run,
-      // often short, loads them only if it plays a clip).
+      // world's meshes and, in a window, the clip decoder's libraries and the sound device (their libraries on
+      // threads of their own; a headless run, often short, loads the clip decoder only if it plays a clip, and
+      // opens its silent device before its first frame).
       firstShown = true;
       if (run.display) VideoDecoder::LoadLibrariesInBackground();
+      if (run.audio) run.audio->OpenDeviceSoon();
       if (run.renderer) run.renderer->PreparePlainShaders();
     }
     if (run.display) pacer.EndFrame(*run.display);
@@ -586,7 +589,9 @@ int RunEngine(const AppOptions& o, Opened& opened) {
   if (window) UI::SetScreenSize(window->drawableWidth(), window->drawableHeight());
   FocusKeys focusKeys(engine);
   AnimSystem anim(engine);
-  AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless});
+  // In a window the sound device opens once the first frame is shown: the boot sting starts a few frames later.
+  const bool inWindow = window && !o.headless;
+  AudioSystem audio(engine, AudioSystemConfig{.openDevice = true, .silentDevice = o.headless, .openLater = inWindow});
   // Destroyed before the engine (it unhooks itself) and before the window's GL context.
   std::unique_ptr<Renderer> renderer;
   std::string error;
@@ -656,7 +661,7 @@ int RunEngine(const AppOptions& o, Opened& opened) {
     exitCode = kExitBadInput;
   } else {
     exitCode = Loop(o, {engine, window, renderer.get(), systemClock, runner ? &*runner : nullptr,
-                        windowed ? &display : nullptr, autoQuality ? &*autoQuality : nullptr});
+                        windowed ? &display : nullptr, autoQuality ? &*autoQuality : nullptr, &audio});
   }
   if (windowed) {
     // The window keeps its size, place and mode for the next start.

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,48 @@ constexpr int kDefaultVoiceLimit = 16;
 // A newcomer is dropped rather than heard only when it is this much quieter than every voice it competes with
 // (6 dB); near equals, the newest sound is the one the player is waiting for.
 constexpr float kMuchQuieter = 0.5f;
+
+// SDL_mixer is opened when the device is rather than linked: it and the dozen decoder and synthesiser libraries
+// it pulls in would otherwise all be mapped and relocated before main, some milliseconds of the start before the
+// first frame, when the window's first frame needs no sound.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// clang-format off
+#define K9_MIX_FUNCTIONS(X) \
+  X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(HaltChannel) X(LoadWAV_RW) X(OpenAudio) \
+  X(PlayChannelTimed) X(QuerySpec) X(QuickLoad_RAW) X(SetPanning) X(SetPostMix) X(Volume)
+// clang-format on
+
+// SDL_mixer's functions, found once by the first thread that asks; `error` is empty when every one was.
+struct MixLibrary {
+  std::string error;
+#define K9_MIX_POINTER(name) decltype(&::Mix_##name) name = nullptr;
+  K9_MIX_FUNCTIONS(K9_MIX_POINTER)
+#undef K9_MIX_POINTER
+  bool ok() const { return error.empty(); }
+};
+
+MixLibrary LoadMix() {
+  MixLibrary m;
+  void* h = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);  // kept open for the rest of the run
+  if (!h) {
+    const char* why = dlerror();
+    m.error = std::string("SDL_mixer cannot be loaded (") + (why ? why : kMixerLibrary) + ")";
+    return m;
+  }
+#define K9_MIX_FIND(name)                                                     \
+  m.name = reinterpret_cast<decltype(&::Mix_##name)>(dlsym(h, "Mix_" #name)); \
+  if (!m.name && m.error.empty()) m.error = "SDL_mixer has no Mix_" #name;
+  K9_MIX_FUNCTIONS(K9_MIX_FIND)
+#undef K9_MIX_FIND
+  return m;
+}
+
+// Every call below is made with the device open, so with the library loaded.
+const MixLibrary& Mix() {
+  static const MixLibrary m = LoadMix();
+  return m;
+}
 
 struct Voice {
   uint64_t id = 0;
@@ -73,14 +116,15 @@ struct DeviceChunk {
   }
   ~DeviceChunk() {
     if (pending.valid()) chunk = pending.get();
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) Mix().FreeChunk(chunk);
   }
 };
 
 struct AudioState {
   std::filesystem::path clipDir;
   std::map<std::string, ClipRef, std::less<>> clips;
-  std::set<std::string, std::less<>> missing;  // clips already reported
+  std::map<std::string, std::filesystem::path, std::less<>> clipFiles;  // where each cached clip was read from
+  std::set<std::string, std::less<>> missing;                           // clips already reported
   std::vector<std::unique_ptr<AudioMixer>> mixers;
   std::vector<Voice> voices;
   std::vector<VoiceInfo> info;
@@ -133,7 +177,7 @@ void EmitSound(const char* field, const std::string& clip, const char* op) {
 }
 
 void StopDevice(Voice& v) {
-  if (v.channel >= 0 && State().deviceOpen) Mix_HaltChannel(v.channel);
+  if (v.channel >= 0 && State().deviceOpen) Mix().HaltChannel(v.channel);
   v.channel = -1;
 }
 
@@ -144,7 +188,7 @@ Mix_Chunk* PitchedChunk(const std::string& clip, Mix_Chunk* source, float pitch)
   int step = static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100));
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (step == 100 || !Mix_QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || channels != 2)
+  if (step == 100 || !Mix().QuerySpec(&frequency, &format, &channels) || format != AUDIO_S16SYS || channels != 2)
     return source;
   auto key = std::make_pair(clip, step);
   if (auto it = cache.find(key); it != cache.end()) return it->second.get();
@@ -165,34 +209,39 @@ Mix_Chunk* PitchedChunk(const std::string& clip, Mix_Chunk* source, float pitch)
       out[i * 2 + c] = static_cast<int16_t>(in[a * 2 + c] + (in[(a + 1) * 2 + c] - in[a * 2 + c]) * t);
   }
   Mix_Chunk* chunk =
-      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(outFrames * 2 * sizeof(int16_t)));
+      Mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(outFrames * 2 * sizeof(int16_t)));
   if (!chunk) {
     SDL_free(out);
     return source;
   }
   chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
-  auto [it, added] = cache.emplace(key, std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)>(chunk, Mix_FreeChunk));
+  auto [it, added] = cache.emplace(key, std::unique_ptr<Mix_Chunk, void (*)(Mix_Chunk*)>(chunk, Mix().FreeChunk));
   return it->second.get();
+}
+
+// The clip whose samples the device plays for `v`: its own, else, when it was loaded before the device opened,
+// the cached clip of the same name (which the opening gave a decode).
+const AudioClip& DeviceClip(const Voice& v) {
+  if (v.clip->decoding() || v.clip->chunk()) return *v.clip;
+  const AudioState& st = State();
+  auto it = st.clips.find(v.clip->name());
+  return it != st.clips.end() && it->second ? *it->second : *v.clip;
 }
 
 // Puts a voice on a free SDL_mixer channel (when a device is open).
 void StartDevice(Voice& v) {
   AudioState& st = State();
   if (!st.deviceOpen || !v.clip) return;
-  void* chunk = v.clip->chunk();
+  const AudioClip& from = DeviceClip(v);
+  void* chunk = from.chunk();
   if (!chunk) {
-    // A clip loaded before the device opened: use the cached clip of the same name, which has its chunk.
-    auto it = st.clips.find(v.clip->name());
-    if (it != st.clips.end() && it->second) chunk = it->second->chunk();
-  }
-  if (!chunk) {
-    v.awaitingChunk = v.clip->decoding();
+    v.awaitingChunk = from.decoding();
     return;
   }
   v.awaitingChunk = false;
   float pitch = v.source ? v.source->pitch : 1.0f;
   Mix_Chunk* played = PitchedChunk(v.clip->name(), static_cast<Mix_Chunk*>(chunk), pitch);
-  int ch = Mix_PlayChannel(-1, played, v.loop ? -1 : 0);
+  int ch = Mix().PlayChannelTimed(-1, played, v.loop ? -1 : 0, -1);
   if (ch < 0) return;  // every channel busy: the model still plays it
   v.channel = ch;
   v.deviceVolume = -1;
@@ -209,7 +258,7 @@ void SyncDevice(Voice& v) {
   }
   int vol = std::clamp(static_cast<int>(std::lround(std::min(1.0f, VoiceGain(v)) * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
   if (vol != v.deviceVolume) {
-    Mix_Volume(v.channel, vol);
+    Mix().Volume(v.channel, vol);
     v.deviceVolume = vol;
   }
   // Balance panning: the near side stays at full level, the far side goes down, so a centred voice is as loud
@@ -217,7 +266,7 @@ void SyncDevice(Voice& v) {
   int left = std::clamp(static_cast<int>(std::lround(std::min(1.0f, 1.0f - v.pan) * 255)), 0, 255);
   int right = std::clamp(static_cast<int>(std::lround(std::min(1.0f, 1.0f + v.pan) * 255)), 0, 255);
   if (left * 256 + right != v.devicePan) {
-    Mix_SetPanning(v.channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+    Mix().SetPanning(v.channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
     v.devicePan = left * 256 + right;
   }
 }
@@ -335,7 +384,7 @@ void AdvanceVoices(float realDt) {
       continue;
     }
     Place(v);
-    if (v.awaitingChunk && !v.clip->decoding()) StartDevice(v);
+    if (v.awaitingChunk && !DeviceClip(v).decoding()) StartDevice(v);
     SyncDevice(v);
     ++it;
   }
@@ -440,7 +489,7 @@ std::shared_ptr<void> StartDecode(const std::string& name, const std::filesystem
   static std::mutex decoding;
   device->pending = std::async(std::launch::async, [path = file.string()] {
     std::lock_guard<std::mutex> lock(decoding);
-    return Mix_LoadWAV(path.c_str());
+    return Mix().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
   });
   auto& decodes = State().decodes;
   std::erase_if(decodes, [](const std::weak_ptr<DeviceChunk>& d) { return d.expired(); });
@@ -637,6 +686,7 @@ void SetClipDir(std::filesystem::path dir) {
   AudioState& st = State();
   st.clipDir = std::move(dir);
   st.clips.clear();
+  st.clipFiles.clear();
   st.missing.clear();
 }
 
@@ -645,9 +695,10 @@ ClipRef GetClip(std::string_view name) {
   if (auto it = st.clips.find(name); it != st.clips.end()) return it->second;
   std::filesystem::path dir = ClipDir();
   ClipRef clip;
+  std::filesystem::path file;
   std::error_code ec;
   for (const char* ext : {".wav", ".ogg"}) {
-    std::filesystem::path file = dir / (std::string(name) + ext);
+    file = dir / (std::string(name) + ext);
     if (std::filesystem::is_regular_file(file, ec)) {
       clip = LoadClipFile(std::string(name), file);
       break;
@@ -655,7 +706,10 @@ ClipRef GetClip(std::string_view name) {
   }
   if (!clip && st.missing.insert(std::string(name)).second)
     LogWarning("audio clip \"" + std::string(name) + "\" not found in " + dir.string() + "; it will not play");
-  if (clip) st.clips.emplace(std::string(name), clip);
+  if (clip) {
+    st.clipFiles[std::string(name)] = file;
+    st.clips.emplace(std::string(name), clip);
+  }
   return clip;
 }
 
@@ -759,11 +813,13 @@ void SetKindLimit(std::string_view kind, int voices) {
 
 // --- System ----------------------------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(engine) {
+AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config)
+    : engine_(engine), wantDevice_(config.openDevice), silentDevice_(config.silentDevice) {
   AudioState& st = State();
   for (Voice& v : st.voices) StopDevice(v);
   st.voices.clear();
   st.clips.clear();
+  st.clipFiles.clear();
   st.missing.clear();
   for (auto& m : st.mixers) m->ResetLevels();
   st.listenerProvider = nullptr;
@@ -771,32 +827,70 @@ AudioSystem::AudioSystem(Engine& engine, AudioSystemConfig config) : engine_(eng
   st.distance = Audio::DistanceModel{};
   st.voiceLimit = kDefaultVoiceLimit;
   st.kindLimits.clear();
-  if (config.openDevice) {
-    const char* env = std::getenv("SDL_AUDIODRIVER");
-    if (config.silentDevice && !(env && *env)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "); sounds are only modelled");
-    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      LogWarning(std::string("audio: the mixer could not be opened (") + Mix_GetError() +
-                 "); sounds are only modelled");
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else {
-      Mix_AllocateChannels(kChannels);
-      int frequency = 0, channels = 0;
-      Uint16 format = 0;
-      if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
-        gLimiter = OutputLimiter{};
-        Mix_SetPostMix(LimitOutput, &gLimiter);
-      }
-      st.deviceOpen = true;
-    }
-  }
+  if (!config.openLater) OpenDevice();
   RegisterAudioContent();
-  hook_ = engine_.AddHook(Stage::EndFrame, [](float realDt) { AdvanceVoices(realDt); });
+  hook_ = engine_.AddHook(Stage::EndFrame, [this](float realDt) {
+    if (library_.valid() && library_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      library_.get();
+      OpenDevice();
+    }
+    AdvanceVoices(realDt);
+  });
+}
+
+void AudioSystem::OpenDeviceSoon() {
+  AudioState& st = State();
+  if (!wantDevice_ || st.deviceOpen || library_.valid()) return;
+  library_ = std::async(std::launch::async, [] { return Mix().ok(); });
+}
+
+void AudioSystem::OpenDevice() {
+  AudioState& st = State();
+  if (!wantDevice_ || st.deviceOpen) return;
+  wantDevice_ = false;  // one try: a device that cannot open is not asked again every frame
+  if (library_.valid()) library_.get();
+  const char* env = std::getenv("SDL_AUDIODRIVER");
+  if (silentDevice_ && !(env && *env)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  if (!Mix().ok()) {
+    LogWarning("audio: " + Mix().error + "; sounds are only modelled");
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "); sounds are only modelled");
+    return;
+  }
+  if (Mix().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    LogWarning(std::string("audio: the mixer could not be opened (") + SDL_GetError() + "); sounds are only modelled");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Mix().AllocateChannels(kChannels);
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix().QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
+    gLimiter = OutputLimiter{};
+    Mix().SetPostMix(LimitOutput, &gLimiter);
+  }
+  st.deviceOpen = true;
+  // Clips read before the device opened have no samples for it: each starts its decode now, and the voices
+  // already playing join the device from their clip's start once it is ready, as a voice started during a
+  // decode does.
+  for (auto& [name, clip] : st.clips) {
+    if (!clip || clip->decoding() || clip->chunk()) continue;
+    auto file = st.clipFiles.find(name);
+    if (file != st.clipFiles.end())
+      clip = std::make_shared<AudioClip>(name, clip->length(), StartDecode(name, file->second));
+  }
+  for (Voice& v : st.voices)
+    if (v.owner && v.channel < 0 && v.clip) {
+      StartDevice(v);
+      SyncDevice(v);
+    }
 }
 
 AudioSystem::~AudioSystem() {
   engine_.RemoveHook(hook_);
+  if (library_.valid()) library_.wait();
   AudioState& st = State();
   for (Voice& v : st.voices) StopDevice(v);
   st.voices.clear();
@@ -805,9 +899,9 @@ AudioSystem::~AudioSystem() {
     if (auto device = d.lock()) device->Get(true);
   st.decodes.clear();
   if (st.deviceOpen) {
-    Mix_HaltChannel(-1);
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_CloseAudio();
+    Mix().HaltChannel(-1);
+    Mix().SetPostMix(nullptr, nullptr);
+    Mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     st.deviceOpen = false;
   }

@@ -29,6 +29,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -235,6 +236,7 @@ void SetKindLimit(std::string_view kind, int voices);
 struct AudioSystemConfig {
   bool openDevice = true;     // try to open SDL audio (SDL_AUDIODRIVER=dummy works without a card)
   bool silentDevice = false;  // use SDL's dummy driver unless SDL_AUDIODRIVER names one (headless runs)
+  bool openLater = false;     // the device waits for OpenDevice or OpenDeviceSoon (a window's first frame first)
 };
 
 // Hooks audio into an engine: voices advance at Stage::EndFrame; the device is opened and closed with it.
@@ -245,10 +247,19 @@ class AudioSystem {
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
+  // Opens the device now (SDL_mixer loaded first), when the config asks for one and it is not open yet: clips
+  // read before start their decodes, and the voices playing join the device once their samples are ready.
+  void OpenDevice();
+  // The same, the mixer library loaded on a worker thread and the device opened at the end of the first frame
+  // after it is.
+  void OpenDeviceSoon();
 
  private:
   Engine& engine_;
   int hook_ = 0;
+  bool wantDevice_ = false;
+  bool silentDevice_ = false;
+  std::future<bool> library_;  // the mixer library's load, under OpenDeviceSoon
 };
 
 // Registers the content type "AudioSource" (clip by name, loop, playOnAwake, volume, pitch, output "Mixer/Group").
