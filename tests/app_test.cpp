@@ -3,7 +3,12 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/fifo.h"
 #include "support/run_game.h"
@@ -56,6 +61,48 @@ TEST(AppTest, TheSameScriptTwiceWritesTheSameTrace) {
     traces.push_back(joined);
   }
   EXPECT_EQ(traces[0], traces[1]);
+}
+
+// The frame log says, after each frame's time and scene, what the frame did: its work, and with a renderer what
+// it drew and what it made (sheets and programs so far, never fewer than the frame before) at which quality.
+TEST(AppTest, TheFrameLogTellsWhatEachFrameDid) {
+  test::TempDir work;
+  auto script = WriteScript(work.path(), "s.k9", "wait 0.5\nquit\n");
+  const auto log = work / "frames.log";
+  auto run = RunGame(work.path(), "--headless --render --data-dir '" + (work / "data").string() + "' --frame-log '" +
+                                      log.string() + "' --script '" + script.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  int frames = 0, sheets = 0, programs = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    long long shownAt = 0;
+    double ms = -1;
+    std::string scene, word;
+    ASSERT_TRUE(words >> shownAt >> ms >> scene) << line;
+    std::map<std::string, double> fields;
+    while (words >> word) {
+      const auto eq = word.find('=');
+      ASSERT_NE(eq, std::string::npos) << line;
+      fields[word.substr(0, eq)] = std::stod(word.substr(eq + 1));
+    }
+    for (const char* key : {"work", "tris", "draws", "uploads", "sheets", "programs", "quality"})
+      ASSERT_TRUE(fields.count(key)) << key << " missing in: " << line;
+    EXPECT_GE(fields["work"], 0) << line;
+    EXPECT_LE(fields["work"], ms + 1) << "the work is within the frame: " << line;
+    EXPECT_GE(fields["quality"], 0);
+    EXPECT_LE(fields["quality"], 2);
+    EXPECT_GE(fields["sheets"], sheets) << line;
+    EXPECT_GE(fields["programs"], programs) << line;
+    sheets = static_cast<int>(fields["sheets"]);
+    programs = static_cast<int>(fields["programs"]);
+    ++frames;
+  }
+  EXPECT_GT(frames, 10);
+  EXPECT_GT(programs, 0) << "the renderer's programs are counted";
+  EXPECT_GT(sheets, 0) << "the boot screen's labels made sheets";
 }
 
 struct BadInput {

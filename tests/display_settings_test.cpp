@@ -114,23 +114,25 @@ TEST(AutoQualityTest, GovernorStepsDownUntilThe95thPercentileHolds) {
     int endStep;
     int frames;
   } cases[] = {
-      {"fast enough from the start", 1, {{50, 20, 12, 10, 8}}, 1, kVerdict},
-      {"two steps down, then holds", 1, {{60, 45, 36, 27, 25}}, 3, 3 * kVerdict},
+      {"fast enough from the start", 1, {{50, 20, 12, 10, 8, 7}}, 1, kVerdict},
+      {"two steps down, then holds", 1, {{60, 45, 36, 27, 25, 22}}, 3, 3 * kVerdict},
+      // A two-core machine without a GPU: still short of the headroom at 40 %, it takes the third.
+      {"down to a third of the size", 2, {{90, 60, 45, 36, 30, 26}}, 5, 4 * kVerdict},
       // 30 ms holds 33 but not with the headroom the busier moments of a mission need.
-      {"too close to the target steps", 2, {{60, 45, 30, 27, 25}}, 3, 2 * kVerdict},
+      {"too close to the target steps", 2, {{60, 45, 30, 27, 25, 22}}, 3, 2 * kVerdict},
       {"nothing holds: the last step, then stops",
        0,
-       {{90, 80, 70, 60, 50}},
+       {{90, 80, 70, 60, 50, 45}},
        kQualityStepCount - 1,
        (kQualityStepCount - 0) * kVerdict},
       // A median of 25 ms with every tenth frame at 33: the 95th percentile misses, so it steps.
-      {"spikes count, not the median", 1, {{40, 25, 20, 15, 12}, 10, 8}, 2, 2 * kVerdict},
+      {"spikes count, not the median", 1, {{40, 25, 20, 15, 12, 10}, 10, 8}, 2, 2 * kVerdict},
       // Spikes one frame in 30 stay above the 95th percentile: no step.
-      {"rare spikes are let be", 1, {{40, 25, 20, 15, 12}, 30, 25}, 1, kVerdict},
+      {"rare spikes are let be", 1, {{40, 25, 20, 15, 12, 10}, 30, 25}, 1, kVerdict},
       // The first frames after the start and after each step are not judged.
       {"hitches after a change are left out",
        1,
-       {{60, 45, 25, 20, 15}, 0, 0, QualityGovernor::kSettleFrames},
+       {{60, 45, 25, 20, 15, 12}, 0, 0, QualityGovernor::kSettleFrames},
        2,
        2 * kVerdict},
   };
@@ -156,6 +158,7 @@ TEST(AutoQualityTest, FirstGuessStartsSoftwareRasterisersWithFewThreadsLow) {
         << (c.machine.softwareRasteriser ? "software, " : "GPU, ") << c.machine.threads << " threads";
   EXPECT_EQ(kQualitySteps[2].level, Device::kQualityLow);
   EXPECT_EQ(QualityStepName(3), "LOW AT 50 % SIZE");
+  EXPECT_EQ(QualityStepName(kQualityStepCount - 1), "LOW AT 33 % SIZE");
 }
 
 // What is stored and shown, and that the player's own saved level wins over the automatic one.
@@ -168,7 +171,7 @@ TEST(AutoQualityTest, StoredChoiceIsShownAndThePlayersChoiceWins) {
   EXPECT_EQ(GraphicsChoiceLine(), "GRAPHICS: PICKED IN THE FIRST SECONDS OF A MISSION");
 
   QualityGovernor g(2);
-  RunGovernor(g, FakeFrames{{90, 60, 40, 27, 20}});
+  RunGovernor(g, FakeFrames{{90, 60, 40, 27, 20, 18}});
   StoreAutomaticStep(g.step(), GovernorReason(g));
   EXPECT_EQ(StoredAutomaticStep(twoCores), 3) << "the next start begins where this one ended";
   EXPECT_EQ(GraphicsChoiceLine(), "GRAPHICS: LOW AT 50 % SIZE, AUTOMATIC: 27 ms frames at LOW AT 50 % SIZE, target 33");

@@ -132,6 +132,54 @@ TEST_F(PhysicsTest, AQuerySynchronisesOnlyTheCollidersThatMoved) {
   EXPECT_EQ(Physics::colliderSyncs(), settled + 1) << "and only once";
 }
 
+// A kinematic body that stands still is not posed again by later queries or steps; moved by its Transform or by
+// MovePosition it is posed once, met at its new place, and left alone again while it stands there.
+TEST_F(PhysicsTest, AKinematicBodyIsPosedAgainOnlyWhenItMoved) {
+  BoxCollider* door = Box("door", {0, 1, 10}, {4, 2, 1}, false, "Door");
+  auto* body = door->gameObject()->AddComponent<RigidBody>();
+  body->isKinematic = true;
+  for (int i = 0; i < 10; ++i) Box("post", {5.0f + static_cast<float>(i), 1, 0}, {0.5f, 2, 0.5f}, false, "Post");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+  EXPECT_EQ(hit.gameObject()->tag, "Door");
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+  Steps(1);
+  const uint64_t settled = Physics::colliderSyncs();
+  for (int i = 0; i < 5; ++i) Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+  Steps(3);
+  EXPECT_EQ(Physics::colliderSyncs(), settled) << "it stood still";
+  struct Case {
+    const char* how;
+    std::function<void()> move;
+    float distance;
+  };
+  const Case cases[] = {
+      {"by its Transform",
+       [&] {
+         door->transform()->localPosition = {0, 1, 20};
+       },
+       19.5f},
+      {"by MovePosition",
+       [&] {
+         body->MovePosition({0, 1, 30});
+       },
+       29.5f},
+  };
+  uint64_t synced = settled;
+  for (const Case& c : cases) {
+    c.move();
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit)) << c.how;
+    EXPECT_EQ(hit.gameObject()->tag, "Door") << c.how;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3) << c.how;
+    EXPECT_GT(Physics::colliderSyncs(), synced) << c.how << ": posed anew";
+    synced = Physics::colliderSyncs();
+    for (int i = 0; i < 3; ++i) Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+    Steps(2);
+    EXPECT_EQ(Physics::colliderSyncs(), synced) << c.how << ": and then left alone";
+  }
+}
+
 // A run of queries is brought up to date once, by its first query: a wall moved inside the run is still met at
 // its old place until the run ends (the runs are for callers that move nothing between their queries); a nested
 // run ends with the outer one; after it every query sees the moves again, and a step inside a run is up to date.

@@ -2,6 +2,8 @@
 // the pointer path, the ring hidden by the pointer and shown by keys; and the game's keys and pad driving it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -139,6 +141,45 @@ TEST_F(FocusTest, OnlyWhatAPointerCouldReachTakesTheFocus) {
   EXPECT_EQ(NameOf(UI::FocusedWidget()), "PopUpOk");
   EXPECT_FALSE(UI::MoveFocus(FocusDir::Left));
   EXPECT_EQ(focusEvents.back(), "PopUpOk");
+}
+
+// A screen whose buttons cannot take the focus (a mission's, with its pause button kept from it) holds none,
+// frame after frame; the first button that becomes able to takes it at the next frame, and one made anew later
+// takes it too once the first is gone.
+TEST_F(FocusTest, NoFocusWhileNothingCanTakeItAndTheFirstThatCanTakesIt) {
+  Button* pause = MakeButton("Pause", {500, 300});
+  pause->focusable = false;
+  Button* locked = MakeButton("Locked", {0, -250});
+  locked->interactable = false;
+  engine.RunFrames(3);
+  EXPECT_EQ(UI::FocusedWidget(), nullptr);
+  EXPECT_TRUE(focusEvents.empty());
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* focused;
+  };
+  Button* later = nullptr;
+  const Step steps[] = {
+      {"the locked button unlocked", [&] { locked->interactable = true; }, "Locked"},
+      {"it destroyed, a new one made",
+       [&] {
+         Destroy(locked->gameObject());
+         later = MakeButton("Later", {-300, 0});
+       },
+       "Later"},
+      {"the pause button let take it, the new one hidden",
+       [&] {
+         pause->focusable = true;
+         later->gameObject()->SetActive(false);
+       },
+       "Pause"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    engine.RunFrames(2);
+    EXPECT_EQ(NameOf(UI::FocusedWidget()), step.focused) << step.what;
+  }
 }
 
 TEST_F(FocusTest, APressGoesThroughThePointerPathAndNeverToAHiddenOrCoveredButton) {

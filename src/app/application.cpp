@@ -30,6 +30,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/media/video.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/renderer.h"
 #include "platform/script/script.h"
@@ -444,7 +445,10 @@ bool MissionShowing() {
 // --frame-log: one line a shown frame, "<shown at> <frame ms> <scene>", the time in microseconds of the steady
 // clock (the system's monotonic clock, the same for every process, so that a benchmark can set a frame against
 // the moment it started the game), the frame time from the frame before (the first: from the start of main), and
-// the active scene. Written as it goes, so that a run that is stopped still leaves its frames.
+// the active scene. Written as it goes, so that a run that is stopped still leaves its frames. After those, what
+// the frame did, to tell a long frame's cause: "work=<ms>" (the engine's frame and the present, pacing left
+// out), and with a renderer "tris=", "draws=", "uploads=" (textures given image data), "sheets=" (glyph sheets
+// made so far), "programs=" (programs built so far) and "quality=" (the quality level drawn at).
 class FrameLog {
  public:
   explicit FrameLog(const std::filesystem::path& file) {
@@ -458,12 +462,19 @@ class FrameLog {
   FrameLog(const FrameLog&) = delete;
   FrameLog& operator=(const FrameLog&) = delete;
   bool open() const { return out_ != nullptr; }
-  void Shown() {
+  void Shown(double workMs, const Renderer* renderer) {
     if (!out_) return;
     const auto now = std::chrono::steady_clock::now();
     const Scene* scene = SceneManager::GetActiveScene();
-    std::fprintf(out_, "%lld %.3f %s\n", static_cast<long long>(Micros(now)),
-                 std::chrono::duration<double, std::milli>(now - last_).count(), scene ? scene->name().c_str() : "-");
+    std::fprintf(out_, "%lld %.3f %s work=%.3f", static_cast<long long>(Micros(now)),
+                 std::chrono::duration<double, std::milli>(now - last_).count(), scene ? scene->name().c_str() : "-",
+                 workMs);
+    if (renderer) {
+      const RenderStats& s = renderer->stats();
+      std::fprintf(out_, " tris=%d draws=%d uploads=%d sheets=%d programs=%d quality=%d", s.triangles, s.drawCalls,
+                   s.textureUploads, renderer->glyphSheets(), Renderer::programsBuilt(), renderer->qualityLevel());
+    }
+    std::fprintf(out_, "\n");
     std::fflush(out_);
     last_ = now;
   }
@@ -509,6 +520,7 @@ int Loop(const AppOptions& o, const LoopParts& run) {
   bool screenshotDone = false;
   int exitCode = kExitOk;
   FramePacer pacer;
+  bool firstShown = false;
   FrameLog frameLog(o.frameLogFile);
   if (!o.frameLogFile.empty() && !frameLog.open())
     std::cerr << "airport-k9: cannot write the frame log " << o.frameLogFile.string() << "\n";
@@ -529,11 +541,18 @@ int Loop(const AppOptions& o, const LoopParts& run) {
     run.engine.Frame();
     if (ContentFailed(exitCode)) break;
     if (run.window && !o.headless) run.window->Present();
-    if (run.autoQuality)
-      run.autoQuality->Frame(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(),
-          MissionShowing());
-    frameLog.Shown();
+    const double workMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count();
+    if (run.autoQuality) run.autoQuality->Frame(workMs, MissionShowing());
+    frameLog.Shown(workMs, run.renderer);
+    if (!firstShown) {
+      // What the first frame does not need is made while the player looks at it: the plain lit programs of the
+      // world's meshes and, in a window, the clip decoder's libraries (on a thread of their own; a headless run,
+      // often short, loads them only if it plays a clip).
+      firstShown = true;
+      if (run.display) VideoDecoder::LoadLibrariesInBackground();
+      if (run.renderer) run.renderer->PreparePlainShaders();
+    }
     if (run.display) pacer.EndFrame(*run.display);
     if (run.renderer && o.screenshotAt >= 0 && !screenshotDone && Time::unscaledTime >= o.screenshotAt) {
       screenshotDone = true;

@@ -19,8 +19,9 @@ struct QualityStep {
   int level;
   float worldScale;
 };
-// Best first. The last two draw the low level's world at half and at 40 % of the window's size.
-inline constexpr QualityStep kQualitySteps[] = {{2, 1.0f}, {1, 1.0f}, {0, 1.0f}, {0, 0.5f}, {0, 0.4f}};
+// Best first. The last three draw the low level's world at half, 40 % and a third of the window's size: the
+// last for a processor of two cores drawing without a GPU, where a busy mission still misses at 40 %.
+inline constexpr QualityStep kQualitySteps[] = {{2, 1.0f}, {1, 1.0f}, {0, 1.0f}, {0, 0.5f}, {0, 0.4f}, {0, 0.33f}};
 inline constexpr int kQualityStepCount = static_cast<int>(std::size(kQualitySteps));
 
 // What the first guess goes by: whether the GL draws on the processor, and how many threads it has there.

@@ -47,6 +47,10 @@ class VideoDecoder {
   // Back to the first frame; false when the file cannot seek.
   bool Rewind();
 
+  // FFmpeg is loaded when the first video is opened. This loads it now on a thread of its own, so that the
+  // first video does not wait for it; Open waits for a load that is still going.
+  static void LoadLibrariesInBackground();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

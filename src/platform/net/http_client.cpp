@@ -6,16 +6,23 @@
 // or at process exit. The hook on the engine holds a token; when the engine is destroyed the token dies with the
 // hook, and results that belong to that engine are dropped instead of being handed to callbacks whose owners are
 // gone.
+//
+// libcurl is opened by the worker when it starts rather than linked: it and the libraries it pulls in (TLS,
+// name resolution, compression) would otherwise be mapped and relocated before main, on the way to the first
+// frame.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/core/engine.h"
@@ -24,6 +31,45 @@
 
 namespace k9 {
 namespace {
+
+// clang-format off
+#define K9_CURL_FUNCTIONS(X) \
+  X(easy_cleanup) X(easy_getinfo) X(easy_init) X(easy_setopt) X(easy_strerror) \
+  X(global_init) X(multi_add_handle) X(multi_cleanup) X(multi_info_read) X(multi_init) \
+  X(multi_perform) X(multi_poll) X(multi_remove_handle) X(multi_wakeup) X(slist_append) \
+  X(slist_free_all)
+// clang-format on
+
+// libcurl's functions, found once by the first thread that asks; `error` is empty when every one was.
+struct CurlLibrary {
+  std::string error;
+#define K9_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+  K9_CURL_FUNCTIONS(K9_CURL_POINTER)
+#undef K9_CURL_POINTER
+  bool ok() const { return error.empty(); }
+};
+
+CurlLibrary LoadCurl() {
+  CurlLibrary c;
+  void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);  // kept open for the rest of the run
+  if (!h) {
+    const char* why = dlerror();
+    c.error = std::string("libcurl cannot be loaded (") + (why ? why : "libcurl.so.4") + ")";
+    return c;
+  }
+#define K9_CURL_FIND(name)                                                      \
+  c.name = reinterpret_cast<decltype(&::curl_##name)>(dlsym(h, "curl_" #name)); \
+  if (!c.name && c.error.empty()) c.error = "libcurl has no curl_" #name;
+  K9_CURL_FUNCTIONS(K9_CURL_FIND)
+#undef K9_CURL_FIND
+  if (c.ok() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
+  return c;
+}
+
+const CurlLibrary& Curl() {
+  static const CurlLibrary curl = LoadCurl();
+  return curl;
+}
 
 bool IsWebAddress(const std::string& url) {
   auto starts = [&](std::string_view scheme) {
@@ -111,7 +157,7 @@ class Client {
     {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(t));
-      if (multi_) curl_multi_wakeup(multi_);
+      if (multi_) Curl().multi_wakeup(multi_);
     }
   }
 
@@ -120,9 +166,6 @@ class Client {
  private:
   void StartWorkerLocked() {
     if (worker_.joinable()) return;
-    static std::once_flag curlInit;
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
     stopping_ = false;
     worker_ = std::thread([this] { Run(); });
   }
@@ -132,11 +175,11 @@ class Client {
       std::lock_guard lock(mutex_);
       if (!worker_.joinable()) return;
       stopping_ = true;
-      curl_multi_wakeup(multi_);
+      if (multi_) Curl().multi_wakeup(multi_);
     }
     worker_.join();
     std::lock_guard lock(mutex_);
-    curl_multi_cleanup(multi_);
+    if (multi_) Curl().multi_cleanup(multi_);
     multi_ = nullptr;
     pending_ -= static_cast<int>(incoming_.size() + finished_.size());
     incoming_.clear();
@@ -163,6 +206,13 @@ class Client {
 
   // Worker thread.
   void Run() {
+    // libcurl loads here, off the main thread; without it every transfer fails with the reason.
+    const CurlLibrary& curl = Curl();
+    CURLM* multi = curl.ok() ? curl.multi_init() : nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      multi_ = multi;
+    }
     std::vector<std::unique_ptr<Transfer>> running;
     for (;;) {
       {
@@ -171,17 +221,24 @@ class Client {
         while (!incoming_.empty()) {
           auto t = std::move(incoming_.front());
           incoming_.pop_front();
-          if (Begin(*t)) {
+          if (!multi_) {
+            t->response.error = curl.ok() ? "the HTTP client could not start" : curl.error;
+            finished_.push_back(std::move(t));
+          } else if (Begin(*t)) {
             running.push_back(std::move(t));
           } else {
             finished_.push_back(std::move(t));
           }
         }
       }
+      if (!multi_) {  // nothing can be sent: wait for more requests to fail, or for the stop
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
       int still = 0;
-      curl_multi_perform(multi_, &still);
+      Curl().multi_perform(multi_, &still);
       int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+      while (CURLMsg* msg = Curl().multi_info_read(multi_, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         auto it = std::find_if(running.begin(), running.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
         if (it == running.end()) continue;
@@ -190,11 +247,11 @@ class Client {
         finished_.push_back(std::move(*it));
         running.erase(it);
       }
-      curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
+      Curl().multi_poll(multi_, nullptr, 0, 200, nullptr);
     }
     // Stopping: transfers still running are abandoned; their callbacks never run.
     for (auto& t : running) {
-      curl_multi_remove_handle(multi_, t->easy);
+      Curl().multi_remove_handle(multi_, t->easy);
       Release(*t);
     }
     pending_ -= static_cast<int>(running.size());
@@ -202,37 +259,37 @@ class Client {
 
   bool Begin(Transfer& t) {
     const HttpRequest& q = t.request;
-    t.easy = curl_easy_init();
+    t.easy = Curl().easy_init();
     if (!t.easy) {
       t.response.error = "the transfer could not be created";
       return false;
     }
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, q.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, q.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, q.maxRedirects)));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(q.connectTimeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeoutSeconds * 1000));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.maxBytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    Curl().easy_setopt(e, CURLOPT_URL, q.url.c_str());
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, q.maxRedirects > 0 ? 1L : 0L);
+    Curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, q.maxRedirects)));
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(q.connectTimeoutSeconds * 1000));
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeoutSeconds * 1000));
+    Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.maxBytes));
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
     if (q.method == "POST") {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
-      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, q.body.c_str());
+      Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+      Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, q.body.c_str());
     } else if (q.method != "GET") {
       t.response.error = "unsupported HTTP method " + q.method;
       Release(t);
       return false;
     }
-    for (auto& h : q.headers) t.headerList = curl_slist_append(t.headerList, h.c_str());
-    if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+    for (auto& h : q.headers) t.headerList = Curl().slist_append(t.headerList, h.c_str());
+    if (t.headerList) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    if (Curl().multi_add_handle(multi_, e) != CURLM_OK) {
       t.response.error = "the transfer could not be started";
       Release(t);
       return false;
@@ -242,24 +299,24 @@ class Client {
 
   void Finish(Transfer& t, CURLcode result) {
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
       t.response.error = "the response is larger than " + std::to_string(t.request.maxBytes) + " bytes";
     } else if (result != CURLE_OK) {
-      t.response.error = t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(result));
+      t.response.error = t.errorText[0] ? std::string(t.errorText) : std::string(Curl().easy_strerror(result));
     } else if (status < 200 || status > 299) {
       t.response.error = "HTTP " + std::to_string(status);
     }
     if (!t.response.ok()) t.response.body.clear();
-    curl_multi_remove_handle(multi_, t.easy);
+    Curl().multi_remove_handle(multi_, t.easy);
     Release(t);
   }
 
   static void Release(Transfer& t) {
-    if (t.easy) curl_easy_cleanup(t.easy);
+    if (t.easy) Curl().easy_cleanup(t.easy);
     t.easy = nullptr;
-    if (t.headerList) curl_slist_free_all(t.headerList);
+    if (t.headerList) Curl().slist_free_all(t.headerList);
     t.headerList = nullptr;
   }
 

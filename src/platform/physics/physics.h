@@ -67,7 +67,7 @@ void SetGravity(Vec3 g);
 int colliderCount();
 // How many times the world has taken a collider's pose or shape anew from its Transform and fields since it was
 // made (diagnostics and tests): a query or step re-reads only the colliders that moved or changed since the last
-// one; kinematic bodies are re-posed at every one.
+// one; kinematic bodies too, whenever their pose differs from the one Bullet holds.
 uint64_t colliderSyncs();
 // A run of queries that nothing moves between (the follow camera's wall checks, one after another in its late
 // update): every query brings the world up to date with its Transforms first, which costs a pass over every

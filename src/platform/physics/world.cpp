@@ -33,9 +33,7 @@ bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
 // Exact equality of every lane, as glm's ==, without an early exit per lane: these tests run for every static
 // collider before every step and ray cast, and nearly always find everything equal.
 bool Same(const Vec3& a, const Vec3& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z); }
-[[maybe_unused]] bool Same(const Quat& a, const Quat& b) {
-  return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w);
-}
+bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z) & (a.w == b.w); }
 
 // The ten local values of a transform (position, rotation, scale: declared in a row, floats only) against those
 // remembered, lane by lane with float equality as glm's == (NaN never equal, -0 equal to 0). This runs for every
@@ -425,6 +423,9 @@ void World::Build(Entry& e) {
   if (c.isTrigger)
     e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   e.object->setUserPointer(&e);
+  e.posed = e.role == Role::Kinematic;
+  e.posedPosition = p;
+  e.posedRotation = q;
   e.object->setWorldTransform(Pose(p, q));
   e.object->setInterpolationWorldTransform(Pose(p, q));
   e.object->setFriction(e.friction = c.friction);
@@ -578,9 +579,13 @@ void World::SyncEntry(Entry& e, bool stepping) {
     case Role::Kinematic:
       if (stepping && rb->hasMovePosition_) p = rb->movePosition_;
       if (stepping && rb->hasMoveRotation_) q = rb->moveRotation_;
+      if (e.posed && Same(p, e.posedPosition) && Same(q, e.posedRotation)) return;
       ++syncs_;
       e.object->setWorldTransform(Pose(p, q));
       world_->updateSingleAabb(e.object.get());
+      e.posed = true;
+      e.posedPosition = p;
+      e.posedRotation = q;
       return;
     case Role::Dynamic:
       break;

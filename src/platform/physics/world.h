@@ -73,6 +73,11 @@ struct Entry {
   float appliedMass = 0;
   Vec3 lastPosition{0, 0, 0};  // the Transform pose the Bullet object was last given or wrote
   Quat lastRotation{1, 0, 0, 0};
+  // A kinematic body's pose as last handed to Bullet (exactly): the same pose again is not handed over, since
+  // it would leave the body's transform and box as they are.
+  bool posed = false;
+  Vec3 posedPosition{0, 0, 0};
+  Quat posedRotation{1, 0, 0, 0};
   // Changes whenever a static object's Bullet pose or shape may have changed (new object, moved): two static
   // objects with the stamps of an earlier overlap test overlap as they did then.
   uint64_t stamp = 0;

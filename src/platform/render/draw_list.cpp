@@ -152,8 +152,8 @@ bool Renderer::Impl::BuildLit(render::LitProgram& v, const Material& m, render::
   u.sunDir = glGetUniformLocation(p, "uSunDir");
   u.sunLin = glGetUniformLocation(p, "uSunLin");
   u.skyLin = glGetUniformLocation(p, "uSkyLin");
-  u.groundLin = glGetUniformLocation(p, "uGroundLin");
-  u.ambient = glGetUniformLocation(p, "uAmbient");
+  u.ambientMid = glGetUniformLocation(p, "uAmbientMid");
+  u.ambientHalf = glGetUniformLocation(p, "uAmbientHalf");
   u.fogLin = glGetUniformLocation(p, "uFogLin");
   u.fog = glGetUniformLocation(p, "uFog");
   u.camPos = glGetUniformLocation(p, "uCamPos");
@@ -179,8 +179,8 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
   glUniform3fv(u.sunDir, 1, &c.sunTo.x);
   glUniform3fv(u.sunLin, 1, &c.sunLin.x);
   glUniform3fv(u.skyLin, 1, &c.skyLin.x);
-  glUniform3fv(u.groundLin, 1, &c.groundLin.x);
-  glUniform1f(u.ambient, c.ambient);
+  glUniform3fv(u.ambientMid, 1, &c.ambientMid.x);
+  glUniform3fv(u.ambientHalf, 1, &c.ambientHalf.x);
   glUniform3fv(u.fogLin, 1, &c.fogLin.x);
   glUniform2f(u.fog, c.fog.x, c.fog.y);
   glUniform3fv(u.camPos, 1, &c.eye.x);
@@ -191,6 +191,7 @@ void Renderer::Impl::SendCamera(const render::LitProgram& v) {
 int Renderer::PrepareShaders(const Scene& scene) {
   using render::ShadowLookup;
   Impl& im = *impl_;
+  im.MakeShadowTargets();  // the shadow maps too, so that the scene's first frame of play does not make them
   const ShadowLookup lookup = im.quality.softShadows ? ShadowLookup::kSoft : ShadowLookup::kHard;
   const GLuint bound = im.lit.boundProgram;
   int built = 0;
@@ -204,6 +205,25 @@ int Renderer::PrepareShaders(const Scene& scene) {
     for (const Transform* child : t.children()) self(self, *child);
   };
   for (GameObject* root : scene.GetRootGameObjects()) visit(visit, root->transform());
+  if (built) {  // BuildLit binds what it built
+    gl::UseProgram(bound);
+    im.lit.boundProgram = bound;
+  }
+  return built;
+}
+
+int Renderer::PreparePlainShaders() {
+  using render::ShadowLookup;
+  Impl& im = *impl_;
+  const GLuint bound = im.lit.boundProgram;
+  int built = 0;
+  for (int pattern = 0; pattern < render::kPatternCount; ++pattern)
+    for (ShadowLookup s : {ShadowLookup::kNone, ShadowLookup::kHard, ShadowLookup::kSoft}) {
+      Material m;
+      m.pattern = static_cast<Pattern>(pattern);
+      render::LitProgram& v = im.lit.variants[render::LitVariant(m, s, im.shading)];
+      if (!v.program && im.BuildLit(v, m, s, im.shading)) ++built;
+    }
   if (built) {  // BuildLit binds what it built
     gl::UseProgram(bound);
     im.lit.boundProgram = bound;

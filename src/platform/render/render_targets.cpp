@@ -98,13 +98,18 @@ void Renderer::Impl::MakeTargets() {
   if (p.worldW != width || p.worldH != height) p.worldSamples = 0;
   p.worldSeparate = p.worldSamples > 0 || p.worldW != width || p.worldH != height;
   if (p.worldSeparate) MakeFbo(p.worldFbo, p.worldColor, p.worldDepth, p.worldW, p.worldH, p.worldSamples, "world");
+  // The shadow maps are made by the first frame that draws shadows (MakeShadowTargets): the game's first frames
+  // (the splash, the menus) draw none, and making them took much of the renderer's start.
   shadow.size = quality.shadows ? quality.shadowMapSize : 0;
-  if (shadow.size > 0) {
-    MakeDepthTarget(shadow.fbo, shadow.tex, shadow.size, "shadow map", true);
-    MakeDepthTarget(shadow.cacheFbo, shadow.cacheTex, shadow.size, "still shadow map", false);
-  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Check("render target set-up", "quality level " + std::to_string(quality.level));
+}
+
+void Renderer::Impl::MakeShadowTargets() {
+  if (shadow.size <= 0 || shadow.fbo) return;
+  MakeDepthTarget(shadow.fbo, shadow.tex, shadow.size, "shadow map", true);
+  MakeDepthTarget(shadow.cacheFbo, shadow.cacheTex, shadow.size, "still shadow map", false);
+  gl::Check("shadow map set-up", "quality level " + std::to_string(quality.level));
 }
 
 // The world pass into the frame, scaled or resolved, when it was drawn apart.

@@ -69,14 +69,10 @@ bool Renderer::Impl::Init(std::string* error) {
   }
   shadow.copyProgram = gl::BuildProgram("depth copy", shaders::kDepthCopyVertex, shaders::kDepthCopyFragment);
   glow.program = gl::BuildProgram("glow", shaders::kDepthVertex, shaders::kGlowFragment);
-  // The plain variants every scene uses; the rest are built on first use.
-  bool litOk = true;
-  for (int pattern = 0; pattern < render::kPatternCount && litOk; ++pattern)
-    for (auto shadows : {render::ShadowLookup::kNone, render::ShadowLookup::kHard, render::ShadowLookup::kSoft}) {
-      Material m;
-      m.pattern = static_cast<Pattern>(pattern);
-      litOk = litOk && UseLit(m, shadows) != nullptr;
-    }
+  // One plain lit variant, so that a lit program that does not build stops the start; the other plain ones
+  // follow the first frame (Renderer::PreparePlainShaders), the rest are built on first use or by a scene's
+  // preparation.
+  const bool litOk = UseLit(Material{}, render::ShadowLookup::kNone) != nullptr;
   if (!litOk || !shadow.depthProgram || !sky.program || !sky.countProgram || !shadow.copyProgram || !glow.program) {
     if (error) *error = "the renderer's shaders do not build (see the log)";
     return false;
@@ -264,6 +260,7 @@ Environment& Renderer::environment() { return impl_->env; }
 void Renderer::SetSuspended(bool suspended) { impl_->suspended = suspended; }
 bool Renderer::suspended() const { return impl_->suspended; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+int Renderer::programsBuilt() { return gl::Programs().built; }
 void Renderer::SetPassTiming(bool on) { impl_->timing.on = on; }
 void Renderer::SetShading(Shading shading) { impl_->shading = shading; }
 void Renderer::SetDrawToWindow(bool on) { impl_->present.drawToWindow = on; }

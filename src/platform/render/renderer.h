@@ -93,6 +93,8 @@ class Renderer {
   // The last drawn frame, RGBA8, top row first; false before the first frame.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const;
+  // Programs linked so far in this process, by every renderer (from source or from the binary cache).
+  static int programsBuilt();
   // How the meshes are shaded, for benchmarks and tools. kFull: as in play. kFlat: the vertex × material colour
   // (patterns and textures kept), the same geometry and shadow pass: what the lighting costs. kCountFragments:
   // every fragment the world shades (the sky's and the glass's too) adds 1 to the red channel of an offscreen
@@ -117,9 +119,14 @@ class Renderer {
   // The glyph sheets made so far (each one a size and weight of the interface font).
   int glyphSheets() const;
   // Builds the lit programs every mesh of `scene` (shown or not yet) draws with at the current quality and
-  // shading, with and without its shadow lookup, so that none is compiled in a frame of play: a scene's
-  // preparation step, in the loading screen. Returns how many programs it built.
+  // shading, with and without its shadow lookup, so that none is compiled in a frame of play, and makes the
+  // shadow maps (else made by the first frame that draws shadows): a scene's preparation step, in the loading
+  // screen. Returns how many programs it built.
   int PrepareShaders(const Scene& scene);
+  // Builds the plain lit programs of every pattern, with and without shadows, that any scene's meshes may
+  // draw with. The renderer starts with one of them (to know that they build); the game builds the rest once its
+  // first frame is on screen, so that the window shows something sooner. Returns how many it built.
+  int PreparePlainShaders();
 
   // Renders the world as seen by `camera` into its target texture now (the minimap calls this in its overlay).
   void RenderCameraToTexture(Camera& camera);

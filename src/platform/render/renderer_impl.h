@@ -135,7 +135,7 @@ constexpr float kOccluderMinPixels = 24.0f;
 
 struct LitUniforms {
   GLint viewProj, lightViewProj, nearScale, nearOffset, color, color2, patternScale, smooth, emission, shadowTexel,
-      shadowBias, sunDir, sunLin, skyLin, groundLin, ambient, fogLin, fog, camPos, exposure, rim;
+      shadowBias, sunDir, sunLin, skyLin, ambientMid, ambientHalf, fogLin, fog, camPos, exposure, rim;
 };
 
 // One compiled variant of the lit program (see shaders.h): its id, uniform places and the camera whose values
@@ -155,11 +155,12 @@ constexpr int kLitVariants = kPatternCount * 3 * 2 * 2 * kShadings;
 // The values every lit variant gets once per camera.
 struct CameraUniforms {
   Mat4 viewProj{1}, lightViewProj{1};
-  Vec3 nearScale{1}, nearOffset{0};  // the near square's map coordinates from the far one's
-  Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, groundLin{1}, fogLin{1}, eye{0};  // linear colours
-  Vec2 fog{0};
+  Vec3 nearScale{1}, nearOffset{0};                              // the near square's map coordinates from the far one's
+  Vec3 sunTo{0, 1, 0}, sunLin{1}, skyLin{1}, fogLin{1}, eye{0};  // linear colours
+  Vec3 ambientMid{0}, ambientHalf{0};                            // the ground-to-sky ambient, scaled: mid + half * n.y
+  Vec2 fog{0};                                                   // start, 1 / (end - start)
   Vec2 shadowTexel{0}, shadowBias{0};
-  float ambient = 0, exposure = 1;
+  float exposure = 1;
   bool shadows = false;
 };
 
@@ -375,6 +376,7 @@ struct Renderer::Impl {
 
   // shadow_pass.cpp
   void RenderShadows(const render::CameraView& view);
+  void MakeShadowTargets();  // the shadow maps of the quality level, when it has them and they are not made yet
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);

@@ -20,9 +20,47 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iTint;
 uniform mat4 uViewProj;
-#if SHADOWS
+uniform vec3 uCamPos;
+uniform vec2 uFog;  // the fog's start and 1 / (end - start), metres
+uniform vec3 uSunDir;
+uniform float uExposure;
+// Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
+// mean of the horizon and the zenith. The ambient from the ground below to the sky above, scaled by its
+// strength, as its middle and its half-span (ambient = mid + half * n.y).
+uniform vec3 uSunLin;
+uniform vec3 uSkyLin;
+uniform vec3 uAmbientMid;
+uniform vec3 uAmbientHalf;
+uniform vec3 uFogLin;
+// The material's: how smooth (the highlight's strength and sharpness), how much it glows, its rim light (a bright
+// edge where the surface turns away from the eye).
+uniform float uSmooth;
+uniform float uEmission;
+uniform float uRim;
+#if SHADOWS && SHADING == 0
 uniform mat4 uLightViewProj;
-out vec3 vShadowPos;  // in the far square of the shadow map: x, y 0..1 across it, z its depth (orthographic)
+// The near square's coordinates from the far one's: the same sun's view, a smaller square (scale, offset).
+uniform vec3 uNearScale;
+uniform vec3 uNearOffset;
+uniform vec2 uShadowBias;   // depth bias per texel: near square, far square
+uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
+// The point in the far and in the near square of the shadow map (x, y 0..1 across each, z its depth; both
+// orthographic views, so exact when interpolated), with each square's depth bias per texel in w.
+out vec4 vShadowPos;
+out vec4 vNearPos;
+#endif
+#if SHADING == 0
+// The way to the eye in units of the fog's depth (end - start), and in w where the fog starts in those units.
+out vec4 vToEye;
+// The camera's values, the same at every vertex, handed to the pixels as flat inputs: the software rasteriser
+// fetches every uniform a pixel reads lane by lane (a dozen instructions a value for each eight pixels), a flat
+// input with one load. What each holds is listed in kLitFragment.
+flat out vec4 vK0;
+flat out vec4 vK1;
+flat out vec4 vK2;
+flat out vec4 vK3;
+flat out vec4 vK4;
+flat out vec4 vK5;
 #endif
 out vec3 vWorld;
 out vec3 vNormal;
@@ -38,8 +76,22 @@ void main() {
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vColor = aColor * iTint;
+#if SHADING == 0
 #if SHADOWS
-  vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+  vec3 pf = (uLightViewProj * w).xyz * 0.5 + 0.5;
+  vShadowPos = vec4(pf, uShadowBias.y);
+  vNearPos = vec4(pf * uNearScale + uNearOffset, uShadowBias.x);
+  float nearReach = 0.5 - 3.0 * uShadowTexel.y;
+#else
+  float nearReach = 0.0;
+#endif
+  vToEye = vec4((uCamPos - w.xyz) * uFog.y, uFog.x * uFog.y);
+  vK0 = vec4(uSunDir, uExposure);
+  vK1 = vec4(uSunLin, nearReach);
+  vK2 = vec4(uSkyLin, uAmbientMid.r);
+  vK3 = vec4(uAmbientHalf, uAmbientMid.g);
+  vK4 = vec4(uFogLin, uAmbientMid.b);
+  vK5 = vec4(uSmooth * 0.6, mix(8.0, 90.0, uSmooth), uEmission, uRim);
 #endif
 #if USE_TEX
   vUv = aUv;
@@ -57,33 +109,27 @@ in vec4 vColor;
 #if USE_TEX
 in vec2 vUv;
 #endif
+#if SHADING == 0
 #if SHADOWS
-in vec3 vShadowPos;
+in vec4 vShadowPos;
+in vec4 vNearPos;
+#endif
+in vec4 vToEye;
+flat in vec4 vK0;  // the way to the sun; the exposure
+flat in vec4 vK1;  // the sun's colour; how far from the near square's middle (0..0.5) it is looked up
+flat in vec4 vK2;  // the sky's colour; the ambient's middle, red
+flat in vec4 vK3;  // the ambient's half-span; its middle, green
+flat in vec4 vK4;  // the fog's colour; the ambient's middle, blue
+flat in vec4 vK5;  // the material's highlight strength and sharpness, its glow, its rim light
 #endif
 uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform float uPatternScale;
-uniform float uSmooth;
-uniform float uEmission;
-uniform float uRim;  // the material's rim light: a bright edge where the surface turns away from the eye
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
+#if SOFT_SHADOWS
 uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
-uniform vec2 uShadowBias;   // depth bias per texel: near square, far square
-// The near square's coordinates from the far one's: the same sun's view, a smaller square (scale, offset).
-uniform vec3 uNearScale;
-uniform vec3 uNearOffset;
-uniform vec3 uSunDir;
-// Linear colours (the sRGB ones squared), worked out once per camera rather than per pixel; uSkyLin is the
-// mean of the horizon and the zenith.
-uniform vec3 uSunLin;
-uniform vec3 uSkyLin;
-uniform vec3 uGroundLin;
-uniform float uAmbient;
-uniform vec3 uFogLin;
-uniform vec2 uFog;
-uniform vec3 uCamPos;
-uniform float uExposure;
+#endif
 out vec4 fragColor;
 
 // A hash without sin (which the software rasteriser evaluates as a long polynomial): 0..1 per lattice point.
@@ -119,36 +165,33 @@ float WireMesh(vec2 p, float h) {
   return 1.0 - (1.0 - kx) * (1.0 - ky);
 }
 #endif
-#if SHADOWS
+#if SHADOWS && SHADING == 0
 float ShadowAt(float ndl) {
   // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
-  // a linear ramp over its outer 8 %. Where it is 0 the lookup would not count: none is made.
-  vec3 pf = vShadowPos;
-  vec2 e = min(pf.xy, 1.0 - pf.xy);
-  float rim = clamp(min(e.x, e.y) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
+  // a linear ramp over its outer 8 %. The distance to the nearest edge is 0.5 - |p - 0.5| on either axis.
+  vec3 pf = vShadowPos.xyz;
+  vec2 af = abs(pf.xy - 0.5);
+  float rim = clamp((0.5 - max(af.x, af.y)) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
   if (rim <= 0.0) return 1.0;
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
   // lookup either way, in the left (far) or right (near) half of the map.
-  vec3 pn = pf * uNearScale + uNearOffset;
-  vec2 en = min(pn.xy, 1.0 - pn.xy);
-  bool near = min(en.x, en.y) > 3.0 * uShadowTexel.y && pn.z < 1.0;
-  vec3 p = near ? pn : pf;
-  p.x = p.x * 0.5 + (near ? 0.5 : 0.0);
-  float bias = (near ? uShadowBias.x : uShadowBias.y) * (0.6 + 2.0 * (1.0 - max(ndl, 0.0)));
-  float z = p.z - bias;
+  vec2 an = abs(vNearPos.xy - 0.5);
+  bool near = max(an.x, an.y) < vK1.w && vNearPos.z < 1.0;
+  vec4 p = near ? vNearPos : vShadowPos;
+  vec3 q = vec3(p.x * 0.5 + (near ? 0.5 : 0.0), p.y, p.z - p.w * (2.6 - 2.0 * max(ndl, 0.0)));
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
   // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
   // a soft edge. Each compare is a long run of code on the software rasteriser: four, not more.
   vec2 o = uShadowTexel * 0.75;
-  float s = texture(uShadow, vec3(p.xy + vec2(-o.x, -o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, -o.y), z)) +
-            texture(uShadow, vec3(p.xy + vec2(-o.x, o.y), z)) + texture(uShadow, vec3(p.xy + vec2(o.x, o.y), z));
+  float s = texture(uShadow, vec3(q.xy + vec2(-o.x, -o.y), q.z)) + texture(uShadow, vec3(q.xy + vec2(o.x, -o.y), q.z)) +
+            texture(uShadow, vec3(q.xy + vec2(-o.x, o.y), q.z)) + texture(uShadow, vec3(q.xy + vec2(o.x, o.y), q.z));
   s *= 0.25;
 #else
   // One bilinear compare: the sampler's own 2x2 filter, a texel-wide soft edge. The near square's texels are a
   // centimetre or two round the dog, the far square's a few centimetres: the steps do not show, and a compare
   // is a long run of code on the software rasteriser.
-  float s = texture(uShadow, vec3(p.xy, z));
+  float s = texture(uShadow, q);
 #endif
   return mix(1.0, s, rim);
 }
@@ -183,17 +226,21 @@ void main() {
 #elif SHADING == 2
   fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0);
 #else
-  vec3 toEye = uCamPos - vWorld;
-  float dist = length(toEye);
-  float fog = smoothstep(uFog.x, uFog.y, dist);
-  vec3 fogLin = uFogLin;
+  // The distance and the direction to the eye, in the fog's units, from one inverse square root.
+  vec3 toEye = vToEye.xyz;
+  float d2 = max(dot(toEye, toEye), 1e-20);
+  float invDist = inversesqrt(d2);
+  float ft = clamp(d2 * invDist - vToEye.w, 0.0, 1.0);
+  float fog = ft * ft * (3.0 - 2.0 * ft);
+  vec3 fogLin = vK4.rgb;
 #if UNLIT
   vec3 cu = base.rgb * base.rgb;
   fragColor = vec4(sqrt(mix(cu, fogLin, fog)), base.a);
 #else
+  vec3 sunDir = vK0.xyz;
   vec3 albedo = base.rgb * base.rgb;
-  float ndl = dot(n, uSunDir);
-  float wrap = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+  float ndl = dot(n, sunDir);
+  float wrap = clamp(ndl * (1.0 / 1.2) + (0.2 / 1.2), 0.0, 1.0);
 #if SHADOWS
   // Turned 0.2 or more past the sun the surface gets neither its light (wrap) nor its highlight: the shadow
   // would change nothing there, so it is not looked up.
@@ -202,22 +249,22 @@ void main() {
 #else
   float sh = 1.0;
 #endif
-  vec3 sunLin = uSunLin;
-  vec3 skyLin = uSkyLin;
-  vec3 ambient = mix(uGroundLin, skyLin, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 v = toEye / max(dist, 1e-4);
-  vec3 h = normalize(uSunDir + v);
+  vec3 sunLin = vK1.rgb;
+  vec3 skyLin = vK2.rgb;
+  vec3 ambient = vec3(vK2.w, vK3.w, vK4.w) + vK3.rgb * n.y;
+  vec3 v = toEye * invDist;
+  vec3 h = normalize(sunDir + v);
   // The sun's highlight, x^e by Schlick's rational form (no pow: a long polynomial pair per pixel here).
-  float nh = max(dot(n, h), 0.0), e = mix(8.0, 90.0, uSmooth);
-  float highlight = nh / (e - e * nh + nh) * uSmooth * 0.6 * step(0.0, ndl);
+  float nh = max(dot(n, h), 0.0), e = vK5.y;
+  float highlight = nh / (e - e * nh + nh) * vK5.x * step(0.0, ndl);
   float facing = 1.0 - max(dot(n, v), 0.0);
   float rim = facing * facing * facing;
   // The sky's faint sheen on every edge, and the material's own rim light (the dog's fur), which does not take
   // the albedo: a dark coat still gets a bright outline against the floor.
-  vec3 c = albedo * (sunLin * wrap * mix(0.12, 1.0, sh) + ambient) + sunLin * highlight * sh +
-           skyLin * rim * (albedo * 0.12 + uRim);
-  c = mix(c, albedo, uEmission);
-  c *= uExposure;
+  vec3 c = albedo * (sunLin * wrap * (0.12 + 0.88 * sh) + ambient) + sunLin * highlight * sh +
+           skyLin * rim * (albedo * 0.12 + vK5.w);
+  c = mix(c, albedo, vK5.z);
+  c *= vK0.w;
   c = mix(c, fogLin, fog);
   // A soft shoulder so that bright sunlit white does not clip.
   c = c / (1.0 + max(c - 0.8, 0.0));

@@ -15,6 +15,7 @@ using render::ShadowPass;
 using render::TexelRect;
 
 void Renderer::Impl::RenderShadows(const render::CameraView& view) {
+  MakeShadowTargets();
   PlaceShadowSquares(*view.camera, view.sunDir, view.farPlane);
   SortShadowCasters(view.camera->cullingMask);
   glEnable(GL_DEPTH_TEST);

@@ -3,10 +3,16 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
 
+#include "platform/core/paths.h"
 #include "platform/log/log.h"
 #include "platform/render/gl_internal.h"
 
@@ -513,26 +519,148 @@ void GlPainter::PopClip() {
 
 // ---- Text ----
 
-GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
-  const int si = style == FontStyle::Bold ? 1 : 0;
-  if (!ttfReady_ || fontMissing_[si]) return nullptr;
-  TTF_Font* font = TTF_OpenFont(fontFiles_[si].string().c_str(), pixelSize);
-  if (!font) {
-    fontMissing_[si] = true;
-    LogWarning("render: the font " + fontFiles_[si].string() + " cannot be opened (" + TTF_GetError() +
-               "); using the built-in font");
-    return nullptr;
-  }
-  auto atlas = std::make_unique<Atlas>();
-  atlas->pixelSize = pixelSize;
-  atlas->style = style;
-  atlas->lineHeight = static_cast<float>(TTF_FontHeight(font));
-  atlas->ascent = static_cast<float>(TTF_FontAscent(font));
+namespace {
+
+// A glyph sheet as baked from the font: its coverage and where each glyph lies in it. Baking renders a few
+// hundred glyphs through FreeType, tens of milliseconds for the sizes a screen uses; the sheets are kept in the
+// cache folder (glyphs/<key>.k9glyphs), keyed by the font file, the size, the glyphs asked for and the font
+// libraries, and read back byte for byte at the next start.
+struct GlyphRecord {
+  uint32_t code = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0, w = 0, h = 0, advance = 0;
+};
+struct BakedSheet {
+  float lineHeight = 0, ascent = 0;
+  int width = 0, height = 0;
+  std::vector<GlyphRecord> glyphs;
+  std::vector<uint8_t> coverage;
+};
+
+constexpr uint32_t kSheetFormat = 1;  // raised when the file layout or the baking changes
+constexpr char kSheetMagic[8] = {'K', '9', 'G', 'L', 'Y', 'P', 'H', 'S'};
+struct SheetHeader {
+  char magic[8];
+  uint32_t format;
+  uint32_t glyphCount;
+  uint64_t key;
+  float lineHeight, ascent;
+  int32_t width, height;
+  uint64_t checksum;  // of the glyph records and the coverage
+};
+static_assert(sizeof(SheetHeader) == 48);
+
+uint64_t Fnv64(const void* bytes, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+// The code points a sheet holds (those the font provides of them).
+std::vector<uint32_t> SheetCodes() {
   std::vector<uint32_t> codes;
   for (uint32_t c = 32; c < 127; ++c) codes.push_back(c);
   for (uint32_t c = 160; c < 256; ++c) codes.push_back(c);
   for (uint32_t c : kExtraGlyphs) codes.push_back(c);
-  // Render every glyph, then pack them in rows of a 1024-wide sheet.
+  return codes;
+}
+
+// The cache file of a sheet; empty when there is no cache folder or the font file cannot be read.
+std::filesystem::path SheetFile(const std::filesystem::path& font, int pixelSize, int style, uint64_t* key) {
+  const std::filesystem::path& dir = Paths::CacheDir();
+  if (dir.empty()) return {};
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(font, ec);
+  if (ec) return {};
+  const auto written = std::filesystem::last_write_time(font, ec);
+  if (ec) return {};
+  const std::string path = std::filesystem::absolute(font, ec).string();
+  uint64_t h = Fnv64(&kSheetFormat, sizeof kSheetFormat);
+  h = Fnv64(path.data(), path.size(), h);
+  const uint64_t fileSize = size;
+  const int64_t stamp = written.time_since_epoch().count();
+  h = Fnv64(&fileSize, sizeof fileSize, h);
+  h = Fnv64(&stamp, sizeof stamp, h);
+  h = Fnv64(&pixelSize, sizeof pixelSize, h);
+  h = Fnv64(&style, sizeof style, h);
+  const std::vector<uint32_t> codes = SheetCodes();
+  h = Fnv64(codes.data(), codes.size() * sizeof(uint32_t), h);
+  const SDL_version* ttf = TTF_Linked_Version();
+  h = Fnv64(ttf, sizeof *ttf, h);
+  int ft[3] = {0, 0, 0};
+  TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+  h = Fnv64(ft, sizeof ft, h);
+  *key = h;
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.k9glyphs", static_cast<unsigned long long>(h));
+  return dir / "glyphs" / name;
+}
+
+uint64_t SheetChecksum(const BakedSheet& b) {
+  uint64_t h = Fnv64(b.glyphs.data(), b.glyphs.size() * sizeof(GlyphRecord));
+  return Fnv64(b.coverage.data(), b.coverage.size(), h);
+}
+
+std::optional<BakedSheet> ReadSheet(const std::filesystem::path& file, uint64_t key) {
+  std::ifstream in(file, std::ios::binary);
+  SheetHeader h{};
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return std::nullopt;
+  if (std::memcmp(h.magic, kSheetMagic, sizeof kSheetMagic) != 0 || h.format != kSheetFormat || h.key != key ||
+      h.width <= 0 || h.width > 4096 || h.height <= 0 || h.height > 4096 || h.glyphCount > 4096)
+    return std::nullopt;
+  BakedSheet b;
+  b.lineHeight = h.lineHeight;
+  b.ascent = h.ascent;
+  b.width = h.width;
+  b.height = h.height;
+  b.glyphs.resize(h.glyphCount);
+  b.coverage.resize(static_cast<size_t>(h.width) * static_cast<size_t>(h.height));
+  if (!in.read(reinterpret_cast<char*>(b.glyphs.data()),
+               static_cast<std::streamsize>(b.glyphs.size() * sizeof(GlyphRecord))) ||
+      !in.read(reinterpret_cast<char*>(b.coverage.data()), static_cast<std::streamsize>(b.coverage.size())))
+    return std::nullopt;
+  if (SheetChecksum(b) != h.checksum) return std::nullopt;
+  return b;
+}
+
+// Written through a temporary file, so that a reader never sees half of one.
+void WriteSheet(const std::filesystem::path& file, uint64_t key, const BakedSheet& b) {
+  SheetHeader h{};
+  std::memcpy(h.magic, kSheetMagic, sizeof kSheetMagic);
+  h.format = kSheetFormat;
+  h.glyphCount = static_cast<uint32_t>(b.glyphs.size());
+  h.key = key;
+  h.lineHeight = b.lineHeight;
+  h.ascent = b.ascent;
+  h.width = b.width;
+  h.height = b.height;
+  h.checksum = SheetChecksum(b);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%ld.tmp", static_cast<long>(getpid()));
+  std::filesystem::path tmp = file;
+  tmp += suffix;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(b.glyphs.data()),
+              static_cast<std::streamsize>(b.glyphs.size() * sizeof(GlyphRecord)));
+    out.write(reinterpret_cast<const char*>(b.coverage.data()), static_cast<std::streamsize>(b.coverage.size()));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+}
+
+// Renders every glyph of the font at `pixelSize`, then packs them in rows of a 1024-wide sheet.
+BakedSheet BakeSheet(TTF_Font* font) {
+  BakedSheet sheet;
+  sheet.lineHeight = static_cast<float>(TTF_FontHeight(font));
+  sheet.ascent = static_cast<float>(TTF_FontAscent(font));
   struct Baked {
     uint32_t code;
     SDL_Surface* surface;
@@ -540,7 +668,7 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
   };
   std::vector<Baked> baked;
   const SDL_Color white{255, 255, 255, 255};
-  for (uint32_t c : codes) {
+  for (uint32_t c : SheetCodes()) {
     if (!TTF_GlyphIsProvided32(font, c)) continue;
     int minx, maxx, miny, maxy, adv;
     if (TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &adv) != 0) continue;
@@ -552,7 +680,6 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
     }
     baked.push_back({c, s, adv});
   }
-  TTF_CloseFont(font);
   const int sheetW = 1024, pad = 2;
   int x = pad, y = pad, rowH = 0;
   std::vector<Vec4> places(baked.size());
@@ -569,11 +696,13 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
   }
   int sheetH = 1;
   while (sheetH < y + rowH + pad) sheetH *= 2;
+  sheet.width = sheetW;
+  sheet.height = sheetH;
   // The glyph coverage alone: the texture reads it as white with that alpha, so that the tint colours it.
-  std::vector<uint8_t> px(static_cast<size_t>(sheetW * sheetH), 0);
+  sheet.coverage.assign(static_cast<size_t>(sheetW * sheetH), 0);
   for (size_t i = 0; i < baked.size(); ++i) {
-    Glyph g;
-    g.present = true;
+    GlyphRecord g;
+    g.code = baked[i].code;
     g.advance = static_cast<float>(baked[i].advance);
     if (SDL_Surface* s = baked[i].surface) {
       SDL_LockSurface(s);
@@ -581,7 +710,7 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
       const Uint32 ashift = s->format->Ashift;  // the alpha's place in a 32-bit pixel, whatever the layout
       for (int row = 0; row < s->h; ++row) {
         const auto* src = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + row * s->pitch);
-        uint8_t* dst = &px[static_cast<size_t>((gy + row) * sheetW + gx)];
+        uint8_t* dst = &sheet.coverage[static_cast<size_t>((gy + row) * sheetW + gx)];
         for (int col = 0; col < s->w; ++col) dst[col] = static_cast<uint8_t>(src[col] >> ashift);
       }
       SDL_UnlockSurface(s);
@@ -593,13 +722,53 @@ GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
       g.v1 = (places[i].y + g.h) / static_cast<float>(sheetH);
       SDL_FreeSurface(s);
     }
-    if (baked[i].code < 256)
-      atlas->latin[baked[i].code] = g;
-    else
-      atlas->extra.emplace_back(baked[i].code, g);
+    sheet.glyphs.push_back(g);
   }
-  atlas->texture =
-      Texture::FromCoverage(sheetW, sheetH, px, "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
+  return sheet;
+}
+
+}  // namespace
+
+GlPainter::Atlas* GlPainter::MakeAtlas(int pixelSize, FontStyle style) {
+  const int si = style == FontStyle::Bold ? 1 : 0;
+  if (!ttfReady_ || fontMissing_[si]) return nullptr;
+  uint64_t key = 0;
+  const std::filesystem::path file = SheetFile(fontFiles_[si], pixelSize, si, &key);
+  std::optional<BakedSheet> sheet = file.empty() ? std::nullopt : ReadSheet(file, key);
+  if (!sheet) {
+    TTF_Font* font = TTF_OpenFont(fontFiles_[si].string().c_str(), pixelSize);
+    if (!font) {
+      fontMissing_[si] = true;
+      LogWarning("render: the font " + fontFiles_[si].string() + " cannot be opened (" + TTF_GetError() +
+                 "); using the built-in font");
+      return nullptr;
+    }
+    sheet = BakeSheet(font);
+    TTF_CloseFont(font);
+    if (!file.empty()) WriteSheet(file, key, *sheet);
+  }
+  auto atlas = std::make_unique<Atlas>();
+  atlas->pixelSize = pixelSize;
+  atlas->style = style;
+  atlas->lineHeight = sheet->lineHeight;
+  atlas->ascent = sheet->ascent;
+  for (const GlyphRecord& r : sheet->glyphs) {
+    Glyph g;
+    g.present = true;
+    g.advance = r.advance;
+    g.w = r.w;
+    g.h = r.h;
+    g.u0 = r.u0;
+    g.v0 = r.v0;
+    g.u1 = r.u1;
+    g.v1 = r.v1;
+    if (r.code < 256)
+      atlas->latin[r.code] = g;
+    else
+      atlas->extra.emplace_back(r.code, g);
+  }
+  atlas->texture = Texture::FromCoverage(sheet->width, sheet->height, sheet->coverage,
+                                         "glyphs " + std::to_string(pixelSize) + (si ? " bold" : ""));
   atlases_.push_back(std::move(atlas));
   return atlases_.back().get();
 }

@@ -107,14 +107,17 @@ void Renderer::Impl::SetCameraUniforms(const CameraView& view) {
   cu.sunTo = view.sunTo;
   cu.sunLin = view.sunColor * view.sunColor;
   cu.skyLin = (env.skyHorizon * env.skyHorizon + env.skyTop * env.skyTop) * 0.5f;
-  cu.groundLin = env.ground * env.ground;
-  cu.ambient = env.ambient;
+  const Vec3 groundLin = env.ground * env.ground;
+  cu.ambientMid = (cu.skyLin + groundLin) * (0.5f * env.ambient);
+  cu.ambientHalf = (cu.skyLin - groundLin) * (0.5f * env.ambient);
   cu.fogLin = env.fogColor * env.fogColor;
   // Fog always closes in before the draw distance, so that nothing pops out of view.
   float fogEnd = std::min(env.fogEnd, view.farPlane * 0.98f);
   float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
   if (view.camera->projection == Camera::Projection::Orthographic) fogStart = fogEnd = 1e6f;
-  cu.fog = Vec2(fogStart, fogEnd);
+  // (start, 1 / depth). Without fog a tiny scale rather than none: the shader's way to the eye comes in those
+  // units and must keep its direction; the start stays far past anything drawn.
+  cu.fog = fogEnd > fogStart ? Vec2(fogStart, 1.0f / (fogEnd - fogStart)) : Vec2(1e6f, 1e-6f);
   cu.eye = view.eye;
   cu.exposure = env.exposure;
   cu.shadows = shadows;

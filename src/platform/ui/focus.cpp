@@ -160,6 +160,19 @@ void RefreshFocus() {
   Component* current = s.focused.get();
   const bool valid = Focusable(current);
   if (valid && !s.focusProvisional) return;
+  if (valid) {
+    // A provisional focus that still holds gives way only to a primary widget: asked every frame of a mission,
+    // so the widgets are sorted only when one of them is primary and can take the focus.
+    bool primaryFocusable = false;
+    detail::ForEachWidget([&](Component* w) {
+      if (!primaryFocusable && IsPrimary(w) && Focusable(w)) primaryFocusable = true;
+    });
+    if (!primaryFocusable) return;
+  } else if (std::none_of(detail::LiveWidgets().begin(), detail::LiveWidgets().end(), Focusable)) {
+    // Nothing can take the focus (a mission's screen, every frame): no need to walk the interface for it.
+    Focus(nullptr, true);
+    return;
+  }
   std::vector<Component*> ws = FocusableWidgets();
   auto primary = std::find_if(ws.begin(), ws.end(), IsPrimary);
   if (primary != ws.end()) {

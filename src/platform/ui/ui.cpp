@@ -77,36 +77,45 @@ int SortOrderOf(const Transform& t) {
 }
 
 // Visits every active node of every canvas in drawing order (back to front): f(transform, clipped, clip).
-// A subtree under a zero scale is skipped: nothing of it can be seen or hit.
-template <class F>
+// A subtree under a zero scale is skipped: nothing of it can be seen or hit. A visit that ignores the clip
+// (kClip false: it is then always unclipped) skips finding the scrolling lists, which asks every node for one.
+template <bool kClip = true, class F>
 void VisitNode(const Transform& t, bool clipped, Rect clip, bool isCanvas, F& f) {
   const GameObject* go = t.gameObject();
   if (!go->activeInHierarchy()) return;
   if (!isCanvas && (t.localScale.x == 0 || t.localScale.y == 0)) return;
   if (!f(t, clipped, clip)) return;
-  if (const ScrollRect* sr = go->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) {
-    if (const UIElement* e = go->GetComponent<UIElement>()) {
-      Rect r = e->CanvasRect();
-      clip = clipped ? Intersect(clip, r) : r;
-      clipped = true;
+  if constexpr (kClip) {
+    if (const ScrollRect* sr = go->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) {
+      if (const UIElement* e = go->GetComponent<UIElement>()) {
+        Rect r = e->CanvasRect();
+        clip = clipped ? Intersect(clip, r) : r;
+        clipped = true;
+      }
     }
   }
   const auto& kids = t.children();
   if (kids.empty()) return;
-  // Children by sort order, ties in hierarchy order, without a scratch buffer: one pass per distinct order.
-  int lo = SortOrderOf(*kids[0]), hi = lo;
-  for (const Transform* c : kids) {
-    int o = SortOrderOf(*c);
+  // Children by sort order, ties in hierarchy order, without a scratch buffer: one pass per distinct order. The
+  // orders of the first children are read once and kept on the stack.
+  constexpr size_t kKept = 64;
+  int kept[kKept];
+  const size_t n = kids.size();
+  auto orderOf = [&](size_t i) { return i < kKept ? kept[i] : SortOrderOf(*kids[i]); };
+  for (size_t i = 0; i < n && i < kKept; ++i) kept[i] = SortOrderOf(*kids[i]);
+  int lo = orderOf(0), hi = lo;
+  for (size_t i = 0; i < n; ++i) {
+    int o = orderOf(i);
     lo = std::min(lo, o);
     hi = std::max(hi, o);
   }
   int order = lo;
   while (true) {
     int next = hi + 1;
-    for (const Transform* c : kids) {
-      int o = SortOrderOf(*c);
+    for (size_t i = 0; i < n; ++i) {
+      int o = orderOf(i);
       if (o == order)
-        VisitNode(*c, clipped, clip, false, f);
+        VisitNode<kClip>(*kids[i], clipped, clip, false, f);
       else if (o > order && o < next)
         next = o;
     }
@@ -115,7 +124,7 @@ void VisitNode(const Transform& t, bool clipped, Rect clip, bool isCanvas, F& f)
   }
 }
 
-template <class F>
+template <bool kClip = true, class F>
 void VisitAll(F&& f) {
   auto& canvases = State().canvases;
   // Stable insertion sort by sort order; there are a handful of canvases.
@@ -126,7 +135,7 @@ void VisitAll(F&& f) {
     Canvas* c = canvases[i];
     if (c->transform()->parent() && c->transform()->parent()->gameObject()->GetComponent<UIElement>())
       continue;  // a nested canvas is visited with its parent
-    VisitNode(*c->transform(), false, Rect{}, true, f);
+    VisitNode<kClip>(*c->transform(), false, Rect{}, true, f);
   }
 }
 
@@ -177,7 +186,7 @@ UI::detail::Pointer* Slot(int id, bool create) {
 // Drawing index of an object (-1 when it is not visited: inactive, zero scale, on no canvas).
 int DrawIndexOf(const GameObject* target) {
   int index = 0, found = -1;
-  VisitAll([&](const Transform& t, bool, const Rect&) {
+  VisitAll<false>([&](const Transform& t, bool, const Rect&) {
     if (found >= 0) return false;
     if (t.gameObject() == target) found = index;
     ++index;
@@ -192,11 +201,16 @@ constexpr float kDragThreshold = 10;  // canvas units a press on a button in a l
 }  // namespace
 
 namespace UI::detail {
+std::vector<Component*>& LiveWidgets() {
+  static auto* live = new std::vector<Component*>();  // never freed: a widget may outlive static destruction
+  return *live;
+}
+
 void ForEachWidget(const std::function<void(Component*)>& f) {
   // Asked every frame while nothing holds the focus for good (a mission's screen): the two widget classes are
   // final, so their exact types say what a dynamic_cast would, without walking each component's class tree.
   static const std::type_info &button = typeid(Button), &slider = typeid(Slider);
-  VisitAll([&](const Transform& t, bool, const Rect&) {
+  VisitAll<false>([&](const Transform& t, bool, const Rect&) {
     for (const auto& c : t.gameObject()->components()) {
       const std::type_info& type = typeid(*c);
       if ((type == button || type == slider) && c->alive()) f(c.get());

@@ -55,6 +55,9 @@ UIState& State();
 void Reset();
 // Calls `f` with every Button and Slider on an element that is drawn (active, non-zero scale), in drawing order.
 void ForEachWidget(const std::function<void(Component*)>& f);
+// Every Button and Slider that exists, in no order: what can take the focus is among them (a widget that can
+// is drawn, so ForEachWidget visits it too).
+std::vector<Component*>& LiveWidgets();
 // The pointer id of presses made by the focus (not a pointer the player moves; the ring stays).
 inline constexpr int kFocusPointer = -2;
 

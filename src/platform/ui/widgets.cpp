@@ -67,6 +67,21 @@ Color Button::CurrentTint() const {
   return pressed_ ? pressedColor : normalColor;
 }
 
+namespace {
+void Forget(Component* widget) {
+  auto& live = UI::detail::LiveWidgets();
+  auto it = std::find(live.begin(), live.end(), widget);
+  if (it == live.end()) return;
+  *it = live.back();
+  live.pop_back();
+}
+}  // namespace
+
+Button::Button() { UI::detail::LiveWidgets().push_back(this); }
+Button::~Button() { Forget(this); }
+Slider::Slider() { UI::detail::LiveWidgets().push_back(this); }
+Slider::~Slider() { Forget(this); }
+
 void Button::Click() {
   ++UI::detail::State().clicks;
   onClick.Invoke();

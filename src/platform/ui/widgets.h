@@ -115,6 +115,8 @@ class Text : public Component {
 // the pointer. A click: press and release over it. Listeners of onClick run first, then the bound handler.
 class Button final : public Component, public PointerHandler {
  public:
+  Button();
+  ~Button() override;
   bool interactable = true;
   HandlerBinding binding;  // the scene's handler binding: name and optional int argument
   Callbacks<> onClick;
@@ -152,6 +154,8 @@ class Button final : public Component, public PointerHandler {
 // Changing the value (by the pointer or SetValue) calls onValueChanged listeners, then the bound handler.
 class Slider final : public Component, public PointerHandler {
  public:
+  Slider();
+  ~Slider() override;
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
