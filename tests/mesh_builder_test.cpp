@@ -4,6 +4,8 @@
 // corner between two parts) and leaves open faces as they were.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -146,6 +148,29 @@ TEST(MeshBuilderTest, BakedOcclusionDarkensContactsAndCornersAndLeavesOpenFacesA
       darkestPlain = std::min(darkestPlain, farPlain.vertices[i].color.r);
     }
     EXPECT_LT(darkest, darkestPlain - 0.1f) << "far " << level;
+  }
+}
+
+// A box with faces left out has two triangles fewer a face, and none of the rest faces a way left out.
+TEST(MeshBuilderTest, ABoxLeavesOutTheFacesAskedAndKeepsTheOthers) {
+  using F = MeshBuilder::Face;
+  const struct {
+    unsigned hidden;
+  } cases[] = {{0}, {F::kBottom}, {F::kTop | F::kBottom}, {F::kMinusZ}, {F::kPlusX | F::kMinusX}};
+  for (const auto& c : cases) {
+    MeshBuilder mb;
+    mb.SetTransform(glm::translate(Mat4(1), Vec3(1, 2, 3)));
+    mb.Box({0, 0, 0}, {1, 0.5f, 0.3f}, {1, 1, 1, 1}, c.hidden);
+    const int faces = 6 - std::popcount(c.hidden);
+    EXPECT_EQ(mb.data().indices.size(), static_cast<size_t>(faces) * 6) << c.hidden;
+    const Vec3 want[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int f = 0; f < 6; ++f) {
+      int seen = 0;
+      for (const Vertex& v : mb.data().vertices) seen += glm::dot(v.normal, want[f]) > 0.99f;
+      EXPECT_EQ(seen, (c.hidden >> f) & 1u ? 0 : 4) << c.hidden << " face " << f;
+    }
+    // And the far versions leave them out too.
+    EXPECT_EQ(mb.FarData(1).indices.size(), static_cast<size_t>(faces) * 6) << c.hidden;
   }
 }
 

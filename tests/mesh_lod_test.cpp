@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,74 @@ TEST(MeshLodTest, BakedOcclusionShadesAHandMadeModelAsTheModel) {
   };
   EXPECT_LT(darkestLeg(coarsest->data()), 0.9f);
   EXPECT_NEAR(darkestLeg(coarsest->data()), darkestLeg(mesh->data()), 0.05f);
+}
+
+// A model cut into cells: each primitive lands in one cell, whole, with its own far versions, and each cell is
+// then the model its primitives alone would have made (thin parts judged by the cell's size, not the whole's).
+TEST(MeshLodTest, CutIntoCellsEachPrimitiveKeepsItsTrianglesAndFarVersions) {
+  const Vec4 white{1, 1, 1, 1};
+  auto left = [&](MeshBuilder& mb) { mb.BeveledBox({-5, 0.5f, 0}, {1, 1, 1}, 0.05f, white); };
+  auto right = [&](MeshBuilder& mb) {
+    mb.Ellipsoid({5, 1, 0}, {0.5f, 0.5f, 0.5f}, white, 16);
+    mb.Box({5.8f, 1, 0}, {0.03f, 1.0f, 0.03f}, white);  // a wire, thin beside the whole model
+  };
+  MeshBuilder whole;
+  left(whole);
+  right(whole);
+  // The transform in force is not applied: the parts are in mesh space already.
+  MeshBuilder cutLeft, cutRight;
+  cutLeft.SetTransform(glm::translate(Mat4(1), Vec3(100, 0, 0)));
+  cutLeft.AppendParts(whole, [](Vec3 lo, Vec3 hi) { return (lo.x + hi.x) * 0.5f < 0; });
+  cutRight.AppendParts(whole, [](Vec3 lo, Vec3 hi) { return (lo.x + hi.x) * 0.5f >= 0; });
+  EXPECT_EQ(cutLeft.data().indices.size() + cutRight.data().indices.size(), whole.data().indices.size());
+  const struct {
+    const char* what;
+    const MeshBuilder& cut;
+    std::function<void(MeshBuilder&)> alone;
+  } cells[] = {{"left", cutLeft, left}, {"right", cutRight, right}};
+  for (const auto& cell : cells) {
+    MeshBuilder alone;
+    cell.alone(alone);
+    EXPECT_EQ(cell.cut.data().indices, alone.data().indices) << cell.what;
+    ASSERT_EQ(cell.cut.data().vertices.size(), alone.data().vertices.size()) << cell.what;
+    for (size_t i = 0; i < alone.data().vertices.size(); ++i)
+      EXPECT_EQ(cell.cut.data().vertices[i].position, alone.data().vertices[i].position) << cell.what << " " << i;
+    for (int level = 1; level <= 2; ++level) {
+      float cutError = -1, aloneError = -1;
+      const MeshData cutFar = cell.cut.FarData(level, &cutError), aloneFar = alone.FarData(level, &aloneError);
+      EXPECT_EQ(cutFar.indices, aloneFar.indices) << cell.what << " level " << level;
+      EXPECT_EQ(cutFar.vertices.size(), aloneFar.vertices.size()) << cell.what << " level " << level;
+      EXPECT_FLOAT_EQ(cutError, aloneError) << cell.what << " level " << level;
+    }
+  }
+  // The whole model (5.7 m in radius) leaves the 3 cm wire out at level 1, under a 48th of it; the cell, under
+  // a metre, keeps it.
+  EXPECT_LT(whole.FarData(1).indices.size(), cutLeft.FarData(1).indices.size() + cutRight.FarData(1).indices.size());
+}
+
+// A built mesh appended into a model brings its far versions with it, straying by their error scaled as placed.
+TEST(MeshLodTest, AnAppendedMeshBringsItsFarVersionsAndTheirError) {
+  MeshBuilder part;
+  part.BeveledBox({0, 0.5f, 0}, {1, 1, 1}, 0.05f, {1, 1, 1, 1})
+      .Cylinder({0, 1, 0}, {0, 2, 0}, 0.3f, 0.3f, {1, 0, 0, 1}, 16);
+  auto mesh = part.Build("part");
+  ASSERT_NE(mesh->far(), nullptr);
+  MeshBuilder mb;
+  mb.SetTransform(glm::scale(Mat4(1), Vec3(2)));
+  mb.Append(*mesh);
+  EXPECT_EQ(mb.data().indices.size(), mesh->data().indices.size());
+  // Level by level down the chain, the coarsest standing in where it has fewer levels.
+  const Mesh* version = mesh.get();
+  float stated = 0;
+  for (int level = 1; level <= 2; ++level) {
+    if (version->far()) {
+      stated = version->farError();
+      version = version->far();
+    }
+    float error = 0;
+    EXPECT_EQ(mb.FarData(level, &error).indices.size(), version->data().indices.size()) << "level " << level;
+    EXPECT_FLOAT_EQ(error, stated * 2) << "level " << level;
+  }
 }
 
 }  // namespace

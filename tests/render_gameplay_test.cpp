@@ -16,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/minimap.h"
 #include "platform/render/renderer.h"
 #include "support/mission_world.h"
 
@@ -251,6 +252,8 @@ TEST_F(RenderGamePlayTest, OnlyMeshesWhollyBehindWallsAreLeftOut) {
         magenta.unlit = true;
         m->material = magenta;
       }
+      // The minimap's top-down view sees what walls hide from the camera: it keeps its picture of the first draw.
+      if (MinimapCamera* map = MinimapCamera::Instance()) map->SetEnabled(false);
       renderer_->SetOcclusionCulling(false);
       renderer_->RenderFrame();
       ASSERT_TRUE(renderer_->ReadPixels(full, w, h));

@@ -403,10 +403,12 @@ class Autoplay {
 };
 
 // A picture of the frame now. With --shot-frames-only the renderer sleeps between pictures, so the frame is
-// drawn here first: the same state the frame would have shown.
+// drawn here first: the same state the frame would have shown. Twice: what the drawing itself makes on first
+// use (the minimap's camera, made when the map is first drawn) is then in the picture too.
 std::optional<std::string> Screenshot(Renderer& renderer, const std::filesystem::path& file) {
   if (renderer.suspended()) {
     renderer.SetSuspended(false);
+    renderer.RenderFrame();
     renderer.RenderFrame();
     renderer.SetSuspended(true);
   }

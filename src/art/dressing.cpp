@@ -6,6 +6,7 @@
 // at x = 14; the cabin along z at x = 300 (walls at x = 294 and 306, z 0..60, aisles at x = 297.8 and 302.2).
 #include "art/dressing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -43,10 +44,53 @@ struct Traveller {
   float yaw;
   Vec4 tint;
 };
+// An area's meshes are cut into a grid of cells (by where each primitive's middle lies), each drawn on its own:
+// a cell behind the camera or behind a wall is left out, and a far one is drawn as its far version, where the
+// area as one mesh (the camera always inside its bounds) was drawn whole and in full. Each cell is a call of
+// its own, so an area in view from end to end stays in few.
+struct Cells {
+  float x0 = -1000, x1 = 1000;
+  int nx = 1;
+  float z0 = -1000, z1 = 1000;
+  int nz = 1;
+  int count() const { return nx * nz; }
+  int Of(Vec3 at) const {
+    const int ix =
+        std::clamp(static_cast<int>(std::floor((at.x - x0) / (x1 - x0) * static_cast<float>(nx))), 0, nx - 1);
+    const int iz =
+        std::clamp(static_cast<int>(std::floor((at.z - z0) / (z1 - z0) * static_cast<float>(nz))), 0, nz - 1);
+    return iz * nx + ix;
+  }
+  // The cell edges strictly between a and b along x (or z): where a long girder or line is cut, so that each
+  // piece lies in one cell and keeps that cell's bounds small.
+  std::vector<float> Between(float a, float b, bool alongX) const {
+    std::vector<float> out;
+    const int n = alongX ? nx : nz;
+    const float lo = alongX ? x0 : z0, hi = alongX ? x1 : z1;
+    for (int i = 1; i < n; ++i) {
+      const float e = lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(n);
+      if (e > std::min(a, b) && e < std::max(a, b)) out.push_back(e);
+    }
+    return out;
+  }
+};
 struct AreaMeshes {
   MeshBuilder solid, overhead, glow;
   std::vector<Traveller> crowd;
+  Cells cells;
 };
+
+// The pieces [a, b] is cut into at the cells' edges along x (or z).
+std::vector<std::pair<float, float>> CutAt(const Cells& cells, float a, float b, bool alongX) {
+  std::vector<std::pair<float, float>> out;
+  float from = a;
+  for (float e : cells.Between(a, b, alongX)) {
+    out.push_back({from, e});
+    from = e;
+  }
+  out.push_back({from, b});
+  return out;
+}
 
 // A deterministic spread of small numbers, so that the crowd is the same in every run.
 unsigned Hash(unsigned x) {
@@ -74,27 +118,31 @@ void Figure(MeshBuilder& mb, unsigned seed, bool seated, float seatY = 0.42f, in
   const Vec4 hair = kHair[(h >> 11) % 5];
   const float girth = 1.0f + 0.12f * static_cast<float>((h >> 14) % 3);  // some broader than others
   const float hipY = seated ? seatY + 0.08f : 0.88f;
+  // The faces no camera sees are left out: those on the floor, and, far off (where the camera is always well
+  // above), every underside and the faces buried in the next block.
+  using F = MeshBuilder::Face;
+  const unsigned under = detail == 0 ? 0u : F::kBottom;
   if (seated) {
-    mb.Box({0, hipY, 0.2f}, {0.34f, 0.15f, 0.46f}, bottom);                           // thighs
-    mb.Box({0, (hipY - 0.05f) * 0.5f, 0.42f}, {0.32f, hipY - 0.05f, 0.14f}, bottom);  // shins
+    mb.Box({0, hipY, 0.2f}, {0.34f, 0.15f, 0.46f}, bottom, under | (detail == 0 ? 0u : F::kMinusZ));  // thighs
+    mb.Box({0, (hipY - 0.05f) * 0.5f, 0.42f}, {0.32f, hipY - 0.05f, 0.14f}, bottom, F::kBottom);      // shins
   } else if (detail == 0) {
-    for (float x : {-0.1f, 0.1f}) mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom);
+    for (float x : {-0.1f, 0.1f}) mb.Box({x, hipY * 0.5f, 0}, {0.15f, hipY, 0.16f}, bottom, F::kBottom);
   } else {
-    mb.Box({0, hipY * 0.5f, 0}, {0.35f, hipY, 0.16f}, bottom);
+    mb.Box({0, hipY * 0.5f, 0}, {0.35f, hipY, 0.16f}, bottom, F::kBottom | F::kTop);
   }
   const float torsoY = hipY + 0.3f;
   if (detail == 0) {
     mb.Box({0, torsoY, seated ? -0.04f : 0.0f}, {0.4f * girth, 0.6f, 0.24f * girth}, top);
     for (float s : {-1.0f, 1.0f}) mb.Box({s * 0.25f * girth, torsoY - 0.08f, 0}, {0.1f, 0.56f, 0.12f}, top);
   } else {
-    mb.Box({0, torsoY - 0.03f, seated ? -0.02f : 0.0f}, {0.6f * girth, 0.66f, 0.24f * girth}, top);
+    mb.Box({0, torsoY - 0.03f, seated ? -0.02f : 0.0f}, {0.6f * girth, 0.66f, 0.24f * girth}, top, under);
   }
   const float headY = torsoY + 0.45f;
   if (detail == 0)
     mb.Ellipsoid({0, headY, 0.01f}, {0.1f, 0.125f, 0.11f}, skin, 6);
   else
-    mb.Box({0, headY, 0.01f}, {0.17f, 0.22f, 0.19f}, skin);
-  mb.Box({0, headY + 0.08f, -0.02f}, {0.21f, 0.08f, 0.22f}, hair);
+    mb.Box({0, headY, 0.01f}, {0.17f, 0.22f, 0.19f}, skin, F::kBottom | F::kTop);  // its top inside the hair
+  mb.Box({0, headY + 0.08f, -0.02f}, {0.21f, 0.08f, 0.22f}, hair, under);
 }
 
 // The seven-segment shapes of the few letters and digits the signs need: bits a (top), b (top right),
@@ -288,13 +336,16 @@ void Roof(AreaMeshes& p, float x0, float x1, float z0, float z1, float spacing) 
   const Vec4 steel = Hex(0xD5DAE0);
   for (int i = 1; i < n; ++i) {
     const float x = x0 + dx * static_cast<float>(i);
-    p.overhead.Box({x, y, (z0 + z1) * 0.5f}, {0.28f, 0.5f, z1 - z0}, steel);                 // top chord
-    p.overhead.Box({x, y - 0.55f, (z0 + z1) * 0.5f}, {0.12f, 0.1f, z1 - z0 - 1.0f}, steel);  // bottom chord
+    for (auto [a, b] : CutAt(p.cells, z0, z1, false))
+      p.overhead.Box({x, y, (a + b) * 0.5f}, {0.28f, 0.5f, b - a}, steel);  // top chord
+    for (auto [a, b] : CutAt(p.cells, z0 + 0.5f, z1 - 0.5f, false))
+      p.overhead.Box({x, y - 0.55f, (a + b) * 0.5f}, {0.12f, 0.1f, b - a}, steel);  // bottom chord
   }
   const int purlins = std::max(2, static_cast<int>((z1 - z0) / 9.0f));
   for (int k = 0; k <= purlins; ++k) {
     const float z = z0 + 0.3f + (z1 - z0 - 0.6f) * static_cast<float>(k) / static_cast<float>(purlins);
-    p.overhead.Box({(x0 + x1) * 0.5f, y + 0.1f, z}, {x1 - x0, 0.14f, 0.14f}, steel);
+    for (auto [a, b] : CutAt(p.cells, x0, x1, true))
+      p.overhead.Box({(a + b) * 0.5f, y + 0.1f, z}, {b - a, 0.14f, 0.14f}, steel);
   }
   for (int i = 0; i < n; ++i) {
     const float x = x0 + dx * (static_cast<float>(i) + 0.5f);
@@ -367,6 +418,9 @@ void Luggage(MeshBuilder& mb, Vec3 at, float yaw, unsigned seed) {
 }
 
 void CheckIn(AreaMeshes& p) {
+  // Seen mostly from its north end (the security lanes) or from the lounge: the desks, queues and kiosks at the
+  // south end are a cell of their own.
+  p.cells = {-60, 60, 3, -40, 5, 2};
   Roof(p, -60, 60, -40, 5, 12);
   const Vec4 airlines[] = {pal::wallAccent, pal::red, pal::signGreen, Hex(0x7B5EA7)};
   for (size_t i = 0; i < kIslands.size(); ++i) {
@@ -411,7 +465,7 @@ void CheckIn(AreaMeshes& p) {
   // front made shallower, their bodies in the content.
   for (float side : {-1.0f, 1.0f}) {
     p.solid.SetTransform(Trs({side * 54.0f, 0, -38.5f}, {0, 0, 0}, {1.0f, 0.85f, 0.75f}));
-    p.solid.Append(PropMesh(Prop::ShopFront)->data());
+    p.solid.Append(*PropMesh(Prop::ShopFront));
     p.solid.ResetTransform();
     Sign(p, {side * 54.0f, 3.5f, -36.9f}, 0, {3.6f, 0.6f}, side < 0 ? Hex(0x6B4427) : pal::wallAccent, pal::marking,
          {{SignItem::kPicto, {}, side < 0 ? Picto::Cup : Picto::Suitcase},
@@ -437,7 +491,8 @@ void Lounge(AreaMeshes& p) {
     }
   // Gate signs over the doors in the glass wall, seen from the lounge; a board at each gate desk.
   for (size_t g = 0; g < kGates.size(); ++g) {
-    const std::string name = "A" + std::to_string(g + 1);
+    std::string name = "A";
+    name += std::to_string(g + 1);
     Sign(p, {kGates[g], 3.4f, 49.5f}, 180, {2.4f, 0.7f}, pal::signYellow, pal::rubber,
          {{SignItem::kPicto, {}, Picto::Plane}, {SignItem::kText, name}}, true, true);
   }
@@ -458,6 +513,8 @@ void Lounge(AreaMeshes& p) {
 }
 
 void Baggage(AreaMeshes& p) {
+  // Seen from its door in the lounge's east wall, or from inside.
+  p.cells = {60, 100, 1, 5, 50, 2};
   Roof(p, 60, 100, 5, 50, 10);
   for (int c = 0; c < 2; ++c) {
     const float z = c == 0 ? 18.0f : 36.0f;
@@ -540,7 +597,18 @@ void LowCone(MeshBuilder& mb, Vec3 at) {
 }
 
 // A line of paint on the apron from a to b (x, z), `width` wide, a hair over the floor.
-void Paint(MeshBuilder& mb, Vec2 a, Vec2 b, float width, Vec4 c) {
+// A line that crosses the area's cells along x is cut at their edges.
+void Paint(AreaMeshes& p, Vec2 a, Vec2 b, float width, Vec4 c) {
+  MeshBuilder& mb = p.solid;
+  if (a.x > b.x) std::swap(a, b);
+  if (a.x < b.x) {
+    const auto cuts = CutAt(p.cells, a.x, b.x, true);
+    if (cuts.size() > 1) {
+      const float slope = (b.y - a.y) / (b.x - a.x);
+      for (auto [x0, x1] : cuts) Paint(p, {x0, a.y + (x0 - a.x) * slope}, {x1, a.y + (x1 - a.x) * slope}, width, c);
+      return;
+    }
+  }
   const Vec2 d = glm::normalize(b - a), n = Vec2(-d.y, d.x) * (width * 0.5f);
   const float y = 0.015f;
   auto at = [&](Vec2 v) { return Vec3(v.x, y, v.y); };
@@ -587,16 +655,15 @@ void Apron(AreaMeshes& p) {
   // Paint: the stand's yellow lead-in line along the airliner with its stop bar at the nose, the red line round
   // the stand that parked equipment keeps behind, the service road along the gates (edges and dashes) and the
   // zebra walkway from the gates to the stairs.
-  MeshBuilder& m = p.solid;
-  Paint(m, {-40, 88}, {34, 88}, 0.22f, pal::markingYellow);
-  Paint(m, {27, 86.2f}, {27, 89.8f}, 0.35f, pal::markingYellow);
-  for (float z : {64.0f, 111.0f}) Paint(m, {-30, z}, {33, z}, 0.25f, pal::red);
-  for (float x : {-30.0f, 33.0f}) Paint(m, {x, 64}, {x, 111}, 0.25f, pal::red);
-  for (float z : {56.5f, 62.5f}) Paint(m, {-60, z}, {60, z}, 0.18f, pal::marking);
-  for (float x = -58.0f; x < 58.0f; x += 4.0f) Paint(m, {x, 59.5f}, {x + 2.0f, 59.5f}, 0.15f, pal::marking);
+  Paint(p, {-40, 88}, {34, 88}, 0.22f, pal::markingYellow);
+  Paint(p, {27, 86.2f}, {27, 89.8f}, 0.35f, pal::markingYellow);
+  for (float z : {64.0f, 111.0f}) Paint(p, {-30, z}, {33, z}, 0.25f, pal::red);
+  for (float x : {-30.0f, 33.0f}) Paint(p, {x, 64}, {x, 111}, 0.25f, pal::red);
+  for (float z : {56.5f, 62.5f}) Paint(p, {-60, z}, {60, z}, 0.18f, pal::marking);
+  for (float x = -58.0f; x < 58.0f; x += 4.0f) Paint(p, {x, 59.5f}, {x + 2.0f, 59.5f}, 0.15f, pal::marking);
   for (int i = 0; i < 10; ++i) {
     const float z = 51.5f + 1.1f * static_cast<float>(i);
-    Paint(m, {-9.5f, z}, {-6.5f, z}, 0.55f, pal::marking);
+    Paint(p, {-9.5f, z}, {-6.5f, z}, 0.55f, pal::marking);
   }
 }
 
@@ -702,9 +769,22 @@ const std::vector<Piece>& Pieces(std::string_view kind) {
   const std::string name(kind);
   Material glow = Matte(0.3f);
   glow.emission = 0.7f;
-  parts.solid.Append(parts.overhead.data());
-  if (!parts.solid.empty()) out.push_back({parts.solid.Build(name), Matte(0.25f), false, kLayerNoMinimap});
-  if (!parts.glow.empty()) out.push_back({parts.glow.Build(name + " glow"), glow, false, kLayerNoMinimap});
+  // The glow is flat pieces laid on faces (a board's rows, a sign's letters): a far version leaving the thin ones
+  // out strays by little in shape but blanks the board, so it has none.
+  auto cut = [&](const Cells& cells, std::initializer_list<const MeshBuilder*> from, const std::string& what,
+                 const Material& material, bool farVersions) {
+    for (int c = 0; c < cells.count(); ++c) {
+      auto inCell = [&](Vec3 lo, Vec3 hi) { return cells.Of((lo + hi) * 0.5f) == c; };
+      MeshBuilder mb;
+      for (const MeshBuilder* b : from) mb.AppendParts(*b, inCell);
+      if (mb.empty()) continue;
+      std::string cell = what;
+      if (cells.count() > 1) cell += " " + std::to_string(c + 1);
+      out.push_back({farVersions ? mb.Build(cell) : Mesh::Create(mb.Take(), cell), material, false, kLayerNoMinimap});
+    }
+  };
+  cut(parts.cells, {&parts.solid, &parts.overhead}, name, Matte(0.25f), true);
+  cut(parts.cells, {&parts.glow}, name + " glow", glow, false);
   for (const Traveller& t : parts.crowd)
     out.push_back({CrowdMesh(t.seated, t.variant), Matte(0.2f), false, kLayerNoMinimap, t.at, t.yaw, t.tint});
   return cache.emplace(name, std::move(out)).first->second;

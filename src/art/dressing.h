@@ -5,7 +5,8 @@
 // a stair truck, cones and the stand's paint; in the cabin window shades, the overhead bins' doors, aisle and
 // reading lights and the galley curtains.
 //
-// Each area is a handful of meshes merged per material (drawn with a handful of calls) made once per process and
+// Each area is a handful of meshes merged per material and cut into a few cells (each left out where it is out
+// of view, drawn as its far version far off, in a handful of calls) made once per process and
 // shared by every scene that shows the area. The pieces stand in the layout of tools/gen_gameplay.py (scene
 // metres): wherever one stands on the floor it is inside the body of something solid (a seat row, a desk island,
 // a carousel) or inside one of the "Body" boxes that the generator adds for it, so that the walkable mesh goes

@@ -130,10 +130,11 @@ MeshBuilder BeltScanner() {
 
 MeshBuilder SeatRow() {
   MeshBuilder mb;
+  using F = MeshBuilder::Face;
   mb.Box({0, 0.3f, 0}, {3.2f, 0.08f, 0.12f}, pal::darkSteel);
   for (float x : {-1.35f, 1.35f}) {
-    mb.Box({x, 0.15f, 0}, {0.08f, 0.3f, 0.5f}, pal::darkSteel);
-    mb.Box({x, 0.01f, 0}, {0.12f, 0.02f, 0.6f}, pal::darkSteel);
+    mb.Box({x, 0.15f, 0}, {0.08f, 0.3f, 0.5f}, pal::darkSteel, F::kBottom);   // standing on the foot
+    mb.Box({x, 0.01f, 0}, {0.12f, 0.02f, 0.6f}, pal::darkSteel, F::kBottom);  // on the floor
   }
   for (int i = 0; i < 5; ++i) {
     float x = -1.24f + 0.62f * static_cast<float>(i);
@@ -142,12 +143,13 @@ MeshBuilder SeatRow() {
   }
   // Far off (the lounge's far rows are most of its triangles) the five seats are one bench: the 10 cm gaps
   // between them filled, the armrests (5 cm) and the feet left out.
+  // Seen from above, from afar: its undersides are left out (the back's rests on the seat).
   MeshBuilder bench;
-  bench.Box({0, 0.3f, 0}, {3.2f, 0.08f, 0.12f}, pal::darkSteel);
-  for (float x : {-1.35f, 1.35f}) bench.Box({x, 0.15f, 0}, {0.08f, 0.3f, 0.5f}, pal::darkSteel);
-  bench.Box({0, 0.45f, 0.02f}, {3.0f, 0.08f, 0.48f}, pal::seatBlue);
+  bench.Box({0, 0.3f, 0}, {3.2f, 0.08f, 0.12f}, pal::darkSteel, F::kBottom);
+  for (float x : {-1.35f, 1.35f}) bench.Box({x, 0.15f, 0}, {0.08f, 0.3f, 0.5f}, pal::darkSteel, F::kBottom);
+  bench.Box({0, 0.45f, 0.02f}, {3.0f, 0.08f, 0.48f}, pal::seatBlue, F::kBottom);
   bench.SetTransform(Trs({0, 0.78f, -0.22f}, {-10, 0, 0}));
-  bench.Box({0, 0, 0}, {3.0f, 0.62f, 0.07f}, pal::seatBlue);
+  bench.Box({0, 0, 0}, {3.0f, 0.62f, 0.07f}, pal::seatBlue, F::kBottom);
   mb.Coarser(std::move(bench), 0.06f);
   return mb;
 }

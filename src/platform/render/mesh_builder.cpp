@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,17 +255,24 @@ MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, Vec4 color) {
   });
 }
 
-void MeshBuilder::BoxInto(Vec3 c, Vec3 s, Vec4 color) {
+MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, Vec4 color, unsigned hiddenFaces) {
+  return Each([&](int) {
+    BoxInto(c, s, color, hiddenFaces);
+    return 0.0f;
+  });
+}
+
+void MeshBuilder::BoxInto(Vec3 c, Vec3 s, Vec4 color, unsigned hidden) {
   Vec3 h = s * 0.5f;
   Vec3 p[8] = {c + Vec3(-h.x, -h.y, -h.z), c + Vec3(h.x, -h.y, -h.z), c + Vec3(h.x, h.y, -h.z),
                c + Vec3(-h.x, h.y, -h.z),  c + Vec3(-h.x, -h.y, h.z), c + Vec3(h.x, -h.y, h.z),
                c + Vec3(h.x, h.y, h.z),    c + Vec3(-h.x, h.y, h.z)};
-  QuadInto(p[4], p[5], p[6], p[7], color);  // +z
-  QuadInto(p[1], p[0], p[3], p[2], color);  // -z
-  QuadInto(p[5], p[1], p[2], p[6], color);  // +x
-  QuadInto(p[0], p[4], p[7], p[3], color);  // -x
-  QuadInto(p[7], p[6], p[2], p[3], color);  // +y
-  QuadInto(p[0], p[1], p[5], p[4], color);  // -y
+  if (!(hidden & kPlusZ)) QuadInto(p[4], p[5], p[6], p[7], color);
+  if (!(hidden & kMinusZ)) QuadInto(p[1], p[0], p[3], p[2], color);
+  if (!(hidden & kPlusX)) QuadInto(p[5], p[1], p[2], p[6], color);
+  if (!(hidden & kMinusX)) QuadInto(p[0], p[4], p[7], p[3], color);
+  if (!(hidden & kTop)) QuadInto(p[7], p[6], p[2], p[3], color);
+  if (!(hidden & kBottom)) QuadInto(p[0], p[1], p[5], p[4], color);
 }
 
 MeshBuilder& MeshBuilder::BeveledBox(Vec3 c, Vec3 s, float bevel, Vec4 color) {
@@ -556,6 +564,77 @@ MeshBuilder& MeshBuilder::Append(const MeshData& other) {
       Tri(base + other.indices[i], base + other.indices[i + 1], base + other.indices[i + 2]);
     return 0.0f;
   });
+}
+
+MeshBuilder& MeshBuilder::Append(const Mesh& other) {
+  return Each([&](int level) {
+    // The far version as many steps down as the level (or the coarsest there is), and how far it strays.
+    const Mesh* version = &other;
+    float error = 0;
+    for (int i = 0; i < level && version->far(); ++i) {
+      error = version->farError();
+      version = version->far();
+    }
+    const MeshData& d = version->data();
+    const float scale = std::max({glm::length(Vec3(m_[0])), glm::length(Vec3(m_[1])), glm::length(Vec3(m_[2]))});
+    error *= scale;
+    auto base = static_cast<uint32_t>(out_->vertices.size());
+    for (const Vertex& v : d.vertices) Add(v.position, v.normal, v.color, v.uv);
+    for (size_t i = 0; i + 2 < d.indices.size(); i += 3)
+      Tri(base + d.indices[i], base + d.indices[i + 1], base + d.indices[i + 2]);
+    return error;
+  });
+}
+
+MeshBuilder& MeshBuilder::AppendParts(const MeshBuilder& other, const std::function<bool(Vec3, Vec3)>& keep) {
+  // Each of the other's vertices' primitive, so that its triangles (which index only their own primitive's
+  // vertices) go with it.
+  std::vector<uint32_t> partOf(other.data_.vertices.size(), UINT32_MAX);
+  std::vector<bool> kept(other.parts_.size(), false);
+  std::vector<uint32_t> shift(other.parts_.size(), 0);
+  for (size_t i = 0; i < other.parts_.size(); ++i) {
+    const auto& p = other.parts_[i];
+    kept[i] = keep(p.lo, p.hi);
+    if (!kept[i]) continue;
+    for (uint32_t v = p.firstVertex; v < p.vertexEnd; ++v) partOf[v] = static_cast<uint32_t>(i);
+    shift[i] = static_cast<uint32_t>(data_.vertices.size());
+    auto mine = p;
+    mine.firstVertex = static_cast<uint32_t>(data_.vertices.size());
+    data_.vertices.insert(data_.vertices.end(), other.data_.vertices.begin() + p.firstVertex,
+                          other.data_.vertices.begin() + p.vertexEnd);
+    mine.vertexEnd = static_cast<uint32_t>(data_.vertices.size());
+    parts_.push_back(mine);
+  }
+  // parts_ grew by the kept ones in order: the other's part i is this one's first + its rank among the kept.
+  std::vector<uint32_t> index(other.parts_.size(), 0);
+  uint32_t next = static_cast<uint32_t>(parts_.size());
+  for (size_t i = other.parts_.size(); i-- > 0;)
+    if (kept[i]) index[i] = --next;
+  const auto& from = other.data_.indices;
+  for (size_t t = 0; t + 2 < from.size(); t += 3) {
+    const uint32_t part = partOf[from[t]];
+    if (part == UINT32_MAX) continue;
+    const uint32_t delta = shift[part] - other.parts_[part].firstVertex;
+    for (int k = 0; k < 3; ++k) data_.indices.push_back(from[t + static_cast<size_t>(k)] + delta);
+  }
+  for (int level = 0; level < kFarLevels; ++level) {
+    const MeshData& src = other.far_[level];
+    MeshData& dst = far_[level];
+    for (const FarPart& p : other.farParts_[level]) {
+      if (p.part >= kept.size() || !kept[p.part]) continue;
+      FarPart mine = p;
+      mine.part = index[p.part];
+      mine.firstVertex = static_cast<uint32_t>(dst.vertices.size());
+      mine.firstIndex = static_cast<uint32_t>(dst.indices.size());
+      dst.vertices.insert(dst.vertices.end(), src.vertices.begin() + p.firstVertex, src.vertices.begin() + p.vertexEnd);
+      for (uint32_t i = p.firstIndex; i < p.indexEnd; ++i)
+        dst.indices.push_back(src.indices[i] - p.firstVertex + mine.firstVertex);
+      mine.vertexEnd = static_cast<uint32_t>(dst.vertices.size());
+      mine.indexEnd = static_cast<uint32_t>(dst.indices.size());
+      farParts_[level].push_back(mine);
+    }
+  }
+  return *this;
 }
 
 }  // namespace k9

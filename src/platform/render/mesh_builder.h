@@ -27,6 +27,11 @@ class MeshBuilder {
 
   // A box centred at `center` with full edge lengths `size`, flat shaded.
   MeshBuilder& Box(Vec3 center, Vec3 size, Vec4 color);
+  // Its faces (in the primitive's own frame), for leaving out those no camera sees: the underside of a block
+  // that stands on the floor or on another, a face buried in the next block. A far model of a crowd or a row of
+  // seats is seen only from the game's cameras, above it.
+  enum Face : unsigned { kPlusZ = 1, kMinusZ = 2, kPlusX = 4, kMinusX = 8, kTop = 16, kBottom = 32 };
+  MeshBuilder& Box(Vec3 center, Vec3 size, Vec4 color, unsigned hiddenFaces);
   // A box with bevelled edges of `bevel` metres (flat shaded chamfers): furniture, desks, bags.
   MeshBuilder& BeveledBox(Vec3 center, Vec3 size, float bevel, Vec4 color);
   // A smooth ellipsoid with semi-axes `radii`.
@@ -45,6 +50,13 @@ class MeshBuilder {
   MeshBuilder& Extrude(const std::vector<Vec2>& outline, float depth, Vec3 offset, Vec4 color);
   // Appends another mesh's data through the current transform.
   MeshBuilder& Append(const MeshData& other);
+  // Appends a built mesh through the current transform, its far versions into this one's (level by level, the
+  // coarsest there is where it has fewer).
+  MeshBuilder& Append(const Mesh& other);
+  // Appends, as they are (in mesh space, the transform not applied), the primitives of `other` whose bounds
+  // `keep` accepts, each with its far versions: a large model cut into cells that are culled, and drawn far
+  // off, each on its own.
+  MeshBuilder& AppendParts(const MeshBuilder& other, const std::function<bool(Vec3 lo, Vec3 hi)>& keep);
 
   // Ambient occlusion baked into the vertex colours of the model and its far versions, for a model standing on a
   // floor at its lowest point (props, furniture): faces low down and facing the floor are darkened, the more
@@ -80,7 +92,7 @@ class MeshBuilder {
   // one part with its thickness, so that FarData can leave thin parts out.
   template <typename Make>
   MeshBuilder& Each(Make make);
-  void BoxInto(Vec3 center, Vec3 size, Vec4 color);
+  void BoxInto(Vec3 center, Vec3 size, Vec4 color, unsigned hiddenFaces = 0);
   void BeveledBoxInto(Vec3 center, Vec3 size, float bevel, Vec4 color);
   void EllipsoidInto(Vec3 center, Vec3 radii, const ColorFn& color, int segments);
   void CapsuleInto(Vec3 a, Vec3 b, float radius, Vec4 color, int segments, int capRings);

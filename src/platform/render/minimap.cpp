@@ -25,7 +25,15 @@ MinimapCamera* MinimapCamera::Instance() { return gInstance.get(); }
 
 Transform* MinimapCamera::player() const { return player_ ? &player_->transform() : nullptr; }
 
-void MinimapCamera::SetPlayer(Transform* player) { player_ = player ? player->gameObject() : nullptr; }
+void MinimapCamera::SetPlayer(Transform* player) {
+  const bool first = player && player_.get() != player->gameObject();
+  player_ = player ? player->gameObject() : nullptr;
+  // A new player: the camera goes to it at once, so that a frame drawn before the next update shows its map.
+  if (first) {
+    Follow(*player);
+    camera_->SetEnabled(true);
+  }
+}
 
 void MinimapCamera::Awake() {
   gInstance.Claim(this, SingletonRule::TakeLast);
@@ -49,13 +57,18 @@ void MinimapCamera::OnDisable() {
 
 void MinimapCamera::LateUpdate() {
   Transform* p = player();
-  const bool draw = p && Renderer::Current() && (frame_++ % std::max(refreshFrames, 1)) == 0;
+  Renderer* r = Renderer::Current();
+  // Every few frames; and every frame while the renderer sleeps between screenshots, so that the next frame it
+  // draws shows the map as it is then, not as it was at the last shot.
+  const bool draw = p && r && ((frame_++ % std::max(refreshFrames, 1)) == 0 || r->suspended());
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);
-  const bool show = p && Renderer::Current();
-  if (!show) return;
+  if (p && r) Follow(*p);
+}
+
+void MinimapCamera::Follow(const Transform& p) {
   Transform& ct = *camera_->transform();
-  ct.SetPosition(p->position() + Vec3(0, viewHeight, 0));
-  ct.SetRotation(LookRotation(Vec3(0, -1, 0), Facing(*p, rotateWithPlayer)));
+  ct.SetPosition(p.position() + Vec3(0, viewHeight, 0));
+  ct.SetRotation(LookRotation(Vec3(0, -1, 0), Facing(p, rotateWithPlayer)));
   camera_->orthographicSize = worldRadius;
 }
 

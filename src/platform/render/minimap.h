@@ -40,6 +40,8 @@ class MinimapCamera : public Component {
   void LateUpdate() override;
 
  private:
+  void Follow(const Transform& player);
+
   Ref<GameObject> player_;
   std::shared_ptr<RenderTexture> texture_;
   Camera* camera_ = nullptr;

@@ -104,10 +104,10 @@ inline const Mesh* FarEnough(const Mesh* mesh, float pixelsPerMetre, float limit
 // filter blurs outlines anyway; the far square is seen only metres away, the near one draws what is close).
 constexpr float kFarErrorPixels = 1.0f;
 // Beyond kFarErrorNear metres the screen's limit grows with the distance, up to kFarErrorFarPixels at twice it:
-// there a pixel's step of a far outline sits among many small shapes and the fog's haze, and no longer reads
-// as lost detail, while those rows of seats and queues of people are most of the frame's triangles.
+// there a few pixels' step of a far outline sits among many small shapes and the fog's haze, and no longer
+// reads as lost detail, while those rows of seats and queues of people are most of the frame's triangles.
 constexpr float kFarErrorNear = 20.0f;
-constexpr float kFarErrorFarPixels = 2.0f;
+constexpr float kFarErrorFarPixels = 3.0f;
 inline float FarErrorPixelsAt(float distance) {
   const float t = std::clamp(distance / kFarErrorNear - 1.0f, 0.0f, 1.0f);
   return kFarErrorPixels + (kFarErrorFarPixels - kFarErrorPixels) * t;
@@ -115,10 +115,13 @@ inline float FarErrorPixelsAt(float distance) {
 // A picture for the interface (the minimap) is shown small and shows the layout: there far versions may stray by
 // up to this many of its texels.
 constexpr float kFarErrorTexturePixels = 5.0f;
-constexpr float kFarErrorTexels = 2.0f;
-// The near square's texels are a few times smaller than the far one's: its versions may stray by more of them
-// and still draw shadow edges finer than the far square's.
-constexpr float kNearFarErrorTexels = 2.0f;
+// The shadow lookup's filter spreads every edge over a few texels, so a caster's far version that strays by
+// up to this many draws the same soft outline; a dog's or an officer's close by is most of the shadow's
+// triangles otherwise.
+constexpr float kFarErrorTexels = 3.0f;
+// The near square's texels are a few times smaller than the far one's: its edges stay finer than the far
+// square's at the same count of them.
+constexpr float kNearFarErrorTexels = 3.0f;
 // Casters of a smaller radius (texels of the far square) cast only in the near square.
 constexpr float kShadowMinTexels = 2.0f;
 constexpr int kFlushTriangles = 4000;
