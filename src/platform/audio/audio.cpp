@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/opened_library.h"
 #include "platform/core/paths.h"
 #include "platform/log/log.h"
 #include "platform/trace/trace.h"
@@ -40,7 +40,7 @@ constexpr float kMuchQuieter = 0.5f;
 // SDL_mixer is opened when the device is rather than linked: it and the dozen decoder and synthesiser libraries
 // it pulls in would otherwise all be mapped and relocated before main, some milliseconds of the start before the
 // first frame, when the window's first frame needs no sound.
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+constexpr const char* kMixerLibrary[] = {"libSDL2_mixer-2.0.so.0"};
 
 // clang-format off
 #define K9_MIX_FUNCTIONS(X) \
@@ -59,17 +59,11 @@ struct MixLibrary {
 
 MixLibrary LoadMix() {
   MixLibrary m;
-  void* h = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);  // kept open for the rest of the run
-  if (!h) {
-    const char* why = dlerror();
-    m.error = std::string("SDL_mixer cannot be loaded (") + (why ? why : kMixerLibrary) + ")";
-    return m;
-  }
-#define K9_MIX_FIND(name)                                                     \
-  m.name = reinterpret_cast<decltype(&::Mix_##name)>(dlsym(h, "Mix_" #name)); \
-  if (!m.name && m.error.empty()) m.error = "SDL_mixer has no Mix_" #name;
-  K9_MIX_FUNCTIONS(K9_MIX_FIND)
+  OpenedLibrary lib("SDL_mixer", kMixerLibrary);
+#define K9_MIX_FIND(name) m.name = reinterpret_cast<decltype(&::Mix_##name)>(lib.Find("Mix_" #name));
+  K9_MIX_FUNCTIONS(K9_MIX_FIND)  // after a failed open each finds nothing and the error stays the first
 #undef K9_MIX_FIND
+  m.error = lib.error();
   return m;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/media/video.h"
 
-#include <dlfcn.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,6 +14,7 @@ extern "C" {
 #include <string>
 #include <thread>
 
+#include "platform/core/opened_library.h"
 #include "platform/core/time.h"
 #include "platform/log/log.h"
 
@@ -54,25 +53,11 @@ struct AvLibrary {
 
 AvLibrary LoadAv() {
   AvLibrary av;
-  void* handles[std::size(kAvLibraries)] = {};
-  for (size_t i = 0; i < std::size(kAvLibraries); ++i) {
-    // Kept open for the rest of the run.
-    handles[i] = dlopen(kAvLibraries[i], RTLD_NOW | RTLD_LOCAL);
-    if (!handles[i]) {
-      const char* why = dlerror();
-      av.error = std::string("FFmpeg cannot be loaded (") + (why ? why : kAvLibraries[i]) + ")";
-      return av;
-    }
-  }
-  auto find = [&](const char* name) -> void* {
-    for (void* h : handles)
-      if (void* f = dlsym(h, name)) return f;
-    if (av.error.empty()) av.error = std::string("FFmpeg has no ") + name;
-    return nullptr;
-  };
-#define K9_AV_FIND(name) av.name = reinterpret_cast<decltype(&::name)>(find(#name));
-  K9_AV_FUNCTIONS(K9_AV_FIND)
+  OpenedLibrary lib("FFmpeg", kAvLibraries);
+#define K9_AV_FIND(name) av.name = reinterpret_cast<decltype(&::name)>(lib.Find(#name));
+  K9_AV_FUNCTIONS(K9_AV_FIND)  // after a failed open each finds nothing and the error stays the first
 #undef K9_AV_FIND
+  av.error = lib.error();
   return av;
 }
 

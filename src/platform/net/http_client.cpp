@@ -11,7 +11,6 @@
 // name resolution, compression) would otherwise be mapped and relocated before main, on the way to the first
 // frame.
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +25,7 @@
 #include <thread>
 
 #include "platform/core/engine.h"
+#include "platform/core/opened_library.h"
 #include "platform/log/log.h"
 #include "platform/net/http.h"
 
@@ -40,6 +40,8 @@ namespace {
   X(slist_free_all)
 // clang-format on
 
+constexpr const char* kCurlLibrary[] = {"libcurl.so.4"};
+
 // libcurl's functions, found once by the first thread that asks; `error` is empty when every one was.
 struct CurlLibrary {
   std::string error;
@@ -51,17 +53,11 @@ struct CurlLibrary {
 
 CurlLibrary LoadCurl() {
   CurlLibrary c;
-  void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);  // kept open for the rest of the run
-  if (!h) {
-    const char* why = dlerror();
-    c.error = std::string("libcurl cannot be loaded (") + (why ? why : "libcurl.so.4") + ")";
-    return c;
-  }
-#define K9_CURL_FIND(name)                                                      \
-  c.name = reinterpret_cast<decltype(&::curl_##name)>(dlsym(h, "curl_" #name)); \
-  if (!c.name && c.error.empty()) c.error = "libcurl has no curl_" #name;
-  K9_CURL_FUNCTIONS(K9_CURL_FIND)
+  OpenedLibrary lib("libcurl", kCurlLibrary);
+#define K9_CURL_FIND(name) c.name = reinterpret_cast<decltype(&::curl_##name)>(lib.Find("curl_" #name));
+  K9_CURL_FUNCTIONS(K9_CURL_FIND)  // after a failed open each finds nothing and the error stays the first
 #undef K9_CURL_FIND
+  c.error = lib.error();
   if (c.ok() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
   return c;
 }
