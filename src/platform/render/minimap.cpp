@@ -58,9 +58,20 @@ void MinimapCamera::OnDisable() {
 void MinimapCamera::LateUpdate() {
   Transform* p = player();
   Renderer* r = Renderer::Current();
-  // Every few frames; and every frame while the renderer sleeps between screenshots, so that the next frame it
+  // Only frames the renderer drew tell whether the interface shows the picture.
+  if (!lastSuspended_ && !shown_) {
+    ++unshownFrames_;
+  } else if (!lastSuspended_) {
+    if (unshownFrames_ > 1) frame_ = 0;  // shown again: redrawn now
+    unshownFrames_ = 0;
+  }
+  shown_ = false;
+  lastSuspended_ = r && r->suspended();
+  // Every few frames while the interface shows it (a frame without it is let pass: the map shown again gets its
+  // picture at once); and every frame while the renderer sleeps between screenshots, so that the next frame it
   // draws shows the map as it is then, not as it was at the last shot.
-  const bool draw = p && r && ((frame_++ % std::max(refreshFrames, 1)) == 0 || r->suspended());
+  const bool shown = unshownFrames_ <= 1;
+  const bool draw = p && r && ((shown && (frame_++ % std::max(refreshFrames, 1)) == 0) || r->suspended());
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);
   if (p && r) Follow(*p);
 }

@@ -29,6 +29,9 @@ class MinimapCamera : public Component {
 
   // The transform the map follows; nullptr stops rendering it.
   void SetPlayer(Transform* player);
+  // The interface showed the picture this frame. A picture not shown in the last drawn frames is not redrawn:
+  // the interface hides the map on the result and pause panels, and its camera would still draw the world.
+  void MarkShown() { shown_ = true; }
   Transform* player() const;
   // The map texture (valid while this component lives).
   const std::shared_ptr<RenderTexture>& texture() const { return texture_; }
@@ -46,6 +49,9 @@ class MinimapCamera : public Component {
   std::shared_ptr<RenderTexture> texture_;
   Camera* camera_ = nullptr;
   int frame_ = 0;
+  bool shown_ = false;          // MarkShown since the last update
+  int unshownFrames_ = 0;       // drawn frames in a row that did not show the picture
+  bool lastSuspended_ = false;  // whether the renderer slept through the frame before
 };
 
 }  // namespace k9

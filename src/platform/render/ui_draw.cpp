@@ -238,6 +238,7 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
     camera->SetPlayer(minimap.player());
     camera->worldRadius = minimap.worldRadius;
     camera->rotateWithPlayer = minimap.rotateWithPlayer;
+    camera->MarkShown();
   }
   const float side = std::min(r.w, r.h);
   UiRect disc{r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side};
