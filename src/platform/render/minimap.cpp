@@ -1,6 +1,7 @@
 #include "platform/render/minimap.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/core/singleton.h"
@@ -71,9 +72,14 @@ void MinimapCamera::LateUpdate() {
   // picture at once); and every frame while the renderer sleeps between screenshots, so that the next frame it
   // draws shows the map as it is then, not as it was at the last shot.
   const bool shown = unshownFrames_ <= 1;
-  const bool draw = p && r && ((shown && (frame_++ % std::max(refreshFrames, 1)) == 0) || r->suspended());
-  if (camera_->enabled() != draw) camera_->SetEnabled(draw);
+  bool draw = p && r && ((shown && (frame_++ % std::max(refreshFrames, 1)) == 0) || r->suspended());
   if (p && r) Follow(*p);
+  // The view is placed in the world through the interface element that holds it: when the interface shrinks
+  // that to nothing (the result panel hides the map), the place is not a number, and a view of no place culls
+  // nothing (every mesh of the airport drawn into the picture).
+  const Vec3 at = camera_->transform()->position();
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) draw = false;
+  if (camera_->enabled() != draw) camera_->SetEnabled(draw);
 }
 
 void MinimapCamera::Follow(const Transform& p) {
