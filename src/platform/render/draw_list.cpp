@@ -15,11 +15,9 @@ namespace k9 {
 namespace render {
 namespace {
 
-// `colorInTint`: the colour left out (it goes with each instance's tint instead).
-uint64_t MaterialKey(const Material& m, bool colorInTint) {
+uint64_t MaterialKey(const Material& m) {
   uint64_t h = kFnvStart;
-  const Vec4 color = colorInTint ? Vec4(1) : m.color;
-  h = Fnv(h, &color, sizeof color);
+  h = Fnv(h, &m.color, sizeof m.color);
   h = Fnv(h, &m.color2, sizeof m.color2);
   int flags[5] = {static_cast<int>(m.pattern), m.unlit, m.transparent, m.doubleSided, 0};
   h = Fnv(h, flags, sizeof flags);
@@ -79,14 +77,9 @@ void Renderer::Impl::Gather() {
     d.mesh = mesh;
     d.drawMesh = mesh;
     d.material = &r->material;
-    // An opaque plain material's colour multiplies the vertex colour just as the instance's tint does: it
-    // rides with the tint, so that meshes of one shape that differ only in colour (the boxes of walls and
-    // desks in a dozen paints) are one instanced call. Glass keeps its colour (its alpha blends), and so does a
-    // patterned material (its second colour is multiplied by the vertex colour and the tint, not by the first).
-    d.colorInTint = !r->material.transparent && r->material.pattern == Pattern::None;
-    d.materialKey = render::MaterialKey(r->material, d.colorInTint);
+    d.materialKey = render::MaterialKey(r->material);
     d.world = r->transform()->localToWorldMatrix();
-    d.tint = d.colorInTint ? r->tint * r->material.color : r->tint;
+    d.tint = r->tint;
     Vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     float lr = glm::length(mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
     float sc =
@@ -259,11 +252,10 @@ render::ShadowLookup Renderer::Impl::LookupFor(bool shadowed) const {
                                           : ShadowLookup::kHard;
 }
 
-void Renderer::Impl::SetMaterial(const Material& m, bool shadowed, bool colorInTint) {
+void Renderer::Impl::SetMaterial(const Material& m, bool shadowed) {
   render::LitProgram* v = UseLit(m, LookupFor(shadowed));
   if (!v) return;
-  const Vec4 white(1);
-  glUniform4fv(v->u.color, 1, colorInTint ? &white.x : &m.color.x);
+  glUniform4fv(v->u.color, 1, &m.color.x);
   glUniform4fv(v->u.color2, 1, &m.color2.x);
   glUniform1f(v->u.patternScale, std::max(m.patternScale, 0.01f));
   glUniform1f(v->u.smooth, m.smoothness);
@@ -290,7 +282,7 @@ void Renderer::Impl::DrawBatch(const DrawItem& first, bool shadowed, int firstIn
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
     glVertexAttribDivisor(4 + i, 1);
   }
-  if (!depthOnly) SetMaterial(*first.material, shadowed, first.colorInTint);
+  if (!depthOnly) SetMaterial(*first.material, shadowed);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr,
                           count);
   gl::CheckDraw("glDrawElementsInstanced", mesh.name());

@@ -43,10 +43,9 @@ struct DrawItem {
   const Mesh* mesh;
   const Mesh* drawMesh;  // this pass's choice: `mesh` or its far version
   const Material* material;
-  uint64_t materialKey;  // equal for materials drawn alike (the colour left out when it rides with the tint)
+  uint64_t materialKey;
   Mat4 world;
-  Vec4 tint;         // the instance's tint, times the material's colour when colorInTint
-  bool colorInTint;  // the material's colour is in `tint`: the program is given white
+  Vec4 tint;
   Vec3 center;
   float radius;
   float scale;  // the largest of the world matrix's axis scales
@@ -368,7 +367,7 @@ struct Renderer::Impl {
   void DrawBatch(const render::DrawItem& first, bool shadowed, int firstInstance, int count, bool depthOnly);
   render::ShadowLookup LookupFor(bool shadowed) const;
   void UploadInstances();
-  void SetMaterial(const Material& m, bool shadowed, bool colorInTint);
+  void SetMaterial(const Material& m, bool shadowed);
   // Binds the lit variant for `m` (building it on first use) with the current camera's values; nullptr when
   // it does not build.
   render::LitProgram* UseLit(const Material& m, render::ShadowLookup shadows);
