@@ -182,9 +182,9 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
       GameObject* go = GameObject::Create("n" + std::to_string(i), t);
       t = &go->transform();
       float f = static_cast<float>(i);
-      t->localPosition = {1.5f + f, -0.25f * f, 2 - f};
-      t->localRotation = EulerDegrees(10 + 7 * f, 33 - 5 * f, 3 * f);
-      t->localScale = {1 + 0.1f * f, 0.9f, i % 2 ? 1.3f : 0.7f};  // non-uniform, so the order of products shows
+      t->SetLocalPosition({1.5f + f, -0.25f * f, 2 - f});
+      t->SetLocalRotation(EulerDegrees(10 + 7 * f, 33 - 5 * f, 3 * f));
+      t->SetLocalScale({1 + 0.1f * f, 0.9f, i % 2 ? 1.3f : 0.7f});  // non-uniform, so the order of products shows
     }
     Vec3 p, s;
     Quat q;
@@ -192,8 +192,8 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
     EXPECT_EQ(p, t->position());
     EXPECT_EQ(q, t->rotation());
     EXPECT_EQ(s, t->lossyScale());
-    Mat4 reference = glm::translate(Mat4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
-                     glm::scale(Mat4(1), t->localScale);
+    Mat4 reference = glm::translate(Mat4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                     glm::scale(Mat4(1), t->localScale());
     if (t->parent()) reference = t->parent()->localToWorldMatrix() * reference;
     Mat4 m = t->localToWorldMatrix();
     for (int c = 0; c < 4; ++c)
@@ -204,10 +204,10 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
 TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
   Engine engine;
   GameObject* parent = GameObject::Create("p");
-  parent->transform().localPosition = {10, 0, 0};
-  parent->transform().localRotation = EulerDegrees(0, 90, 0);  // +Z turns to +X
+  parent->transform().SetLocalPosition({10, 0, 0});
+  parent->transform().SetLocalRotation(EulerDegrees(0, 90, 0));  // +Z turns to +X
   GameObject* child = GameObject::Create("c", &parent->transform());
-  child->transform().localPosition = {0, 0, 2};
+  child->transform().SetLocalPosition({0, 0, 2});
   Vec3 p = child->transform().position();
   EXPECT_NEAR(p.x, 12, 1e-5);
   EXPECT_NEAR(p.z, 0, 1e-5);
@@ -222,7 +222,7 @@ TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
   EXPECT_NEAR(f.x, 0, 1e-5);
 
   GameObject* other = GameObject::Create("o");
-  other->transform().localPosition = {3, 0, 3};
+  other->transform().SetLocalPosition({3, 0, 3});
   other->transform().SetParent(&parent->transform(), true);
   EXPECT_NEAR(other->transform().position().x, 3, 1e-4) << "re-parenting keeps the world position";
   EXPECT_NEAR(other->transform().position().z, 3, 1e-4);

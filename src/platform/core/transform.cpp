@@ -6,6 +6,30 @@
 #include "platform/core/game_object.h"
 
 namespace k9 {
+namespace {
+// The changed transforms (Transform::TakeChanged). One engine exists at a time, and its transforms are the
+// only ones; a transform leaves the list when it is destroyed.
+std::vector<Transform*> gChanged;
+}  // namespace
+
+Transform::~Transform() {
+  if (changedAt_ < 0) return;
+  Transform* last = gChanged.back();
+  gChanged[static_cast<size_t>(changedAt_)] = last;
+  last->changedAt_ = changedAt_;
+  gChanged.pop_back();
+}
+
+void Transform::JoinChanged() {
+  changedAt_ = static_cast<int>(gChanged.size());
+  gChanged.push_back(this);
+}
+
+void Transform::TakeChanged(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(gChanged);
+  for (Transform* t : out) t->changedAt_ = -1;
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
@@ -20,12 +44,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkChanged();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-    localScale = Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                      ps.z != 0 ? worldScale.z / ps.z : 0};
+    SetLocalScale(Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0});
   }
   GameObject* go = gameObject_;
   if (parent_ && go->scene() != parent_->gameObject()->scene()) go->scene_ = parent_->gameObject()->scene();
@@ -72,15 +97,15 @@ constexpr int kMaxWalk = 32;
 }  // namespace
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
+  Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 void Transform::GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& worldScale) const {
   if (!parent_) {
-    worldPosition = localPosition;
-    worldRotation = localRotation;
-    worldScale = localScale;
+    worldPosition = localPosition_;
+    worldRotation = localRotation_;
+    worldScale = localScale_;
     return;
   }
   // Ancestors from this transform's parent up to the root; folded from the root down, in the order the
@@ -95,31 +120,31 @@ void Transform::GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& wor
     return;
   }
   const Transform* root = chain[n - 1];
-  Mat4 m = LocalMatrix(root->localPosition, root->localRotation, root->localScale);
-  Quat q = root->localRotation;
-  Vec3 s = root->localScale;
+  Mat4 m = LocalMatrix(root->localPosition_, root->localRotation_, root->localScale_);
+  Quat q = root->localRotation_;
+  Vec3 s = root->localScale_;
   for (int i = n - 2; i >= 0; --i) {
     const Transform* t = chain[i];
-    m = m * LocalMatrix(t->localPosition, t->localRotation, t->localScale);
-    q = q * t->localRotation;
-    s = s * t->localScale;
+    m = m * LocalMatrix(t->localPosition_, t->localRotation_, t->localScale_);
+    q = q * t->localRotation_;
+    s = s * t->localScale_;
   }
-  worldPosition = Vec3(m * Vec4(localPosition, 1));
-  worldRotation = q * localRotation;
-  worldScale = s * localScale;
+  worldPosition = Vec3(m * Vec4(localPosition_, 1));
+  worldRotation = q * localRotation_;
+  worldScale = s * localScale_;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quat world) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 
@@ -130,7 +155,7 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
 }
 
 void Transform::Rotate(Vec3 eulerDegrees) {
-  localRotation = glm::normalize(localRotation * EulerDegrees(eulerDegrees));
+  SetLocalRotation(glm::normalize(localRotation_ * EulerDegrees(eulerDegrees)));
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }

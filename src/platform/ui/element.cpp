@@ -31,8 +31,8 @@ Geo GeoOf(const Transform& t) {
   Vec2 anchorMax = e ? e->anchorMax : Vec2{0.5f, 0.5f};
   Vec2 pivot = e ? e->pivot : Vec2{0.5f, 0.5f};
   Vec2 size = e ? e->size : Vec2{0, 0};
-  Vec2 own{t.localPosition.x, t.localPosition.y};
-  Vec2 scale{t.localScale.x, t.localScale.y};
+  Vec2 own{t.localPosition().x, t.localPosition().y};
+  Vec2 scale{t.localScale().x, t.localScale().y};
   if (e && e->Compact()) {
     own = e->compactPosition;
     anchorMin = anchorMax = e->compactAnchor;

@@ -65,10 +65,10 @@ bool Reachable(Component* w) {
   ScrollRect* list = ListOf(w);
   if (!list) return false;
   Transform* content = list->content->transform();
-  const Vec3 kept = content->localPosition;
+  const Vec3 kept = content->localPosition();
   ScrollIntoView(w);
-  const bool reached = content->localPosition != kept && ReachableNow(w);
-  content->localPosition = kept;
+  const bool reached = content->localPosition() != kept && ReachableNow(w);
+  content->SetLocalPosition(kept);
   return reached;
 }
 
