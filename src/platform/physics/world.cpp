@@ -316,13 +316,57 @@ void HoldStage(btBroadphaseInterface& broadphase) {
 
 }  // namespace
 
+// Bullet's world, with two of its per-step passes over every collision object narrowed to the objects they act
+// on: the box pass sets the boxes of the active objects, and the kinematic pass saves the poses of the active
+// kinematic bodies. The static objects of a scene (nearly all of its objects) sleep from their second step on,
+// and no kinematic body is one of them; so only the world's rigid bodies and the static objects in their first
+// step can be active (World::AwakeObjects), and the passes visit just those, the box pass in the order of the
+// world's objects as Bullet's own does.
+class BulletWorld final : public btDiscreteDynamicsWorld {
+ public:
+  BulletWorld(World& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
+
+  void updateAabbs() override {
+    owner_.AwakeObjects(awake_);
+    std::sort(awake_.begin(), awake_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : awake_)
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+  }
+
+  void saveKinematicState(btScalar timeStep) override {
+    owner_.AwakeObjects(awake_);
+    for (btCollisionObject* o : awake_) {
+      btRigidBody* body = btRigidBody::upcast(o);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+
+ private:
+  World& owner_;
+  std::vector<btCollisionObject*> awake_;
+};
+
+void World::AwakeObjects(std::vector<btCollisionObject*>& out) {
+  RefreshLists();
+  out.clear();
+  for (Entry* e : bodies_) out.push_back(e->object.get());
+  for (uint64_t seq : firstStep_)
+    if (Entry* e = FindEntry(seq); e && e->object && e->role == Role::Static) out.push_back(e->object.get());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())) {
+      world_(std::make_unique<BulletWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(btVector3(0, -9.81f, 0));
   // Bullet sets the box of every active object each step; static objects are put to sleep after their first
   // step (see Build), and the world sets a static box itself whenever it moves one (SyncEntry).
@@ -628,9 +672,11 @@ void World::SyncEntry(Entry& e, bool stepping) {
 void World::SyncAll(bool stepping) {
   // Only an entry that may have changed is looked at: those under a watched transform that was written or
   // re-parented (every level of a collider's chain is watched), those whose collider fields were set, those
-  // that were not settled after their last sync (a chain too deep to remember), and the moving bodies, which are
-  // handed their rigid body's state every time. Every other entry would find its chain and fields as they were,
-  // and do nothing. They are synced in entry order, as a walk over all entries would.
+  // that were not settled after their last sync (a chain too deep to remember), and the bodies with something
+  // from their rigid body to hand over: a dynamic body at every step (forces, velocities, damping), a kinematic
+  // one with a move to make, any body whose kinematic flag was flipped. Every other entry would find its chain,
+  // its fields and its pose as they were, and do nothing. They are synced in entry order, as a walk over all
+  // entries would.
   RefreshLists();
   Transform::TakeChanged(changed_);
   candidates_.clear();
@@ -641,7 +687,12 @@ void World::SyncAll(bool stepping) {
   for (uint64_t seq : unsettled_)
     if (Entry* e = FindEntry(seq)) candidates_.push_back(e);
   unsettled_.clear();
-  candidates_.insert(candidates_.end(), bodies_.begin(), bodies_.end());
+  for (Entry* e : bodies_) {
+    const RigidBody& rb = *e->body;
+    const bool roleStale = rb.isKinematic != (e->role == Role::Kinematic);
+    const bool move = e->role == Role::Dynamic || rb.hasMovePosition_ || rb.hasMoveRotation_;
+    if (roleStale || (stepping && move)) candidates_.push_back(e);
+  }
   std::sort(candidates_.begin(), candidates_.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
   candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
   for (Entry* owned : candidates_) {
@@ -652,6 +703,10 @@ void World::SyncAll(bool stepping) {
     }
     SyncEntry(e, stepping);
     if (e.role == Role::Static && !StaticUnchanged(e)) unsettled_.push_back(e.seq);
+    // A body's chain is watched as it is now (a static entry's is, by Remember): re-parented, it hangs from
+    // transforms that were not.
+    if (e.role != Role::Static)
+      for (Transform* p = &e.collider->gameObject()->transform(); p; p = p->parent()) p->Watch();
   }
 }
 

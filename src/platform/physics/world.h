@@ -125,6 +125,9 @@ class World {
     if (queryRuns_ > 0) --queryRuns_;
   }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
+  // Every object of the Bullet world that may be active: the rigid bodies and the static objects not yet through
+  // their first step (the others sleep). Each once, in no particular order.
+  void AwakeObjects(std::vector<btCollisionObject*>& out);
 
  private:
   enum class Kind { Enter, Stay, Exit };
