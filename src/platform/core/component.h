@@ -151,6 +151,10 @@ T* CastComponent(Component* c) {
   }
   return dynamic_cast<T*>(c);
 }
+template <class T>
+const T* CastComponent(const Component* c) {
+  return CastComponent<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace detail
 

@@ -21,7 +21,7 @@ struct Geo {
 Geo GeoOf(const Transform& t) {
   const GameObject* go = t.gameObject();
   const UIElement* e = go->GetComponent<UIElement>();
-  if (dynamic_cast<const Canvas*>(e)) {
+  if (e && detail::CastComponent<Canvas>(e)) {
     // The interface scale: the content is laid out on a smaller canvas and drawn larger, filling the screen.
     const float k = UI::InterfaceScale();
     Vec2 c = UI::CanvasSize() / k;
