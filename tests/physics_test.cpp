@@ -87,6 +87,115 @@ TEST_F(PhysicsTest, RaycastsHitTheNearestSolidColliderWithinTheirLength) {
   }
 }
 
+// The world looks only at colliders whose transforms or fields were written since its last sync; each way a
+// collider's pose or shape can change must still reach the next ray cast: through any level above it, after a
+// re-parenting (the new parents are then followed too), in a chain deeper than the world remembers, for a
+// kinematic body as for a static collider, and through the collider's own setters.
+TEST_F(PhysicsTest, RaycastsFollowEveryWayAColliderCanChange) {
+  // Ten levels, top to bottom; the wall hangs at the bottom. Every level sits at the origin.
+  std::vector<GameObject*> levels;
+  for (int i = 0; i < 10; ++i) {
+    levels.push_back(GameObject::Create("level" + std::to_string(i), i ? &levels.back()->transform() : nullptr));
+  }
+  BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1}, false, "Wall");
+  GameObject* mover = GameObject::Create("mover");
+  BoxCollider* cart = Box("cart", {0, 1, 10}, {4, 2, 1}, false, "Cart");
+  cart->gameObject()->AddComponent<RigidBody>()->isKinematic = true;
+  cart->SetEnabled(false);
+  GameObject* holder = GameObject::Create("holder");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* tag;  // what a ray along +z from (0, 1, 0) meets first; nullptr: nothing
+    float distance;
+  };
+  const Case cases[] = {
+      {"a wall at the origin's level", [] {}, "Wall", 9.5f},
+      {"hung three levels down, unmoved", [&] { wall->transform()->SetParent(&levels[2]->transform()); }, "Wall", 9.5f},
+      {"its grandparent moves",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, 5});
+       },
+       "Wall", 14.5f},
+      {"its grandparent turns it aside",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, 0});
+         levels[1]->transform().SetLocalRotation(EulerDegrees(0, 90, 0));
+       },
+       nullptr, 0},
+      {"it turns back",
+       [&] {
+         levels[1]->transform().SetLocalRotation(Quat{1, 0, 0, 0});
+       },
+       "Wall", 9.5f},
+      {"moved under a holder that had nothing to do with physics",
+       [&] { wall->transform()->SetParent(&holder->transform()); }, "Wall", 9.5f},
+      {"the holder moves",
+       [&] {
+         holder->transform().SetLocalPosition({0, 0, 3});
+       },
+       "Wall", 12.5f},
+      {"the holder grows",
+       [&] {
+         holder->transform().SetLocalScale({1, 1, 2});
+       },
+       "Wall", 22},
+      {"hung at the bottom of the ten levels",
+       [&] {
+         holder->transform().SetLocalScale({1, 1, 1});
+         wall->transform()->SetParent(&levels[9]->transform());
+       },
+       "Wall", 12.5f},
+      {"the top of ten levels moves",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, -4});
+       },
+       "Wall", 8.5f},
+      {"and again",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, -2});
+       },
+       "Wall", 10.5f},
+      {"its box moves forward on it",
+       [&] {
+         wall->SetCenter({0, 0, 2});
+       },
+       "Wall", 12.5f},
+      {"its box grows",
+       [&] {
+         wall->SetSize({4, 2, 3});
+       },
+       "Wall", 11.5f},
+      {"it becomes a trigger", [&] { wall->SetTrigger(true); }, nullptr, 0},
+      {"a kinematic cart in front of it", [&] { cart->SetEnabled(true); }, "Cart", 9.5f},
+      {"the cart is put on a mover", [&] { cart->transform()->SetParent(&mover->transform()); }, "Cart", 9.5f},
+      {"the mover goes back",
+       [&] {
+         mover->transform().SetLocalPosition({0, 0, 5});
+       },
+       "Cart", 14.5f},
+      {"the mover goes aside",
+       [&] {
+         mover->transform().SetLocalPosition({10, 0, 5});
+       },
+       nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    RaycastHit hit;
+    const bool got = Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+    ASSERT_EQ(got, c.tag != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.gameObject()->tag, c.tag);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+    Steps(1);  // and the same after a step
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.gameObject()->tag, c.tag);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+  }
+}
+
 TEST_F(PhysicsTest, RaycastsSeeMovedAndDisabledColliders) {
   BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1});
   RaycastHit hit;
