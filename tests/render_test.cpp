@@ -239,6 +239,49 @@ TEST_F(RenderTest, PreparedShadersCoverEveryMeshSoThatLaterFramesBuildNone) {
   EXPECT_EQ(gl::Programs().built, built) << "no program built while the scene played";
 }
 
+// Each material is drawn once, reaching no pixel, in the frame its mesh renderer first shows up (into the low
+// level's target too while the automatic quality may still step down): that frame shows the same as the next
+// ones, the corner where the low level's world is scaled in included.
+TEST_F(RenderTest, MaterialsReadiedInTheirFirstFrameLeaveItAsTheNextOnes) {
+  Material glass, striped, textured;
+  glass.transparent = true;
+  glass.color = {0.3f, 0.6f, 0.9f, 0.4f};
+  striped.pattern = Pattern::Stripes;
+  GameObject* pane = GameObject::Create("Pane");
+  pane->transform().localPosition = Vec3(-1.2f, 0.5f, -1.5f);
+  pane->AddComponent<MeshRenderer>(boxMesh_, glass);
+  GameObject* post = GameObject::Create("Post");
+  post->transform().localPosition = Vec3(1.6f, 0, 0.5f);
+  post->AddComponent<MeshRenderer>(boxMesh_, striped)->glowThroughWalls = true;
+  struct Case {
+    int level;
+    bool warmLow;
+  };
+  for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.warmLow ? ", the low level readied too" : ""));
+    renderer_->SetQualityLevel(c.level);
+    renderer_->SetWarmLowQuality(c.warmLow);
+    // A material of its own each time: its first frame readies it.
+    Material fresh;
+    fresh.color = {0.2f, 0.9f, 0.2f + 0.3f * static_cast<float>(c.level + (c.warmLow ? 1 : 0)), 1};
+    fresh.pattern = c.level == 0 ? Pattern::Grid : Pattern::Stripes;
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().localPosition = Vec3(0.4f, 0, -2.0f);
+    crate->transform().localScale = Vec3(0.5f);
+    crate->AddComponent<MeshRenderer>(boxMesh_, fresh);
+    std::vector<uint8_t> first, later;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(first, w, h));
+    ASSERT_TRUE(Frame(later, w, h));
+    ASSERT_TRUE(Frame(later, w, h));
+    ASSERT_EQ(first.size(), later.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); ++i) differ += first[i] != later[i];
+    EXPECT_EQ(differ, 0u) << "bytes of the first frame unlike the next ones'";
+    crate->SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   UISystem ui(engine_);
   // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).

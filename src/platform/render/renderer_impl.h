@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -60,6 +63,18 @@ struct DrawItem {
   bool glow;  // MeshRenderer::glowThroughWalls
   Vec4 glowColor;
 };
+
+// The materials that the rasteriser's code tells apart (pattern, unlit, transparent, texture; glowing through
+// walls), one item of each: warm_pass.cpp.
+using WarmKinds = std::map<std::tuple<int, bool, bool, const void*, bool>, DrawItem>;
+
+// The materials already drawn once into each kind of world target (warm_pass.cpp's TargetKind).
+struct WarmPass {
+  std::map<int, std::unordered_set<uint64_t>> seen;
+};
+
+// A framebuffer of colour and depth renderbuffers, `samples` > 0 multisampled; `what` names it in the log.
+void MakeFbo(GLuint& fbo, GLuint& color, GLuint& depthRb, int w, int h, int samples, const char* what);
 
 struct Plane {
   Vec3 n;
@@ -333,6 +348,7 @@ struct Renderer::Impl {
   RenderStats stats;
   render::PassTiming timing;
   Renderer::Shading shading = Renderer::Shading::kFull;
+  bool warmLowLevel = false;     // Renderer::SetWarmLowQuality
   std::vector<Camera*> cameras;  // this frame's, in drawing order
 
   render::DrawList draw;
@@ -343,6 +359,7 @@ struct Renderer::Impl {
   render::GlowPass glow;
   render::InterfacePass ui;
   render::PresentPass present;
+  render::WarmPass warm;
 
   // renderer.cpp: set-up and the order of a frame.
   bool Init(std::string* error);
@@ -383,6 +400,11 @@ struct Renderer::Impl {
   void MarkMovingCasters(int k);
   void CopyKeptShadows();
   void DrawMovingCasters();
+
+  // warm_pass.cpp: the materials of this frame's items not drawn yet into this level's world target (and the
+  // low level's, while warmLowLevel), each drawn there once reaching no pixel.
+  void WarmNewMaterials();
+  void WarmTarget(const render::WarmKinds& kinds, GLuint fbo, bool shadows);
 
   // world_pass.cpp
   void RenderCamera(Camera& cam, GLuint fbo, int w, int h);
