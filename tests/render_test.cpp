@@ -460,6 +460,49 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   EXPECT_EQ(renderer_->qualityLevel(), 0);
 }
 
+// When the camera has gone far enough for the shadow squares to jump, the kept map of the still casters moves
+// with them and only the strips they uncover are drawn: the frame shows what the whole map drawn there shows,
+// for fewer of the shadow pass's triangles. Sideways, forwards and back, both ways at once.
+TEST_F(RenderTest, AKeptShadowMapMovedWithTheSquaresShowsWhatAWholeOneShows) {
+  renderer_->SetQualityLevel(1);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 5; ++j) {
+      GameObject* post = GameObject::Create("Post");
+      post->transform().localPosition = Vec3(-10.0f + 2.5f * static_cast<float>(i), 0, 2.5f * static_cast<float>(j));
+      post->transform().localScale = Vec3(0.4f, 1.5f, 0.4f);
+      post->AddComponent<MeshRenderer>(boxMesh_, Material{});
+    }
+  Transform& cam = *camera_->transform();
+  auto Place = [&](Vec3 at) {
+    cam.localPosition = at;
+    cam.LookAt(at + Vec3(0, -1.2f, 6));
+  };
+  const Vec3 moves[] = {{4.5f, 0, 0}, {0, 0, 4.5f}, {-4.5f, 0, -4.5f}};
+  std::vector<uint8_t> px, whole;
+  int w = 0, h = 0;
+  Vec3 at(0, 2, -6);
+  Place(at);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+  for (const Vec3 move : moves) {
+    at += move;
+    SCOPED_TRACE("camera at " + std::to_string(at.x) + ", " + std::to_string(at.z));
+    Place(at);
+    ASSERT_TRUE(Frame(px, w, h));
+    const int movedTriangles = renderer_->stats().passTriangles[RenderStats::kShadow];
+    // The shadow maps made anew there (a level's targets are): the squares placed afresh, the kept map drawn
+    // whole.
+    renderer_->SetQualityLevel(0);
+    renderer_->SetQualityLevel(1);
+    ASSERT_TRUE(Frame(whole, w, h));
+    EXPECT_LT(movedTriangles, renderer_->stats().passTriangles[RenderStats::kShadow] / 2);
+    ASSERT_EQ(px.size(), whole.size());
+    int differ = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+      if (!Near({px[i], px[i + 1], px[i + 2]}, {whole[i], whole[i + 1], whole[i + 2]}, 6)) ++differ;
+    EXPECT_LT(differ, w * h / 2000) << "pixels unlike the whole map's";
+  }
+}
+
 // The shadow map keeps the casters that stand still between frames and draws only moving ones each frame: the
 // box's shadow must follow it when it starts moving, while it moves and after it stops again, and a still scene
 // must not draw its casters again.

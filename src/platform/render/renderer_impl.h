@@ -269,6 +269,14 @@ struct ShadowPass {
     float radius = 0;
     std::vector<uint32_t> still, moving;
     std::vector<TexelRect> casterRects, copyRects;  // this frame's, in texels of the square
+    // This frame the square moved across the sun's view by whole texels (`shiftX`, `shiftY`), the sun and the
+    // depth range as they were: the kept map is moved with it and only the strips it uncovers drawn, when the
+    // still casters of the last square (`stillBefore`, under `lastLightViewProj`) are what it was drawn with.
+    bool shifted = false;
+    int shiftX = 0, shiftY = 0;
+    Vec3 lastCentre{0};
+    Mat4 lastLightViewProj{1};
+    std::vector<uint32_t> stillBefore;
   };
   GLuint depthProgram = 0, copyProgram = 0;
   GLint depthViewProj = -1;
@@ -397,6 +405,8 @@ struct Renderer::Impl {
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);
+  uint64_t KeptHash(int k, const Mat4& lightViewProj, const std::vector<uint32_t>& casters);
+  void ShiftKeptShadows(int k);
   void MarkMovingCasters(int k);
   void CopyKeptShadows();
   void DrawMovingCasters();

@@ -65,10 +65,22 @@ void Renderer::Impl::PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float fa
     const float texel = 2 * radius / static_cast<float>(shadow.size);
     const float drift = texel * 64.0f;
     const float depthRange = 300.0f;
-    if (!c.anchorValid || c.anchorSun != sunDir || c.anchorRadius != radius ||
-        std::abs(wanted.x - c.anchor.x) > drift || std::abs(wanted.y - c.anchor.y) > drift ||
-        std::abs(wanted.z - c.anchor.z) > depthRange * 0.25f) {
-      c.anchor = Vec3(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel, wanted.z);
+    c.shifted = false;
+    const bool sameView = c.anchorValid && c.anchorSun == sunDir && c.anchorRadius == radius &&
+                          std::abs(wanted.z - c.anchor.z) <= depthRange * 0.25f;
+    if (!sameView || std::abs(wanted.x - c.anchor.x) > drift || std::abs(wanted.y - c.anchor.y) > drift) {
+      // Across the view only: the depth range stays where it was, so that the kept map's depths hold and it
+      // can move with the square by whole texels (DrawKeptShadows).
+      const Vec3 next(std::floor(wanted.x / texel) * texel, std::floor(wanted.y / texel) * texel,
+                      sameView ? c.anchor.z : wanted.z);
+      if (sameView) {
+        c.shifted = true;
+        c.shiftX = static_cast<int>(std::lround((next.x - c.anchor.x) / texel));
+        c.shiftY = static_cast<int>(std::lround((next.y - c.anchor.y) / texel));
+        c.lastCentre = c.centre;
+        c.lastLightViewProj = c.lightViewProj;
+      }
+      c.anchor = next;
       c.anchorSun = sunDir;
       c.anchorRadius = radius;
       c.anchorValid = true;
@@ -81,6 +93,7 @@ void Renderer::Impl::PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float fa
         shadow.mapView;
     c.still.clear();
     c.moving.clear();
+    c.stillBefore.clear();
   }
 }
 
@@ -111,15 +124,23 @@ void Renderer::Impl::SortShadowCasters(uint32_t cullingMask) {
       else if (k != ShadowPass::kFarCascade || !withinNear)
         c.moving.push_back(i);
     }
+    // And which of the still ones the square held where it was (the same test there).
+    for (int k = 0; k < ShadowPass::kCascades; ++k) {
+      ShadowPass::Cascade& c = shadow.cascades[k];
+      if (!c.shifted || !d.still) continue;
+      if (std::abs(p.x - c.lastCentre.x) > c.radius + d.radius || std::abs(p.y - c.lastCentre.y) > c.radius + d.radius)
+        continue;
+      if (k == ShadowPass::kFarCascade && d.radius < farMinRadius) continue;
+      c.stillBefore.push_back(i);
+    }
   }
 }
 
-// The still casters of square `k`, hashed with the projection: the kept square is redrawn only when they change.
-void Renderer::Impl::DrawKeptShadows(int k) {
-  ShadowPass::Cascade& c = shadow.cascades[k];
-  uint64_t hash = render::Fnv(render::kFnvStart, &c.lightViewProj[0][0], sizeof(Mat4));
-  draw.visible.clear();
-  for (uint32_t i : c.still) {
+// The still casters `casters` of square `k` under `lightViewProj`, hashed: each one's version (picking it), side
+// mode and matrix.
+uint64_t Renderer::Impl::KeptHash(int k, const Mat4& lightViewProj, const std::vector<uint32_t>& casters) {
+  uint64_t hash = render::Fnv(render::kFnvStart, &lightViewProj[0][0], sizeof(Mat4));
+  for (uint32_t i : casters) {
     DrawItem& d = draw.items[i];
     // The coarsest version whose error stays under a texel of the map; depth alone: any mesh of its shape.
     d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k])->shape();
@@ -128,14 +149,30 @@ void Renderer::Impl::DrawKeptShadows(int k) {
     hash = render::Fnv(hash, &mesh, sizeof mesh);
     hash = render::Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = render::Fnv(hash, &d.world[0][0], sizeof(Mat4));
-    draw.visible.push_back(i);
   }
+  return hash;
+}
+
+// The still casters of square `k`, hashed with the projection: the kept square is redrawn only when they change.
+// When the square has only moved by whole texels over casters that stayed as they were, the kept map moves with
+// it and only the strips it uncovers are drawn: the same map, for a fraction of the casters.
+void Renderer::Impl::DrawKeptShadows(int k) {
+  ShadowPass::Cascade& c = shadow.cascades[k];
+  const uint64_t hash = KeptHash(k, c.lightViewProj, c.still);
   if (c.cacheValid && hash == c.cacheHash) return;
-  const int left = k * shadow.size;
+  const int size = shadow.size;
+  if (c.cacheValid && c.shifted && std::abs(c.shiftX) < size / 2 && std::abs(c.shiftY) < size / 2 &&
+      KeptHash(k, c.lastLightViewProj, c.stillBefore) == c.cacheHash) {
+    ShiftKeptShadows(k);
+    c.cacheHash = hash;
+    return;
+  }
+  draw.visible.assign(c.still.begin(), c.still.end());
+  const int left = k * size;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
   glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
-  glViewport(left, 0, shadow.size, shadow.size);
-  glScissor(left, 0, shadow.size, shadow.size);
+  glViewport(left, 0, size, size);
+  glScissor(left, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);
   DrawVisible(false, true);
   c.cacheValid = true;
@@ -143,6 +180,57 @@ void Renderer::Impl::DrawKeptShadows(int k) {
   c.movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
 }
 
+// The kept square moved with the square: what both cover, through the every-frame map (a texture cannot be
+// copied into itself), which then holds the kept map there too; then the strips it uncovers, cleared and drawn
+// with the still casters that reach into them. Only those strips and the moving casters' rectangles are copied
+// into the every-frame map this frame.
+void Renderer::Impl::ShiftKeptShadows(int k) {
+  ShadowPass::Cascade& c = shadow.cascades[k];
+  const int size = shadow.size, left = k * size;
+  const int dx = c.shiftX, dy = c.shiftY;
+  // Texel (x, y) of the new square is texel (x + dx, y + dy) of the old one.
+  const int x0 = std::max(0, -dx), x1 = size - std::max(0, dx), y0 = std::max(0, -dy), y1 = size - std::max(0, dy);
+  glDisable(GL_SCISSOR_TEST);  // a blit is scissored too
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow.cacheFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow.fbo);
+  glBlitFramebuffer(left + x0 + dx, y0 + dy, left + x1 + dx, y1 + dy, left + x0, y0, left + x1, y1, GL_DEPTH_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow.cacheFbo);
+  glBlitFramebuffer(left + x0, y0, left + x1, y1, left + x0, y0, left + x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  gl::CheckDraw("glBlitFramebuffer", "kept shadow map moved");
+  glEnable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
+  glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+  glViewport(left, 0, size, size);
+  std::vector<TexelRect> strips;
+  if (dx > 0) strips.push_back({x1, 0, size, size});
+  if (dx < 0) strips.push_back({0, 0, x0, size});
+  if (dy > 0) strips.push_back({x0, y1, x1, size});
+  if (dy < 0) strips.push_back({x0, 0, x1, y0});
+  const float texelsPerMetre = shadow.texelsPerMetre[k];
+  const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
+  for (const TexelRect& r : strips) {
+    glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw.visible.clear();
+    for (uint32_t i : c.still) {
+      const DrawItem& d = draw.items[i];
+      const Vec3 p = Vec3(shadow.mapView * Vec4(d.center, 1));
+      const float cx0 = (p.x - d.radius - mapLeft) * texelsPerMetre - 2,
+                  cx1 = (p.x + d.radius - mapLeft) * texelsPerMetre + 3;
+      const float cy0 = (p.y - d.radius - mapBottom) * texelsPerMetre - 2,
+                  cy1 = (p.y + d.radius - mapBottom) * texelsPerMetre + 3;
+      if (cx1 < static_cast<float>(r.x0) || cx0 > static_cast<float>(r.x1) || cy1 < static_cast<float>(r.y0) ||
+          cy0 > static_cast<float>(r.y1))
+        continue;
+      draw.visible.push_back(i);
+    }
+    DrawVisible(false, true);
+  }
+  // The every-frame map now holds the kept one but in the strips: last frame's moving casters there are gone.
+  c.dirty = strips;
+}
 // The texel rectangles of square `k` that get the kept map again: only round each moving caster, now and last
 // frame. The dog and the people are far apart, and one box round them all is most of the map.
 void Renderer::Impl::MarkMovingCasters(int k) {
