@@ -460,41 +460,58 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   EXPECT_EQ(renderer_->qualityLevel(), 0);
 }
 
-// When the camera has gone far enough for the shadow squares to jump, the kept map of the still casters moves
-// with them and only the strips they uncover are drawn: the frame shows what the whole map drawn there shows,
-// for fewer of the shadow pass's triangles. Sideways, forwards and back, both ways at once.
-TEST_F(RenderTest, AKeptShadowMapMovedWithTheSquaresShowsWhatAWholeOneShows) {
+// The kept map of the still casters is brought up to date by parts, never drawn whole, when the shadow squares
+// jump as the camera goes (it moves with them and the strips they uncover are drawn) and when a caster sets off
+// or stops (its texels are cleared and drawn again, or it is drawn in): each such frame shows what the whole map
+// drawn there shows, for fewer of the shadow pass's triangles.
+TEST_F(RenderTest, AKeptShadowMapUpdatedByPartsShowsWhatAWholeOneShows) {
   renderer_->SetQualityLevel(1);
+  std::vector<Transform*> posts;
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 5; ++j) {
       GameObject* post = GameObject::Create("Post");
       post->transform().localPosition = Vec3(-10.0f + 2.5f * static_cast<float>(i), 0, 2.5f * static_cast<float>(j));
       post->transform().localScale = Vec3(0.4f, 1.5f, 0.4f);
       post->AddComponent<MeshRenderer>(boxMesh_, Material{});
+      posts.push_back(&post->transform());
     }
   Transform& cam = *camera_->transform();
-  auto Place = [&](Vec3 at) {
+  Vec3 at(0, 2, -6);
+  auto Place = [&] {
     cam.localPosition = at;
     cam.LookAt(at + Vec3(0, -1.2f, 6));
   };
-  const Vec3 moves[] = {{4.5f, 0, 0}, {0, 0, 4.5f}, {-4.5f, 0, -4.5f}};
+  Transform& walker = *posts[20];  // in front of the camera
+  struct Step {
+    const char* what;
+    Vec3 cameraMove, walkerMove;
+  };
+  const Step steps[] = {
+      {"the camera sideways", {4.5f, 0, 0}, {}},
+      {"the camera forwards", {0, 0, 4.5f}, {}},
+      {"the camera back diagonally", {-4.5f, 0, -4.5f}, {}},
+      {"a post sets off", {}, {1.2f, 0, 0.6f}},
+      {"the post walks on", {}, {1.2f, 0, 0.6f}},
+      {"the post has stopped", {}, {}},
+      {"the post stands still", {}, {}},
+  };
   std::vector<uint8_t> px, whole;
   int w = 0, h = 0;
-  Vec3 at(0, 2, -6);
-  Place(at);
+  Place();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
-  for (const Vec3 move : moves) {
-    at += move;
-    SCOPED_TRACE("camera at " + std::to_string(at.x) + ", " + std::to_string(at.z));
-    Place(at);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    at += step.cameraMove;
+    Place();
+    walker.localPosition += step.walkerMove;
     ASSERT_TRUE(Frame(px, w, h));
-    const int movedTriangles = renderer_->stats().passTriangles[RenderStats::kShadow];
+    const int partTriangles = renderer_->stats().passTriangles[RenderStats::kShadow];
     // The shadow maps made anew there (a level's targets are): the squares placed afresh, the kept map drawn
-    // whole.
+    // whole, with the same casters still and moving (the post has not moved since).
     renderer_->SetQualityLevel(0);
     renderer_->SetQualityLevel(1);
     ASSERT_TRUE(Frame(whole, w, h));
-    EXPECT_LT(movedTriangles, renderer_->stats().passTriangles[RenderStats::kShadow] / 2);
+    EXPECT_LT(partTriangles, renderer_->stats().passTriangles[RenderStats::kShadow] / 2);
     ASSERT_EQ(px.size(), whole.size());
     int differ = 0;
     for (size_t i = 0; i < px.size(); i += 4)

@@ -269,14 +269,22 @@ struct ShadowPass {
     float radius = 0;
     std::vector<uint32_t> still, moving;
     std::vector<TexelRect> casterRects, copyRects;  // this frame's, in texels of the square
-    // This frame the square moved across the sun's view by whole texels (`shiftX`, `shiftY`), the sun and the
-    // depth range as they were: the kept map is moved with it and only the strips it uncovers drawn, when the
-    // still casters of the last square (`stillBefore`, under `lastLightViewProj`) are what it was drawn with.
+    // This frame the square moved across the sun's view by whole texels (`shiftX`, `shiftY`) from where it was
+    // under `lastLightViewProj`, the sun and the depth range as they were: the kept map can move with it.
     bool shifted = false;
     int shiftX = 0, shiftY = 0;
-    Vec3 lastCentre{0};
     Mat4 lastLightViewProj{1};
-    std::vector<uint32_t> stillBefore;
+    // The casters the kept map holds, by mesh renderer (sorted), as they were drawn, under `keptLightViewProj`.
+    struct Kept {
+      const MeshRenderer* owner;
+      const Mesh* mesh;
+      Mat4 world;
+      Vec3 center;
+      float radius;
+      bool doubleSided;
+    };
+    std::vector<Kept> kept;
+    Mat4 keptLightViewProj{1};
   };
   GLuint depthProgram = 0, copyProgram = 0;
   GLint depthViewProj = -1;
@@ -405,8 +413,10 @@ struct Renderer::Impl {
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);
-  uint64_t KeptHash(int k, const Mat4& lightViewProj, const std::vector<uint32_t>& casters);
   void ShiftKeptShadows(int k);
+  bool UpdateKeptShadows(int k, std::vector<render::ShadowPass::Cascade::Kept>& now);
+  void DrawStillIn(int k, const render::TexelRect& r);
+  render::TexelRect TexelsOf(int k, Vec3 center, float radius) const;
   void MarkMovingCasters(int k);
   void CopyKeptShadows();
   void DrawMovingCasters();

@@ -77,7 +77,6 @@ void Renderer::Impl::PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float fa
         c.shifted = true;
         c.shiftX = static_cast<int>(std::lround((next.x - c.anchor.x) / texel));
         c.shiftY = static_cast<int>(std::lround((next.y - c.anchor.y) / texel));
-        c.lastCentre = c.centre;
         c.lastLightViewProj = c.lightViewProj;
       }
       c.anchor = next;
@@ -93,7 +92,6 @@ void Renderer::Impl::PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float fa
         shadow.mapView;
     c.still.clear();
     c.moving.clear();
-    c.stillBefore.clear();
   }
 }
 
@@ -124,23 +122,20 @@ void Renderer::Impl::SortShadowCasters(uint32_t cullingMask) {
       else if (k != ShadowPass::kFarCascade || !withinNear)
         c.moving.push_back(i);
     }
-    // And which of the still ones the square held where it was (the same test there).
-    for (int k = 0; k < ShadowPass::kCascades; ++k) {
-      ShadowPass::Cascade& c = shadow.cascades[k];
-      if (!c.shifted || !d.still) continue;
-      if (std::abs(p.x - c.lastCentre.x) > c.radius + d.radius || std::abs(p.y - c.lastCentre.y) > c.radius + d.radius)
-        continue;
-      if (k == ShadowPass::kFarCascade && d.radius < farMinRadius) continue;
-      c.stillBefore.push_back(i);
-    }
   }
 }
 
-// The still casters `casters` of square `k` under `lightViewProj`, hashed: each one's version (picking it), side
-// mode and matrix.
-uint64_t Renderer::Impl::KeptHash(int k, const Mat4& lightViewProj, const std::vector<uint32_t>& casters) {
-  uint64_t hash = render::Fnv(render::kFnvStart, &lightViewProj[0][0], sizeof(Mat4));
-  for (uint32_t i : casters) {
+// The still casters of square `k`, hashed with the projection: the kept square changes only when they do. Then
+// it is drawn whole only when the sun or the depth range moved, or much changed: a square that moved by whole
+// texels moves its kept map along and draws the strips it uncovers; a caster that starts moving, stops, comes or
+// goes is taken out (its texels cleared and drawn again with the casters still there) or drawn in. The same map
+// as one drawn whole, for a fraction of the casters.
+void Renderer::Impl::DrawKeptShadows(int k) {
+  ShadowPass::Cascade& c = shadow.cascades[k];
+  uint64_t hash = render::Fnv(render::kFnvStart, &c.lightViewProj[0][0], sizeof(Mat4));
+  std::vector<ShadowPass::Cascade::Kept> now;
+  now.reserve(c.still.size());
+  for (uint32_t i : c.still) {
     DrawItem& d = draw.items[i];
     // The coarsest version whose error stays under a texel of the map; depth alone: any mesh of its shape.
     d.drawMesh = render::FarEnough(d.mesh, d.scale * shadow.texelsPerMetre[k], shadow.errorTexels[k])->shape();
@@ -149,35 +144,113 @@ uint64_t Renderer::Impl::KeptHash(int k, const Mat4& lightViewProj, const std::v
     hash = render::Fnv(hash, &mesh, sizeof mesh);
     hash = render::Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = render::Fnv(hash, &d.world[0][0], sizeof(Mat4));
+    now.push_back({d.owner, d.drawMesh, d.world, d.center, d.radius, d.doubleSided});
   }
-  return hash;
-}
-
-// The still casters of square `k`, hashed with the projection: the kept square is redrawn only when they change.
-// When the square has only moved by whole texels over casters that stayed as they were, the kept map moves with
-// it and only the strips it uncovers are drawn: the same map, for a fraction of the casters.
-void Renderer::Impl::DrawKeptShadows(int k) {
-  ShadowPass::Cascade& c = shadow.cascades[k];
-  const uint64_t hash = KeptHash(k, c.lightViewProj, c.still);
   if (c.cacheValid && hash == c.cacheHash) return;
-  const int size = shadow.size;
-  if (c.cacheValid && c.shifted && std::abs(c.shiftX) < size / 2 && std::abs(c.shiftY) < size / 2 &&
-      KeptHash(k, c.lastLightViewProj, c.stillBefore) == c.cacheHash) {
-    ShiftKeptShadows(k);
-    c.cacheHash = hash;
-    return;
+  std::sort(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.owner < b.owner; });
+  if (!c.cacheValid || !UpdateKeptShadows(k, now)) {
+    draw.visible.assign(c.still.begin(), c.still.end());
+    const int left = k * shadow.size;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
+    glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+    glViewport(left, 0, shadow.size, shadow.size);
+    glScissor(left, 0, shadow.size, shadow.size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawVisible(false, true);
+    c.movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
   }
-  draw.visible.assign(c.still.begin(), c.still.end());
-  const int left = k * size;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
-  glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
-  glViewport(left, 0, size, size);
-  glScissor(left, 0, size, size);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  DrawVisible(false, true);
   c.cacheValid = true;
   c.cacheHash = hash;
-  c.movingMapInSync = false;  // the copy outside its dirty box is of the old kept map
+  c.kept = std::move(now);
+  c.keptLightViewProj = c.lightViewProj;
+}
+
+// The kept map of square `k` brought to this frame's casters `now` (sorted by mesh renderer) by parts; false
+// when it must be drawn whole instead.
+bool Renderer::Impl::UpdateKeptShadows(int k, std::vector<ShadowPass::Cascade::Kept>& now) {
+  ShadowPass::Cascade& c = shadow.cascades[k];
+  const int size = shadow.size;
+  if (c.keptLightViewProj != c.lightViewProj) {
+    if (!c.shifted || c.keptLightViewProj != c.lastLightViewProj || std::abs(c.shiftX) >= size / 2 ||
+        std::abs(c.shiftY) >= size / 2)
+      return false;
+  }
+  // What changed: kept casters that are gone or no longer the same, casters that are new or changed.
+  std::vector<TexelRect> cleared;
+  std::vector<const ShadowPass::Cascade::Kept*> added;
+  auto same = [](const ShadowPass::Cascade::Kept& a, const ShadowPass::Cascade::Kept& b) {
+    return a.mesh == b.mesh && a.doubleSided == b.doubleSided && a.world == b.world;
+  };
+  size_t i = 0, j = 0;
+  while (i < c.kept.size() || j < now.size()) {
+    if (j == now.size() || (i < c.kept.size() && c.kept[i].owner < now[j].owner)) {
+      cleared.push_back(TexelsOf(k, c.kept[i].center, c.kept[i].radius));
+      ++i;
+    } else if (i == c.kept.size() || now[j].owner < c.kept[i].owner) {
+      added.push_back(&now[j]);
+      ++j;
+    } else {
+      if (!same(c.kept[i], now[j])) {
+        cleared.push_back(TexelsOf(k, c.kept[i].center, c.kept[i].radius));
+        added.push_back(&now[j]);
+      }
+      ++i;
+      ++j;
+    }
+  }
+  // Much changed (a crowd set off): drawn whole, it costs no more.
+  if ((cleared.size() + added.size()) * 4 > now.size() + 8) return false;
+  if (c.keptLightViewProj != c.lightViewProj) ShiftKeptShadows(k);
+  render::MergeRects(cleared);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
+  glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
+  const int left = k * size;
+  glViewport(left, 0, size, size);
+  for (const TexelRect& r : cleared) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+    glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawStillIn(k, r);
+  }
+  // The new ones over what is there: the depth test keeps the nearest.
+  if (!added.empty()) {
+    std::vector<TexelRect> rects;
+    for (const auto* a : added) rects.push_back(TexelsOf(k, a->center, a->radius));
+    render::MergeRects(rects);
+    for (const TexelRect& r : rects) {
+      if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+      glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      DrawStillIn(k, r);
+    }
+    cleared.insert(cleared.end(), rects.begin(), rects.end());
+  }
+  // The every-frame map differs from the kept one there too.
+  c.dirty.insert(c.dirty.end(), cleared.begin(), cleared.end());
+  return true;
+}
+
+// The still casters of square `k` that reach into texel rectangle `r`, drawn (the scissor is the caller's).
+void Renderer::Impl::DrawStillIn(int k, const TexelRect& r) {
+  ShadowPass::Cascade& c = shadow.cascades[k];
+  draw.visible.clear();
+  for (uint32_t i : c.still) {
+    const DrawItem& d = draw.items[i];
+    const TexelRect t = TexelsOf(k, d.center, d.radius);
+    if (t.x1 <= r.x0 || t.x0 >= r.x1 || t.y1 <= r.y0 || t.y0 >= r.y1) continue;
+    draw.visible.push_back(i);
+  }
+  DrawVisible(false, true);
+}
+
+// The texels of square `k` a caster of bounding sphere (`center`, `radius`) may cover, a couple to spare.
+TexelRect Renderer::Impl::TexelsOf(int k, Vec3 center, float radius) const {
+  const ShadowPass::Cascade& c = shadow.cascades[k];
+  const float texelsPerMetre = shadow.texelsPerMetre[k];
+  const Vec3 p = Vec3(shadow.mapView * Vec4(center, 1));
+  const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
+  auto Clamp = [this](float v, float pad) { return std::clamp(static_cast<int>(std::floor(v + pad)), 0, shadow.size); };
+  return {Clamp((p.x - radius - mapLeft) * texelsPerMetre, -2), Clamp((p.y - radius - mapBottom) * texelsPerMetre, -2),
+          Clamp((p.x + radius - mapLeft) * texelsPerMetre, 3), Clamp((p.y + radius - mapBottom) * texelsPerMetre, 3)};
 }
 
 // The kept square moved with the square: what both cover, through the every-frame map (a texture cannot be
@@ -208,29 +281,15 @@ void Renderer::Impl::ShiftKeptShadows(int k) {
   if (dx < 0) strips.push_back({0, 0, x0, size});
   if (dy > 0) strips.push_back({x0, y1, x1, size});
   if (dy < 0) strips.push_back({x0, 0, x1, y0});
-  const float texelsPerMetre = shadow.texelsPerMetre[k];
-  const float mapLeft = c.centre.x - c.radius, mapBottom = c.centre.y - c.radius;
   for (const TexelRect& r : strips) {
     glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    draw.visible.clear();
-    for (uint32_t i : c.still) {
-      const DrawItem& d = draw.items[i];
-      const Vec3 p = Vec3(shadow.mapView * Vec4(d.center, 1));
-      const float cx0 = (p.x - d.radius - mapLeft) * texelsPerMetre - 2,
-                  cx1 = (p.x + d.radius - mapLeft) * texelsPerMetre + 3;
-      const float cy0 = (p.y - d.radius - mapBottom) * texelsPerMetre - 2,
-                  cy1 = (p.y + d.radius - mapBottom) * texelsPerMetre + 3;
-      if (cx1 < static_cast<float>(r.x0) || cx0 > static_cast<float>(r.x1) || cy1 < static_cast<float>(r.y0) ||
-          cy0 > static_cast<float>(r.y1))
-        continue;
-      draw.visible.push_back(i);
-    }
-    DrawVisible(false, true);
+    DrawStillIn(k, r);
   }
   // The every-frame map now holds the kept one but in the strips: last frame's moving casters there are gone.
   c.dirty = strips;
 }
+
 // The texel rectangles of square `k` that get the kept map again: only round each moving caster, now and last
 // frame. The dog and the people are far apart, and one box round them all is most of the map.
 void Renderer::Impl::MarkMovingCasters(int k) {
