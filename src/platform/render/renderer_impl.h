@@ -282,6 +282,7 @@ struct ShadowPass {
       Vec3 center;
       float radius;
       bool doubleSided;
+      uint32_t item;  // this frame's: its place in `still`
     };
     std::vector<Kept> kept;
     Mat4 keptLightViewProj{1};
@@ -413,9 +414,8 @@ struct Renderer::Impl {
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);
-  void ShiftKeptShadows(int k);
+  std::vector<render::TexelRect> ShiftKeptShadows(int k);
   bool UpdateKeptShadows(int k, std::vector<render::ShadowPass::Cascade::Kept>& now);
-  void DrawStillIn(int k, const render::TexelRect& r);
   render::TexelRect TexelsOf(int k, Vec3 center, float radius) const;
   void MarkMovingCasters(int k);
   void CopyKeptShadows();

@@ -144,7 +144,7 @@ void Renderer::Impl::DrawKeptShadows(int k) {
     hash = render::Fnv(hash, &mesh, sizeof mesh);
     hash = render::Fnv(hash, &d.doubleSided, sizeof d.doubleSided);
     hash = render::Fnv(hash, &d.world[0][0], sizeof(Mat4));
-    now.push_back({d.owner, d.drawMesh, d.world, d.center, d.radius, d.doubleSided});
+    now.push_back({d.owner, d.drawMesh, d.world, d.center, d.radius, d.doubleSided, static_cast<uint32_t>(now.size())});
   }
   if (c.cacheValid && hash == c.cacheHash) return;
   std::sort(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.owner < b.owner; });
@@ -177,7 +177,7 @@ bool Renderer::Impl::UpdateKeptShadows(int k, std::vector<ShadowPass::Cascade::K
   }
   // What changed: kept casters that are gone or no longer the same, casters that are new or changed.
   std::vector<TexelRect> cleared;
-  std::vector<const ShadowPass::Cascade::Kept*> added;
+  std::vector<size_t> added;  // places in `now`, ascending
   auto same = [](const ShadowPass::Cascade::Kept& a, const ShadowPass::Cascade::Kept& b) {
     return a.mesh == b.mesh && a.doubleSided == b.doubleSided && a.world == b.world;
   };
@@ -187,12 +187,12 @@ bool Renderer::Impl::UpdateKeptShadows(int k, std::vector<ShadowPass::Cascade::K
       cleared.push_back(TexelsOf(k, c.kept[i].center, c.kept[i].radius));
       ++i;
     } else if (i == c.kept.size() || now[j].owner < c.kept[i].owner) {
-      added.push_back(&now[j]);
+      added.push_back(j);
       ++j;
     } else {
       if (!same(c.kept[i], now[j])) {
         cleared.push_back(TexelsOf(k, c.kept[i].center, c.kept[i].radius));
-        added.push_back(&now[j]);
+        added.push_back(j);
       }
       ++i;
       ++j;
@@ -200,7 +200,11 @@ bool Renderer::Impl::UpdateKeptShadows(int k, std::vector<ShadowPass::Cascade::K
   }
   // Much changed (a crowd set off): drawn whole, it costs no more.
   if ((cleared.size() + added.size()) * 4 > now.size() + 8) return false;
-  if (c.keptLightViewProj != c.lightViewProj) ShiftKeptShadows(k);
+  // Cleared first (the strips a moved map uncovers too), then every still caster reaching into them and every
+  // new one drawn once, over the whole square: a caster drawn where the map already holds it changes nothing
+  // (the same depths, the nearest kept), and one drawn once for each rectangle would cost that many times.
+  std::vector<TexelRect> redrawn;
+  if (c.keptLightViewProj != c.lightViewProj) redrawn = ShiftKeptShadows(k);
   render::MergeRects(cleared);
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
   glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
@@ -210,36 +214,28 @@ bool Renderer::Impl::UpdateKeptShadows(int k, std::vector<ShadowPass::Cascade::K
     if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
     glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawStillIn(k, r);
+    redrawn.push_back(r);
   }
-  // The new ones over what is there: the depth test keeps the nearest.
-  if (!added.empty()) {
-    std::vector<TexelRect> rects;
-    for (const auto* a : added) rects.push_back(TexelsOf(k, a->center, a->radius));
-    render::MergeRects(rects);
-    for (const TexelRect& r : rects) {
-      if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
-      glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-      DrawStillIn(k, r);
-    }
-    cleared.insert(cleared.end(), rects.begin(), rects.end());
-  }
-  // The every-frame map differs from the kept one there too.
-  c.dirty.insert(c.dirty.end(), cleared.begin(), cleared.end());
-  return true;
-}
-
-// The still casters of square `k` that reach into texel rectangle `r`, drawn (the scissor is the caller's).
-void Renderer::Impl::DrawStillIn(int k, const TexelRect& r) {
-  ShadowPass::Cascade& c = shadow.cascades[k];
+  std::vector<TexelRect> changed = redrawn;
   draw.visible.clear();
-  for (uint32_t i : c.still) {
-    const DrawItem& d = draw.items[i];
+  for (size_t n = 0; n < now.size(); ++n) {
+    const uint32_t item = c.still[now[n].item];
+    const DrawItem& d = draw.items[item];
     const TexelRect t = TexelsOf(k, d.center, d.radius);
-    if (t.x1 <= r.x0 || t.x0 >= r.x1 || t.y1 <= r.y0 || t.y0 >= r.y1) continue;
-    draw.visible.push_back(i);
+    bool reaches = std::binary_search(added.begin(), added.end(), n);
+    if (reaches) changed.push_back(t);
+    for (size_t q = 0; q < redrawn.size() && !reaches; ++q) {
+      const TexelRect& r = redrawn[q];
+      reaches = t.x1 > r.x0 && t.x0 < r.x1 && t.y1 > r.y0 && t.y0 < r.y1;
+    }
+    if (reaches) draw.visible.push_back(item);
   }
+  glScissor(left, 0, size, size);
   DrawVisible(false, true);
+  // The every-frame map differs from the kept one there too.
+  render::MergeRects(changed);
+  c.dirty.insert(c.dirty.end(), changed.begin(), changed.end());
+  return true;
 }
 
 // The texels of square `k` a caster of bounding sphere (`center`, `radius`) may cover, a couple to spare.
@@ -254,10 +250,9 @@ TexelRect Renderer::Impl::TexelsOf(int k, Vec3 center, float radius) const {
 }
 
 // The kept square moved with the square: what both cover, through the every-frame map (a texture cannot be
-// copied into itself), which then holds the kept map there too; then the strips it uncovers, cleared and drawn
-// with the still casters that reach into them. Only those strips and the moving casters' rectangles are copied
-// into the every-frame map this frame.
-void Renderer::Impl::ShiftKeptShadows(int k) {
+// copied into itself), which then holds the kept map there too; the strips it uncovers cleared, and returned
+// for the caller to draw.
+std::vector<TexelRect> Renderer::Impl::ShiftKeptShadows(int k) {
   ShadowPass::Cascade& c = shadow.cascades[k];
   const int size = shadow.size, left = k * size;
   const int dx = c.shiftX, dy = c.shiftY;
@@ -274,8 +269,6 @@ void Renderer::Impl::ShiftKeptShadows(int k) {
   gl::CheckDraw("glBlitFramebuffer", "kept shadow map moved");
   glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.cacheFbo);
-  glUniformMatrix4fv(shadow.depthViewProj, 1, GL_FALSE, &c.lightViewProj[0][0]);
-  glViewport(left, 0, size, size);
   std::vector<TexelRect> strips;
   if (dx > 0) strips.push_back({x1, 0, size, size});
   if (dx < 0) strips.push_back({0, 0, x0, size});
@@ -284,10 +277,10 @@ void Renderer::Impl::ShiftKeptShadows(int k) {
   for (const TexelRect& r : strips) {
     glScissor(left + r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawStillIn(k, r);
   }
   // The every-frame map now holds the kept one but in the strips: last frame's moving casters there are gone.
-  c.dirty = strips;
+  c.dirty.clear();
+  return strips;
 }
 
 // The texel rectangles of square `k` that get the kept map again: only round each moving caster, now and last
