@@ -22,6 +22,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/minimap.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "support/temp_dir.h"
@@ -280,6 +281,57 @@ TEST_F(RenderTest, MaterialsReadiedInTheirFirstFrameLeaveItAsTheNextOnes) {
     EXPECT_EQ(differ, 0u) << "bytes of the first frame unlike the next ones'";
     crate->SetActive(false);
   }
+}
+
+// A camera into a texture (the minimap's) under a holder scaled to nothing (an interface element hidden by
+// shrinking it) has no view: it draws nothing, rather than every mesh of the world through a frustum of NaNs.
+TEST_F(RenderTest, ACameraScaledToNothingDrawsNothingIntoItsTexture) {
+  for (const float scale : {1.0f, 0.0f}) {
+    SCOPED_TRACE("holder scale " + std::to_string(scale));
+    GameObject* holder = GameObject::Create("Holder");
+    holder->transform().localScale = Vec3(scale);
+    GameObject* view = GameObject::Create("TopView", &holder->transform());
+    view->transform().SetPosition(Vec3(0, 30, 0));
+    view->transform().SetRotation(LookRotation(Vec3(0, -1, 0), kForward));
+    Camera* top = view->AddComponent<Camera>();
+    top->projection = Camera::Projection::Orthographic;
+    top->orthographicSize = 10;
+    top->shadows = false;
+    top->drawSky = false;
+    top->targetTexture = RenderTexture::Create(64, 64, "top view");
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(px, w, h));
+    const int drawn = renderer_->stats().passTriangles[RenderStats::kTextures];
+    if (scale > 0)
+      EXPECT_GT(drawn, 0) << "the ground and the box from above";
+    else
+      EXPECT_EQ(drawn, 0);
+    holder->SetActive(false);
+  }
+}
+
+// The minimap's picture is redrawn every few frames only while the interface shows it, and at once when it
+// shows again after a while hidden.
+TEST_F(RenderTest, TheMinimapPictureIsRedrawnOnlyWhileTheInterfaceShowsIt) {
+  GameObject* dog = GameObject::Create("Dog");
+  MinimapCamera* map = GameObject::Create("Map")->AddComponent<MinimapCamera>();
+  map->SetPlayer(&dog->transform());
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  auto Drawn = [&](bool shown) {
+    if (shown) map->MarkShown();
+    EXPECT_TRUE(Frame(px, w, h));
+    return renderer_->stats().passTriangles[RenderStats::kTextures] > 0;
+  };
+  int drawn = 0;
+  for (int i = 0; i < 9; ++i) drawn += Drawn(true);
+  EXPECT_EQ(drawn, 3) << "every third frame while shown";
+  drawn = 0;
+  for (int i = 0; i < 4; ++i) Drawn(false);  // the last shown frame's refresh may still come
+  for (int i = 0; i < 9; ++i) drawn += Drawn(false);
+  EXPECT_EQ(drawn, 0) << "none while hidden";
+  EXPECT_TRUE(Drawn(true)) << "the first frame shown again";
 }
 
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
