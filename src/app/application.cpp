@@ -476,8 +476,6 @@ class FrameLog {
       const RenderStats& s = renderer->stats();
       std::fprintf(out_, " tris=%d draws=%d uploads=%d sheets=%d programs=%d quality=%d", s.triangles, s.drawCalls,
                    s.textureUploads, renderer->glyphSheets(), Renderer::programsBuilt(), renderer->qualityLevel());
-      if (std::getenv("K9_HACK_PASS"))
-        for (int k = 0; k < RenderStats::kPassCount; ++k) std::fprintf(out_, " t%d=%d", k, s.passTriangles[k]);
     }
     std::fprintf(out_, "\n");
     std::fflush(out_);
