@@ -12,7 +12,9 @@ using namespace k9;
 // A typical small behaviour: moves its object a little every frame.
 class Spinner final : public Component {
  public:
-  void Update() override { transform()->localPosition.x += Time::deltaTime * speed; }
+  void Update() override {
+    transform()->SetLocalPosition(transform()->localPosition() + Vec3(Time::deltaTime * speed, 0, 0));
+  }
   float speed = 1.0f;
 };
 

@@ -40,29 +40,29 @@ NavBuildInput BuildScene() {
   NavBuildInput nav;
   nav.name = "bench-airport";
   GameObject* floor = GameObject::Create("floor");
-  floor->transform().localPosition = {0, -0.5f, 0};
-  floor->AddComponent<BoxCollider>()->size = {100, 1, 100};
+  floor->transform().SetLocalPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
   nav.AddWalkableBox({0, -0.5f, 0}, {100, 1, 100});
   for (int i = 0; i < 140; ++i) {
     Vec3 at{static_cast<float>(i % 14) * 7 - 45.5f, 1, static_cast<float>(i / 14) * 9 - 40.5f};
     Vec3 size = (i % 3 == 0) ? Vec3{0.8f, 2, 0.8f} : Vec3{2.5f, 2, 1};
     GameObject* go = GameObject::Create("obstacle");
-    go->transform().localPosition = at;
-    go->AddComponent<BoxCollider>()->size = size;
+    go->transform().SetLocalPosition(at);
+    go->AddComponent<BoxCollider>()->SetSize(size);
     nav.AddObstacleBox(at, size);
   }
   for (int i = 0; i < 20; ++i) {
     GameObject* go = GameObject::Create("volume");
     go->tag = "MetalDetector";
-    go->transform().localPosition = {static_cast<float>(i % 5) * 20 - 40, 1, static_cast<float>(i / 5) * 20 - 35};
+    go->transform().SetLocalPosition({static_cast<float>(i % 5) * 20 - 40, 1, static_cast<float>(i / 5) * 20 - 35});
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = {4, 2, 4};
-    box->isTrigger = true;
+    box->SetSize({4, 2, 4});
+    box->SetTrigger(true);
   }
   for (int i = 0; i < 19; ++i) {
     GameObject* go = GameObject::Create("crate");
-    go->transform().localPosition = {static_cast<float>(i) * 4 - 38, 0.5f, 47};
-    go->AddComponent<BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
+    go->transform().SetLocalPosition({static_cast<float>(i) * 4 - 38, 0.5f, 47});
+    go->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
     go->AddComponent<RigidBody>()->mass = 20;
   }
   return nav;
@@ -71,11 +71,11 @@ NavBuildInput BuildScene() {
 void AddWalkers() {
   for (int i = 0; i < 20; ++i) {
     GameObject* go = GameObject::Create("traveller");
-    go->transform().localPosition = {static_cast<float>(i) * 4 - 40, 0, -44};
+    go->transform().SetLocalPosition({static_cast<float>(i) * 4 - 40, 0, -44});
     auto* capsule = go->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.8f;
-    capsule->center = {0, 0.9f, 0};
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    capsule->SetCenter({0, 0.9f, 0});
     go->AddComponent<RigidBody>()->isKinematic = true;
     auto* agent = go->AddComponent<NavAgent>();
     agent->speed = 3.5f;

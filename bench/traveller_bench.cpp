@@ -24,13 +24,13 @@ void Populate(int count, bool walking) {
   NavMesh::Build(input);
   GameObject* floor = GameObject::Create("Floor");
   floor->transform().SetPosition({0, -0.25f, 0});
-  floor->AddComponent<BoxCollider>()->size = {100, 0.5f, 100};
+  floor->AddComponent<BoxCollider>()->SetSize({100, 0.5f, 100});
   for (int i = 0; i < count; ++i) {
     float x = -45.0f + static_cast<float>(i % 10) * 9.0f, z = -45.0f + static_cast<float>(i / 10 % 10) * 9.0f;
     GameObject* man = GameObject::Create("Traveller" + std::to_string(i));
     man->transform().SetPosition({x, 0, z});
     auto* capsule = man->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.3f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+    capsule->SetRadius(0.3f), capsule->SetHeight(1.8f), capsule->SetCenter({0, 0.9f, 0});
     man->AddComponent<RigidBody>()->isKinematic = true;
     man->AddComponent<Animator>()->kind = AnimKind::Suspect;
     auto* t = man->AddComponent<Traveller>();

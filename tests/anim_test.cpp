@@ -142,9 +142,9 @@ TEST_F(AnimTest, AScalePulseSwingsAndGivesTheScaleBack) {
   pulse->frequency = 1.0f;
   pulse->SetEnabled(true);
   engine.RunFrames(31);  // half a second: the top of the swing
-  EXPECT_NEAR(button->transform().localScale.x, 1.2f, 0.01f);
+  EXPECT_NEAR(button->transform().localScale().x, 1.2f, 0.01f);
   pulse->SetEnabled(false);
-  EXPECT_FLOAT_EQ(button->transform().localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(button->transform().localScale().x, 1.0f);
 }
 
 // The lowest world height of the mesh shown by `part` (not its children).
@@ -231,7 +231,7 @@ TEST_F(AnimTest, TheCarriedBagIsHeldByItsHandleInTheMouthOnceShownAndFollowsTheD
   MeshBuilder box;
   box.Box({0, 0.15f, 0}, {0.4f, 0.3f, 0.2f}, {1, 0, 0, 1});  // stands on its origin, its top 0.3 m up
   bag->AddComponent<MeshRenderer>(box.Build("bag"), Material{});
-  bag->transform().localPosition = {0, 0.45f, 0.75f};
+  bag->transform().SetLocalPosition({0, 0.45f, 0.75f});
   bag->SetActive(false);
   GameObject* dog = art::BuildDog(1, c.look, "Model");
   auto* rig = dog->GetComponent<art::DogRig>();
@@ -239,7 +239,7 @@ TEST_F(AnimTest, TheCarriedBagIsHeldByItsHandleInTheMouthOnceShownAndFollowsTheD
   ASSERT_NE(mouth, nullptr);
   engine.RunFrames(10);
   EXPECT_FLOAT_EQ(rig->carrying(), 0.0f);
-  EXPECT_EQ(bag->transform().localPosition, Vec3(0, 0.45f, 0.75f)) << "a hidden bag is left where it is";
+  EXPECT_EQ(bag->transform().localPosition(), Vec3(0, 0.45f, 0.75f)) << "a hidden bag is left where it is";
   bag->SetActive(true);
   engine.RunFrames(40);
   EXPECT_NEAR(rig->carrying(), 1.0f, 1e-4f);
@@ -249,7 +249,7 @@ TEST_F(AnimTest, TheCarriedBagIsHeldByItsHandleInTheMouthOnceShownAndFollowsTheD
   // Running off with it: it goes along in the mouth.
   c.animator->SetSpeed(6.0f);
   for (int f = 0; f < 30; ++f) {
-    c.object->transform().localPosition.x += 0.1f;
+    c.object->transform().SetLocalPosition(c.object->transform().localPosition() + Vec3(0.1f, 0, 0));
     engine.RunFrames(1);
     EXPECT_LT(handleGap(), 0.02f) << "frame " << f;
   }
@@ -277,8 +277,8 @@ TEST_F(AnimTest, AWalkingPersonKeepsAFootDownBendsTheSwingingKneeAndSwingsTheHip
       const float lowest = std::min(LowestPoint(*shins[0]), LowestPoint(*shins[1]));
       lowestEver = std::min(lowestEver, lowest);
       highestLowest = std::max(highestLowest, lowest);
-      for (Transform* s : shins) bend = std::max(bend, 2 * std::acos(std::min(1.0f, std::abs(s->localRotation.w))));
-      const float yaw = glm::eulerAngles(hips->localRotation).y;
+      for (Transform* s : shins) bend = std::max(bend, 2 * std::acos(std::min(1.0f, std::abs(s->localRotation().w))));
+      const float yaw = glm::eulerAngles(hips->localRotation()).y;
       yawMin = std::min(yawMin, yaw);
       yawMax = std::max(yawMax, yaw);
     }
@@ -308,17 +308,17 @@ TEST_F(AnimTest, ABagLeftForTheDogBeatsWithARingAndTheCarriedOneDoesNot) {
   // A cabin case, tall enough to read across a hall.
   const auto* mr = model->GetComponent<MeshRenderer>();
   ASSERT_NE(mr, nullptr);
-  EXPECT_GT((mr->mesh->boundsMax().y - mr->mesh->boundsMin().y) * model->transform().localScale.y, 0.7f);
+  EXPECT_GT((mr->mesh->boundsMax().y - mr->mesh->boundsMin().y) * model->transform().localScale().y, 0.7f);
   float alphaMin = 2, alphaMax = -1, ringMin = 1e9f, ringMax = 0, modelMax = 0, beatMax = 0;
-  const float modelRest = model->transform().localScale.y;
+  const float modelRest = model->transform().localScale().y;
   for (int f = 0; f < 80; ++f) {  // more than a beat
     engine.RunFrames(1);
     const float alpha = ring->GetComponent<MeshRenderer>()->tint.a;
     alphaMin = std::min(alphaMin, alpha);
     alphaMax = std::max(alphaMax, alpha);
-    ringMin = std::min(ringMin, ring->transform().localScale.x);
-    ringMax = std::max(ringMax, ring->transform().localScale.x);
-    modelMax = std::max(modelMax, model->transform().localScale.y);
+    ringMin = std::min(ringMin, ring->transform().localScale().x);
+    ringMax = std::max(ringMax, ring->transform().localScale().x);
+    modelMax = std::max(modelMax, model->transform().localScale().y);
     beatMax = std::max(beatMax, beacon->beat());
   }
   EXPECT_GT(beatMax, 0.95f);

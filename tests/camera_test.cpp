@@ -243,10 +243,10 @@ TEST(CameraSphereQueryTest, ASweptSphereMeetsSolidsBesideItsLineAndAnOverlapTest
   Engine engine;
   auto solid = [](const char* name, Vec3 at, Vec3 size, bool trigger = false) {
     GameObject* go = GameObject::Create(name);
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->SetSize(size);
+    box->SetTrigger(trigger);
     return box;
   };
   BoxCollider* wall = solid("wall", {0, 2, 5}, {10, 4, 0.5f});  // its near face at z = 4.75

@@ -29,13 +29,13 @@ class CharacterTest : public ::testing::Test {
   void TearDown() override { Log::SetConsole(true); }
   GameObject* Wall(const char* name, Vec3 center, Vec3 size) {
     GameObject* go = GameObject::Create(name);
-    go->transform().localPosition = center;
-    go->AddComponent<BoxCollider>()->size = size;
+    go->transform().SetLocalPosition(center);
+    go->AddComponent<BoxCollider>()->SetSize(size);
     return go;
   }
   ThirdPersonController* Dog(Vec3 at) {
     GameObject* go = GameObject::Create("dog");
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     return go->AddComponent<ThirdPersonController>();
   }
   Engine engine;
@@ -45,7 +45,7 @@ TEST_F(CharacterTest, TheDogRunsAtRunSpeedTowardTheStickRelativeToTheCameraAndAW
   Wall("wall", {0, 1, 10}, {10, 2, 0.5f});  // its near face at z = 9.75
   ThirdPersonController* dog = Dog({0, 0.05f, 0});
   GameObject* cam = GameObject::Create("camera");
-  cam->transform().localRotation = EulerDegrees(20, 90, 0);  // looks along +x, tipped down
+  cam->transform().SetLocalRotation(EulerDegrees(20, 90, 0));  // looks along +x, tipped down
   dog->SetCamera(&cam->transform());
   // With the camera looking along +x, pushing the stick left (−1, 0) means "toward the camera's left": +z.
   dog->horizontal = -1;
@@ -75,7 +75,7 @@ TEST_F(CharacterTest, AHeldStickKeepsItsFrameAgainstTheCamerasOwnTurnsButNotAgai
   dog->cameraDrift = [&drift] { return drift; };
   auto turnCamera = [&](float degrees, bool byItself) {
     cameraYaw += degrees;
-    cam->transform().localRotation = EulerDegrees(15, cameraYaw, 0);  // tipped down, as a follow camera is
+    cam->transform().SetLocalRotation(EulerDegrees(15, cameraYaw, 0));  // tipped down, as a follow camera is
     if (byItself) drift += glm::radians(degrees);
   };
   // The run's heading, degrees (0: +Z, positive toward +X), after a few fixed steps.
@@ -130,7 +130,7 @@ TEST_F(CharacterTest, TheDogStandsWithNoInputAndItsCapsuleMeetsTriggers) {
   auto* toucher = dog->gameObject()->AddComponent<Toucher>();
   GameObject* area = Wall("area", {0, 0.5f, -4}, {4, 1, 1});
   area->tag = "CriminalArea";
-  area->GetComponent<BoxCollider>()->isTrigger = true;
+  area->GetComponent<BoxCollider>()->SetTrigger(true);
   engine.RunFor(1.0);
   EXPECT_LT(Distance(dog->transform()->position(), Vec3{0, 0, 0}), 0.02f);
   EXPECT_FALSE(dog->moving());
@@ -146,11 +146,11 @@ TEST_F(CharacterTest, WalkToTargetWalksOverTheMeshToItsPointAndStopsWalkingThere
   in.AddWalkableBox({0, -0.5f, 0}, {20, 1, 6});
   ASSERT_TRUE(NavMesh::Build(in));
   GameObject* middle = GameObject::Create("Middle");
-  middle->transform().localPosition = {0, 0, 0};
+  middle->transform().SetLocalPosition({0, 0, 0});
   GameObject* left = GameObject::Create("Left");
-  left->transform().localPosition = {-8, 0, 0};
+  left->transform().SetLocalPosition({-8, 0, 0});
   GameObject* dogObject = GameObject::Create("menu-dog");
-  dogObject->transform().localPosition = {6, 0, 0};
+  dogObject->transform().SetLocalPosition({6, 0, 0});
   auto* walker = dogObject->AddComponent<WalkToTarget>();
   ASSERT_NE(walker->agent(), nullptr);
   walker->agent()->speed = 2;

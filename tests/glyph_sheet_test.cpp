@@ -50,7 +50,7 @@ TEST(GlyphSheetTest, PreparedSheetsCoverEveryLabelAndAGrowingPopUpAsksForNoMore)
   // A pop-up at scale 0 with a label in it, and a label not shown yet.
   GameObject* popup = GameObject::Create("Popup", &canvas->transform());
   popup->AddComponent<UIElement>()->size = {600, 300};
-  popup->transform().localScale = {0, 0, 1};
+  popup->transform().SetLocalScale({0, 0, 1});
   label("Question", &popup->transform(), 28, false, "Would you rate us?");
   GameObject* later = label("Later", &canvas->transform(), 22, false, "Well done!");
   later->SetActive(false);
@@ -63,7 +63,7 @@ TEST(GlyphSheetTest, PreparedSheetsCoverEveryLabelAndAGrowingPopUpAsksForNoMore)
   engine.RunFrames(2);
   // The pop-up grows past its size and settles back, the hidden label shows.
   for (float s : {0.05f, 0.13f, 0.27f, 0.41f, 0.58f, 0.72f, 0.86f, 0.97f, 1.08f, 1.12f, 1.04f, 1.0f}) {
-    popup->transform().localScale = {s, s, 1};
+    popup->transform().SetLocalScale({s, s, 1});
     engine.RunFrames(1);
   }
   later->SetActive(true);
@@ -91,7 +91,7 @@ TEST(GlyphSheetTest, SheetsComeFromTheCacheFolderOnTheNextStartAndADamagedOneIsB
   auto label = [&](const char* name, int size, bool bold, const char* text, Vec3 at) {
     GameObject* go = GameObject::Create(name, &canvas->transform());
     go->AddComponent<UIElement>()->size = {500, 90};
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     Text* t = go->AddComponent<Text>();
     t->text = text;
     t->fontSize = size;

@@ -36,7 +36,7 @@ class GuidanceRenderTest : public ::testing::Test {
     renderer_ = Renderer::Create(&engine_, window_->drawableWidth(), window_->drawableHeight(), &error);
     ASSERT_NE(renderer_, nullptr) << error;
     GameObject* sun = GameObject::Create("Sun");
-    sun->transform().localRotation = EulerDegrees(50, -40, 0);
+    sun->transform().SetLocalRotation(EulerDegrees(50, -40, 0));
     sun->AddComponent<DirectionalLight>();
     MeshBuilder ground;
     ground.Plane({0, 0, 0}, {60, 60}, {0.8f, 0.8f, 0.8f, 1});
@@ -45,7 +45,7 @@ class GuidanceRenderTest : public ::testing::Test {
 
   Camera* MakeCamera(Vec3 at, Vec3 lookAt) {
     GameObject* cam = GameObject::Create("Camera");
-    cam->transform().localPosition = at;
+    cam->transform().SetLocalPosition(at);
     cam->transform().LookAt(lookAt);
     camera_ = cam->AddComponent<Camera>();
     return camera_;
@@ -56,7 +56,7 @@ class GuidanceRenderTest : public ::testing::Test {
     MeshBuilder mb;
     mb.Box({0, 0, 0}, size, color);
     GameObject* go = GameObject::Create(name);
-    go->transform().localPosition = center;
+    go->transform().SetLocalPosition(center);
     return go->AddComponent<MeshRenderer>(mb.Build(name), Material{});
   }
 
@@ -121,7 +121,7 @@ TEST_F(GuidanceRenderTest, ScentPrintsGlowOnTheFloorAsStrongAsTheirAlpha) {
   GameObject* print = art::BuildScentPrint(&holder->transform());
   ASSERT_NE(print, nullptr);
   print->transform().SetPosition({0, 0, 1});
-  print->transform().localScale = Vec3(3.0f);  // large enough to sample its heel pad
+  print->transform().SetLocalScale(Vec3(3.0f));  // large enough to sample its heel pad
   const Vec3 heel{0, 0.05f, 1 - 0.04f * 3};
   int greens[3] = {};
   const float alphas[3] = {0.0f, 0.5f, 1.0f};
@@ -147,7 +147,7 @@ TEST_F(GuidanceRenderTest, TheMinimapDrawsTheRouteInsideItsDisc) {
   auto* e = mapObject->AddComponent<UIElement>();
   e->anchorMin = e->anchorMax = {0, 0};
   e->size = {300, 300};
-  mapObject->transform().localPosition = Vec3(400, 360, 0);
+  mapObject->transform().SetLocalPosition(Vec3(400, 360, 0));
   Minimap* map = mapObject->AddComponent<Minimap>();
   map->worldRadius = 30;
   map->rotateWithPlayer = false;
@@ -173,7 +173,7 @@ TEST_F(GuidanceRenderTest, TheArrowSeenFromBehindAndAboveShowsAYellowFaceWithADa
   // As the follow camera sees it: 6 m behind and 3 m above the dog, the arrow 1.3 m over the dog, pointing away.
   MakeCamera({0, 3.0f, -6}, {0, 0.8f, 0});
   GameObject* arrow = GameObject::Create("Arrow");
-  arrow->transform().localPosition = Vec3(0, 1.3f, 0);
+  arrow->transform().SetLocalPosition(Vec3(0, 1.3f, 0));
   ASSERT_NE(art::BuildVisual(*arrow, "Arrow", {0.9f, 0.2f, 0.8f}, {1, 0.82f, 0, 1}), nullptr);
   Frame();
   int yellow = 0, dark = 0, top = h_, bottom = 0, left = w_, right = 0;

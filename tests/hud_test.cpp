@@ -52,7 +52,7 @@ TEST_F(MissionUITest, MissionOneWithoutSkipShowsTheNineTutorialElementsOnRealTim
     ASSERT_EQ(pops.size(), 1u) << names[i];
     EXPECT_EQ(pops[0]["op"], "in");
     EXPECT_NEAR(pops[0]["rt"].get<double>() - start, at[i], 2.0 / 60) << names[i];
-    EXPECT_FLOAT_EQ(Find(names[i])->transform().localScale.x, 1.0f) << names[i] << " has popped in";
+    EXPECT_FLOAT_EQ(Find(names[i])->transform().localScale().x, 1.0f) << names[i] << " has popped in";
   }
   EXPECT_EQ(CriminalSpeed(), 0.0f) << "the criminal stands still";
   EXPECT_TRUE(Texts("TimeText").empty()) << "no countdown runs, even after a pause and resume";
@@ -132,13 +132,13 @@ TEST_F(MissionUITest, ControlsPopInAndTheDescriptionPopsOutOnRealTime) {
   StartMission(kMission150);
   GameObject* controls = Find("DogControls");
   GameObject* description = Find("DescriptionPanel");
-  EXPECT_EQ(controls->transform().localScale.x, 0.0f);
-  EXPECT_EQ(description->transform().localScale.x, 1.0f);
+  EXPECT_EQ(controls->transform().localScale().x, 0.0f);
+  EXPECT_EQ(description->transform().localScale().x, 1.0f);
   ASSERT_TRUE(RunUntil([&] { return !Events("popup", "name", "DogControls").empty(); }, 7));
   Time::timeScale = 0.0f;  // a pop-in eases on real time
   engine.RunFor(ui().EaseTime + 0.05);
-  EXPECT_FLOAT_EQ(controls->transform().localScale.x, 1.0f);
-  EXPECT_FLOAT_EQ(description->transform().localScale.x, 0.0f);
+  EXPECT_FLOAT_EQ(controls->transform().localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(description->transform().localScale().x, 0.0f);
   EXPECT_TRUE(description->activeSelf()) << "a popped-out panel stays active";
   Time::timeScale = 1.0f;
   // A pop-out that starts while the pop-in still runs ends at zero.
@@ -146,7 +146,7 @@ TEST_F(MissionUITest, ControlsPopInAndTheDescriptionPopsOutOnRealTime) {
   engine.RunFrames(3);
   ui().PopUpOffPanel(description);
   engine.RunFor(ui().EaseTime + 0.1);
-  EXPECT_FLOAT_EQ(description->transform().localScale.x, 0.0f);
+  EXPECT_FLOAT_EQ(description->transform().localScale().x, 0.0f);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class InputTest : public ::testing::Test {
   }
   GameObject* Element(const char* name, Vec2 pos, Vec2 size) {
     GameObject* go = GameObject::Create(name, &canvas->transform());
-    go->transform().localPosition = Vec3{pos.x, pos.y, 0};
+    go->transform().SetLocalPosition(Vec3{pos.x, pos.y, 0});
     go->AddComponent<UIElement>()->size = size;
     go->AddComponent<Image>();
     return go;

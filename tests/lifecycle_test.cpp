@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,9 +183,9 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
       GameObject* go = GameObject::Create("n" + std::to_string(i), t);
       t = &go->transform();
       float f = static_cast<float>(i);
-      t->localPosition = {1.5f + f, -0.25f * f, 2 - f};
-      t->localRotation = EulerDegrees(10 + 7 * f, 33 - 5 * f, 3 * f);
-      t->localScale = {1 + 0.1f * f, 0.9f, i % 2 ? 1.3f : 0.7f};  // non-uniform, so the order of products shows
+      t->SetLocalPosition({1.5f + f, -0.25f * f, 2 - f});
+      t->SetLocalRotation(EulerDegrees(10 + 7 * f, 33 - 5 * f, 3 * f));
+      t->SetLocalScale({1 + 0.1f * f, 0.9f, i % 2 ? 1.3f : 0.7f});  // non-uniform, so the order of products shows
     }
     Vec3 p, s;
     Quat q;
@@ -192,8 +193,8 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
     EXPECT_EQ(p, t->position());
     EXPECT_EQ(q, t->rotation());
     EXPECT_EQ(s, t->lossyScale());
-    Mat4 reference = glm::translate(Mat4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
-                     glm::scale(Mat4(1), t->localScale);
+    Mat4 reference = glm::translate(Mat4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                     glm::scale(Mat4(1), t->localScale());
     if (t->parent()) reference = t->parent()->localToWorldMatrix() * reference;
     Mat4 m = t->localToWorldMatrix();
     for (int c = 0; c < 4; ++c)
@@ -201,13 +202,113 @@ TEST(TransformTest, GetWorldPoseMatchesTheSingleAccessorsExactly) {
   }
 }
 
+// World values are kept once read; every write above a transform (its own, a parent's, a grandparent's, a
+// re-parenting) must drop them. After each change the leaf's world values, read after the
+// chain was read in full (so that every level keeps its values), are checked against the products of the local
+// values computed afresh.
+TEST(TransformTest, KeptWorldValuesFollowEveryWriteAbove) {
+  Engine engine;
+  std::vector<Transform*> chain;
+  for (int i = 0; i < 4; ++i) {
+    chain.push_back(&GameObject::Create("n" + std::to_string(i), i ? chain.back() : nullptr)->transform());
+    const float f = static_cast<float>(i);
+    chain.back()->SetLocalPosition({1 + f, 0.5f * f, -f});
+    chain.back()->SetLocalRotation(EulerDegrees(5 * f, 20 + 10 * f, 0));
+    chain.back()->SetLocalScale({1 + 0.2f * f, 1, 0.8f});
+  }
+  Transform* other = &GameObject::Create("other")->transform();
+  other->SetLocalPosition({-3, 2, 7});
+  other->SetLocalRotation(EulerDegrees(0, -60, 15));
+  GameObject* holder = GameObject::Create("holder");
+  holder->transform().SetLocalPosition({40, 0, 0});
+  Transform* leaf = chain.back();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"the root moves",
+       [&] {
+         chain[0]->SetLocalPosition({9, -1, 4});
+       }},
+      {"the root turns", [&] { chain[0]->SetLocalRotation(EulerDegrees(0, 135, 0)); }},
+      {"the root grows",
+       [&] {
+         chain[0]->SetLocalScale({2, 2, 0.5f});
+       }},
+      {"a middle level turns by Rotate",
+       [&] {
+         chain[1]->Rotate({0, 30, 0});
+       }},
+      {"a middle level is placed in world space",
+       [&] {
+         chain[2]->SetPosition({0, 5, 0});
+       }},
+      {"a middle level is turned in world space", [&] { chain[2]->SetRotation(EulerDegrees(0, 10, 0)); }},
+      {"the root looks at a point",
+       [&] {
+         chain[0]->LookAt({100, 0, 100});
+       }},
+      {"the leaf itself moves",
+       [&] {
+         leaf->SetLocalPosition({0, 0, 3});
+       }},
+      {"a middle level hangs under another object", [&] { chain[2]->SetParent(other, false); }},
+      {"that object moves",
+       [&] {
+         other->SetLocalPosition({1, 1, 1});
+       }},
+      {"the middle level comes back, world pose kept", [&] { chain[2]->SetParent(chain[1]); }},
+      {"a middle level becomes a root", [&] { chain[1]->SetParent(nullptr); }},
+      {"it hangs under an object, local values kept", [&] { chain[1]->SetParent(&holder->transform(), false); }},
+      {"that object turns and grows",
+       [&] {
+         holder->transform().SetLocalRotation(EulerDegrees(30, 0, 0));
+         holder->transform().SetLocalScale({1, 3, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Transform* t : chain) t->position(), t->rotation(), t->lossyScale(), t->InverseTransformPoint({0, 0, 0});
+    c.change();
+    // Afresh: the products of the local values from the root down.
+    Mat4 m(1);
+    Quat q(1, 0, 0, 0);
+    Vec3 s(1);
+    std::vector<const Transform*> up;
+    for (const Transform* t = leaf; t; t = t->parent()) up.push_back(t);
+    for (auto it = up.rbegin(); it != up.rend(); ++it) {
+      const Transform* t = *it;
+      m = m * glm::translate(Mat4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+          glm::scale(Mat4(1), t->localScale());
+      q = q * t->localRotation();
+      s = s * t->localScale();
+    }
+    const Vec3 p(m[3]);
+    Vec3 wp, ws;
+    Quat wq;
+    leaf->GetWorldPose(wp, wq, ws);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(leaf->position()[i], p[i], 1e-4f * (1 + std::abs(p[i])));
+      EXPECT_NEAR(wp[i], p[i], 1e-4f * (1 + std::abs(p[i])));
+      EXPECT_NEAR(leaf->lossyScale()[i], s[i], 1e-5f);
+      EXPECT_NEAR(ws[i], s[i], 1e-5f);
+    }
+    EXPECT_GT(std::abs(glm::dot(leaf->rotation(), q)), 1 - 1e-5f);
+    EXPECT_GT(std::abs(glm::dot(wq, q)), 1 - 1e-5f);
+    const Vec3 back = leaf->InverseTransformPoint(p);
+    EXPECT_NEAR(glm::length(back), 0, 1e-3f);
+  }
+}
+
 TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
   Engine engine;
   GameObject* parent = GameObject::Create("p");
-  parent->transform().localPosition = {10, 0, 0};
-  parent->transform().localRotation = EulerDegrees(0, 90, 0);  // +Z turns to +X
+  parent->transform().SetLocalPosition({10, 0, 0});
+  parent->transform().SetLocalRotation(EulerDegrees(0, 90, 0));  // +Z turns to +X
   GameObject* child = GameObject::Create("c", &parent->transform());
-  child->transform().localPosition = {0, 0, 2};
+  child->transform().SetLocalPosition({0, 0, 2});
   Vec3 p = child->transform().position();
   EXPECT_NEAR(p.x, 12, 1e-5);
   EXPECT_NEAR(p.z, 0, 1e-5);
@@ -222,7 +323,7 @@ TEST(TransformTest, WorldPoseFollowsTheParentAndLookAtFacesThePoint) {
   EXPECT_NEAR(f.x, 0, 1e-5);
 
   GameObject* other = GameObject::Create("o");
-  other->transform().localPosition = {3, 0, 3};
+  other->transform().SetLocalPosition({3, 0, 3});
   other->transform().SetParent(&parent->transform(), true);
   EXPECT_NEAR(other->transform().position().x, 3, 1e-4) << "re-parenting keeps the world position";
   EXPECT_NEAR(other->transform().position().z, 3, 1e-4);

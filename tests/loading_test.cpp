@@ -63,7 +63,7 @@ class LoadingTest : public ::testing::Test {
     barImage->fillMethod = FillMethod::Horizontal;
     barImage->fillAmount = 0;
     GameObject* button = Element("LoadButton", &window->transform());
-    button->transform().localPosition = {0, -150, 0};
+    button->transform().SetLocalPosition({0, -150, 0});
     button->SetActive(false);
     Button* b = button->AddComponent<Button>();
     b->interactable = false;
@@ -81,7 +81,7 @@ class LoadingTest : public ::testing::Test {
     Text* t = text->AddComponent<Text>();
     GameObject* busy = Element("Busy", &screen1->transform(), {60, 60});
     GameObject* button1 = Element("LoadButton1", &screen1->transform());
-    button1->transform().localPosition = {0, 150, 0};
+    button1->transform().SetLocalPosition({0, 150, 0});
     button1->SetActive(false);
     Button* b1 = button1->AddComponent<Button>();
     b1->interactable = false;
@@ -95,7 +95,7 @@ class LoadingTest : public ::testing::Test {
     for (const char* name : {"Dot1", "Dot2", "Dot3"}) manager1->loadingImages.push_back(Element(name, c, {20, 20}));
     // The button that starts this screen's load names its scene in the binding.
     GameObject* start1 = Element("StartButton1", &screen1->transform());
-    start1->transform().localPosition = {0, -250, 0};
+    start1->transform().SetLocalPosition({0, -250, 0});
     Button* sb = start1->AddComponent<Button>();
     sb->binding.handler = "LoadLevel";
     sb->binding.text = "Next";

@@ -135,9 +135,9 @@ TEST_F(MenuDogsTest, PurchaseWithExactlyThePriceSurvivesARestart) {
     EXPECT_FALSE(v.OwnedText->activeSelf());  // shown the next time the details are filled in
     // The new-dog notice grows to half size, then shrinks away 2 s later.
     w.engine->RunFor(0.6);
-    EXPECT_NEAR(v.NewVehicleUnlockedMsg->transform().localScale.x, 0.5f, 1e-3);
+    EXPECT_NEAR(v.NewVehicleUnlockedMsg->transform().localScale().x, 0.5f, 1e-3);
     w.engine->RunFor(1.8);
-    EXPECT_NEAR(v.NewVehicleUnlockedMsg->transform().localScale.x, 0.0f, 1e-3);
+    EXPECT_NEAR(v.NewVehicleUnlockedMsg->transform().localScale().x, 0.0f, 1e-3);
     auto notice = w.Events("popup", "name", "NewVehicleUnlockedMsg");
     ASSERT_EQ(notice.size(), 2u);
     EXPECT_NEAR(notice[1]["t"].get<double>() - notice[0]["t"].get<double>(), 2.0, 0.02);
@@ -179,7 +179,7 @@ TEST_F(MenuDogsTest, NotEnoughCashNoticeClosedByButtonAndByBack) {
   Press("OnDogSelectionUnlockAllCloseClicked");
   EXPECT_FALSE(v.IsUnlockAllOn);
   w.engine->RunFor(0.4);
-  EXPECT_NEAR(v.NoCashAvailableMsg->transform().localScale.x, 0, 1e-4);
+  EXPECT_NEAR(v.NoCashAvailableMsg->transform().localScale().x, 0, 1e-4);
 
   Press("OnBuyButtonYesClicked");
   w.engine->RunFor(0.4);
@@ -190,7 +190,7 @@ TEST_F(MenuDogsTest, NotEnoughCashNoticeClosedByButtonAndByBack) {
   EXPECT_FALSE(v.IsUnlockAllOn);
   EXPECT_TRUE(v.IsDogSelectionOn);  // only the notice closed
   EXPECT_EQ(w.Count("popup", "name", "QuitPopUp"), 0u);
-  EXPECT_NEAR(v.NoCashAvailableMsg->transform().localScale.x, 0, 1e-4);
+  EXPECT_NEAR(v.NoCashAvailableMsg->transform().localScale().x, 0, 1e-4);
 }
 
 // Cash paid while the menu is open (a video reward) reaches the three labels within a frame.

@@ -90,7 +90,7 @@ TEST_P(MenuLevelsList, LabelsSelectionAndShake) {
   float maxOffset = 0;
   for (int f = 0; f < 60; ++f) {
     w.engine->Frame();
-    maxOffset = std::max(maxOffset, std::abs(t->localScale.x - 1.0f));
+    maxOffset = std::max(maxOffset, std::abs(t->localScale().x - 1.0f));
   }
   EXPECT_GT(maxOffset, 0.005f);
   EXPECT_LE(maxOffset, 0.1f + 1e-4f);
@@ -187,13 +187,13 @@ TEST_F(MenuLevelsTest, OpeningAgainReselectsNewestAndReplacesTheShake) {
   EXPECT_TRUE(v.LevelButtonGlow[3]->activeSelf());
   EXPECT_FALSE(v.LevelButtonGlow[1]->activeSelf());
   EXPECT_EQ(v.tweener()->RunningCount(fourth, MenuTweener::Kind::Shake), 1);
-  EXPECT_EQ(fourth->transform().localScale, Vec3(1.0f));  // the replaced shake put the rest scale back
+  EXPECT_EQ(fourth->transform().localScale(), Vec3(1.0f));  // the replaced shake put the rest scale back
   // Over many cycles the scale keeps returning to 1: no drift from a shake reading another's offset.
   w.engine->RunFor(5.0);
   float worst = 0;
   for (int f = 0; f < 120; ++f) {
     w.engine->Frame();
-    worst = std::max(worst, std::abs(fourth->transform().localScale.x - 1.0f));
+    worst = std::max(worst, std::abs(fourth->transform().localScale().x - 1.0f));
   }
   EXPECT_LE(worst, 0.1f + 1e-4f);
 }

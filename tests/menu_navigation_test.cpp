@@ -45,7 +45,7 @@ TEST_F(MenuNavigationTest, SceneStart) {
   ASSERT_EQ(slides.size(), 1u);
   EXPECT_EQ(slides[0]["in"], "DogPanel");
   EXPECT_EQ(slides[0]["out"], "MainMenuPanel");
-  EXPECT_NEAR(v.DogPanel->transform().localPosition.y, 0, 1e-3);
+  EXPECT_NEAR(v.DogPanel->transform().localPosition().y, 0, 1e-3);
   EXPECT_TRUE(v.IsDogSelectionOn);
   EXPECT_FALSE(v.IsLevelSelectionOn);
   EXPECT_TRUE(v.DogAndCamera->GetBool("DogCamera"));
@@ -129,8 +129,8 @@ TEST_F(MenuNavigationTest, SettingsPopUpClosedByBackRestoresStoredVolumes) {
   ASSERT_EQ(slides.size(), 1u);
   EXPECT_EQ(slides[0]["in"], "DogPanel");
   EXPECT_EQ(slides[0]["out"], "LevelsPanel");
-  EXPECT_NEAR(v.DogPanel->transform().localPosition.y, 0, 1e-3);
-  EXPECT_NEAR(v.LevelsPanel->transform().localPosition.y, -3000, 1e-3);
+  EXPECT_NEAR(v.DogPanel->transform().localPosition().y, 0, 1e-3);
+  EXPECT_NEAR(v.LevelsPanel->transform().localPosition().y, -3000, 1e-3);
 }
 
 // Leaving a finished mission through next: the dog panel slides in after 0.1 s, the newest unlocked mission is
@@ -307,7 +307,7 @@ TEST_F(MenuNavigationTest, PausedMissionLeftThroughHomeRunsTheMenuAtTimeScaleOne
   EXPECT_TRUE(v.CanQuitGame);
   w.engine->RunFor(3);
   EXPECT_FALSE(v.CanQuitGame);
-  EXPECT_NEAR(v.QuitPopUp->transform().localScale.x, 0, 1e-4);
+  EXPECT_NEAR(v.QuitPopUp->transform().localScale().x, 0, 1e-4);
 }
 
 // Bad scene data: a field of the wrong type is logged with its key and the default is used; the menu still runs.

@@ -45,7 +45,7 @@ struct WalkerFixture {
     EXPECT_TRUE(NavMesh::Build(input));
     GameObject* floor = GameObject::Create("Floor");
     floor->transform().SetPosition({0, -0.25f, 0});
-    floor->AddComponent<BoxCollider>()->size = {60, 0.5f, 60};
+    floor->AddComponent<BoxCollider>()->SetSize({60, 0.5f, 60});
     for (size_t i = 0; i < route.size(); ++i) {
       points.push_back(GameObject::Create("P" + std::to_string(i)));
       points.back()->transform().SetPosition(route[i]);
@@ -59,7 +59,7 @@ struct WalkerFixture {
     figure->tag = tag;
     figure->transform().SetPosition(route.empty() ? Vec3{0, 0, 0} : route[0] - Vec3{2, 0, 0});
     auto* capsule = figure->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.35f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+    capsule->SetRadius(0.35f), capsule->SetHeight(1.8f), capsule->SetCenter({0, 0.9f, 0});
     agent = figure->AddComponent<NavAgent>();
     agent->speed = 1.5f;
     agent->acceleration = 20;
@@ -79,8 +79,8 @@ struct WalkerFixture {
     v->tag = tag;
     v->transform().SetPosition(at);
     auto* box = v->AddComponent<BoxCollider>();
-    box->size = {1, 2, 4};
-    box->isTrigger = true;
+    box->SetSize({1, 2, 4});
+    box->SetTrigger(true);
     return v;
   }
 };
@@ -223,7 +223,7 @@ TEST(MissionPeopleTest, ATravellerWalksHisRoundPausesAtEachPointAndIgnoresTheSus
   GameObject* man = GameObject::Create("Traveller");
   man->transform().SetPosition({0, 0, 0});
   auto* capsule = man->AddComponent<CapsuleCollider>();
-  capsule->radius = 0.3f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+  capsule->SetRadius(0.3f), capsule->SetHeight(1.8f), capsule->SetCenter({0, 0.9f, 0});
   auto* body = man->AddComponent<RigidBody>();
   body->isKinematic = true;
   auto* anim = man->AddComponent<Animator>();
@@ -272,7 +272,7 @@ Traveller* AddTraveller(const char* name, std::vector<Vec3> round, float speed, 
   GameObject* man = GameObject::Create(name);
   man->transform().SetPosition(round.front());
   auto* capsule = man->AddComponent<CapsuleCollider>();
-  capsule->radius = 0.3f, capsule->height = 1.8f, capsule->center = {0, 0.9f, 0};
+  capsule->SetRadius(0.3f), capsule->SetHeight(1.8f), capsule->SetCenter({0, 0.9f, 0});
   man->AddComponent<RigidBody>()->isKinematic = true;
   man->AddComponent<Animator>()->kind = AnimKind::Suspect;
   auto* t = man->AddComponent<Traveller>();

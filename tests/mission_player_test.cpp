@@ -126,7 +126,7 @@ TEST(MissionPlayerTest, AnArrestConnectsWhileTheAttackLastsAfterAFirstRayMetSome
   // A pane between the dog and the suspect takes the first rays.
   GameObject* pane = GameObject::Create("Pane");
   pane->transform().SetPosition(at + Vec3{-0.75f, 1, 0});
-  pane->AddComponent<BoxCollider>()->size = {0.05f, 2, 2};
+  pane->AddComponent<BoxCollider>()->SetSize({0.05f, 2, 2});
   f.world.engine().RunFrames(1);
   int before = f.world.gm().Currency;
   ASSERT_TRUE(f.AttackShown());

@@ -57,7 +57,7 @@ class NavTest : public ::testing::Test {
  protected:
   NavAgent* Agent(const char* name, Vec3 at) {
     GameObject* go = GameObject::Create(name);
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     return go->AddComponent<NavAgent>();
   }
   Engine engine;
@@ -162,7 +162,7 @@ TEST_F(NavTest, SpeedZeroHoldsAnAgentOnItsPathAndDisablingForgetsThePath) {
 
 TEST_F(NavTest, AMeshBuiltWhileItsSceneIsPreparedGoesWhenTheSceneIsReplaced) {
   SceneManager::Register("Rooms", [](SceneBuilder& b) {
-    GameObject::Create("walker")->AddComponent<NavAgent>()->transform()->localPosition = {-5, 0, 0};
+    GameObject::Create("walker")->AddComponent<NavAgent>()->transform()->SetLocalPosition({-5, 0, 0});
     NavBuildInput in = TwoRooms();
     in.scene = &b.scene();
     b.AddStep("navigation mesh", [in] { NavMesh::Build(in); });

@@ -73,8 +73,8 @@ TEST_F(MissionUITest, ABustLessThanTwoSecondsBeforeZeroFailsAndTheLateCompletion
   EXPECT_EQ(outcome[0]["outcome"], "failed");
   EXPECT_EQ(gm().Currency, cash) << "no reward";
   EXPECT_TRUE(Texts("TotalTimeTakeText").empty());
-  EXPECT_FLOAT_EQ(Find("MissionFailPanel")->transform().localScale.x, 1.0f);
-  EXPECT_FLOAT_EQ(Find("CriminalEscapeImage")->transform().localPosition.x, 0.0f);
+  EXPECT_FLOAT_EQ(Find("MissionFailPanel")->transform().localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(Find("CriminalEscapeImage")->transform().localPosition().x, 0.0f);
   // The escaped banner stays on screen with the failed panel: neither may cover the other.
   auto banner = DrawnRect(Find("CriminalEscapeImage")), panel = DrawnRect(Find("MissionFailPanel"));
   ASSERT_TRUE(banner && panel);

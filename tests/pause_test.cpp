@@ -31,7 +31,7 @@ TEST_F(MissionUITest, PauseThenRestartStartsTheMissionAgainFromItsStoryAtTimeSca
   EXPECT_EQ(Prefs::GetString(PrefKeys::RewardKind, ""), "No");
   EXPECT_FALSE(gm().IsGameEnded);
   EXPECT_EQ(ui().MissionTime, 150);
-  EXPECT_FLOAT_EQ(Find("DescriptionPanel")->transform().localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(Find("DescriptionPanel")->transform().localScale().x, 1.0f);
   engine.RunFor(1.0);
   EXPECT_EQ(Texts("MissionDescriptionText").size(), 21u) << "typing again";
 }

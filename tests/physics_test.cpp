@@ -31,10 +31,10 @@ class PhysicsTest : public ::testing::Test {
   BoxCollider* Box(const char* name, Vec3 position, Vec3 size, bool trigger = false, const char* tag = "Untagged") {
     GameObject* go = GameObject::Create(name);
     go->tag = tag;
-    go->transform().localPosition = position;
+    go->transform().SetLocalPosition(position);
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->SetSize(size);
+    box->SetTrigger(trigger);
     return box;
   }
   // Runs frames until exactly `n` more fixed steps have run.
@@ -87,14 +87,123 @@ TEST_F(PhysicsTest, RaycastsHitTheNearestSolidColliderWithinTheirLength) {
   }
 }
 
+// The world looks only at colliders whose transforms or fields were written since its last sync; each way a
+// collider's pose or shape can change must still reach the next ray cast: through any level above it, after a
+// re-parenting (the new parents are then followed too), in a chain deeper than the world remembers, for a
+// kinematic body as for a static collider, and through the collider's own setters.
+TEST_F(PhysicsTest, RaycastsFollowEveryWayAColliderCanChange) {
+  // Ten levels, top to bottom; the wall hangs at the bottom. Every level sits at the origin.
+  std::vector<GameObject*> levels;
+  for (int i = 0; i < 10; ++i) {
+    levels.push_back(GameObject::Create("level" + std::to_string(i), i ? &levels.back()->transform() : nullptr));
+  }
+  BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1}, false, "Wall");
+  GameObject* mover = GameObject::Create("mover");
+  BoxCollider* cart = Box("cart", {0, 1, 10}, {4, 2, 1}, false, "Cart");
+  cart->gameObject()->AddComponent<RigidBody>()->isKinematic = true;
+  cart->SetEnabled(false);
+  GameObject* holder = GameObject::Create("holder");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* tag;  // what a ray along +z from (0, 1, 0) meets first; nullptr: nothing
+    float distance;
+  };
+  const Case cases[] = {
+      {"a wall at the origin's level", [] {}, "Wall", 9.5f},
+      {"hung three levels down, unmoved", [&] { wall->transform()->SetParent(&levels[2]->transform()); }, "Wall", 9.5f},
+      {"its grandparent moves",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, 5});
+       },
+       "Wall", 14.5f},
+      {"its grandparent turns it aside",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, 0});
+         levels[1]->transform().SetLocalRotation(EulerDegrees(0, 90, 0));
+       },
+       nullptr, 0},
+      {"it turns back",
+       [&] {
+         levels[1]->transform().SetLocalRotation(Quat{1, 0, 0, 0});
+       },
+       "Wall", 9.5f},
+      {"moved under a holder that had nothing to do with physics",
+       [&] { wall->transform()->SetParent(&holder->transform()); }, "Wall", 9.5f},
+      {"the holder moves",
+       [&] {
+         holder->transform().SetLocalPosition({0, 0, 3});
+       },
+       "Wall", 12.5f},
+      {"the holder grows",
+       [&] {
+         holder->transform().SetLocalScale({1, 1, 2});
+       },
+       "Wall", 22},
+      {"hung at the bottom of the ten levels",
+       [&] {
+         holder->transform().SetLocalScale({1, 1, 1});
+         wall->transform()->SetParent(&levels[9]->transform());
+       },
+       "Wall", 12.5f},
+      {"the top of ten levels moves",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, -4});
+       },
+       "Wall", 8.5f},
+      {"and again",
+       [&] {
+         levels[0]->transform().SetLocalPosition({0, 0, -2});
+       },
+       "Wall", 10.5f},
+      {"its box moves forward on it",
+       [&] {
+         wall->SetCenter({0, 0, 2});
+       },
+       "Wall", 12.5f},
+      {"its box grows",
+       [&] {
+         wall->SetSize({4, 2, 3});
+       },
+       "Wall", 11.5f},
+      {"it becomes a trigger", [&] { wall->SetTrigger(true); }, nullptr, 0},
+      {"a kinematic cart in front of it", [&] { cart->SetEnabled(true); }, "Cart", 9.5f},
+      {"the cart is put on a mover", [&] { cart->transform()->SetParent(&mover->transform()); }, "Cart", 9.5f},
+      {"the mover goes back",
+       [&] {
+         mover->transform().SetLocalPosition({0, 0, 5});
+       },
+       "Cart", 14.5f},
+      {"the mover goes aside",
+       [&] {
+         mover->transform().SetLocalPosition({10, 0, 5});
+       },
+       nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    RaycastHit hit;
+    const bool got = Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
+    ASSERT_EQ(got, c.tag != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.gameObject()->tag, c.tag);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+    Steps(1);  // and the same after a step
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.gameObject()->tag, c.tag);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+  }
+}
+
 TEST_F(PhysicsTest, RaycastsSeeMovedAndDisabledColliders) {
   BoxCollider* wall = Box("wall", {0, 1, 10}, {4, 2, 1});
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
-  wall->transform()->localPosition = {0, 1, 20};  // moved by hand, no step in between
+  wall->transform()->SetLocalPosition({0, 1, 20});  // moved by hand, no step in between
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
   EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
-  wall->size = {4, 2, 3};  // reshaped
+  wall->SetSize({4, 2, 3});  // reshaped
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
   EXPECT_NEAR(hit.distance, 18.5f, 1e-3);
   wall->SetEnabled(false);
@@ -110,7 +219,7 @@ TEST_F(PhysicsTest, RaycastsSeeMovedAndDisabledColliders) {
 // later queries or steps.
 TEST_F(PhysicsTest, AQuerySynchronisesOnlyTheCollidersThatMoved) {
   GameObject* shelf = GameObject::Create("shelf");
-  shelf->transform().localPosition = {0, 0, 10};
+  shelf->transform().SetLocalPosition({0, 0, 10});
   BoxCollider* crate = Box("crate", {0, 1, 0}, {1, 2, 1}, false, "Crate");
   crate->transform()->SetParent(&shelf->transform(), false);
   for (int i = 0; i < 20; ++i) Box("post", {5.0f + static_cast<float>(i), 1, 0}, {0.5f, 2, 0.5f}, false, "Post");
@@ -122,7 +231,7 @@ TEST_F(PhysicsTest, AQuerySynchronisesOnlyTheCollidersThatMoved) {
   for (int i = 0; i < 5; ++i) Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit);
   Steps(2);
   EXPECT_EQ(Physics::colliderSyncs(), settled) << "nothing moved";
-  shelf->transform().localPosition = {0, 0, 20};
+  shelf->transform().SetLocalPosition({0, 0, 20});
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit));
   EXPECT_EQ(hit.gameObject()->tag, "Crate");
   EXPECT_NEAR(hit.distance, 19.5f, 1e-3);
@@ -156,7 +265,7 @@ TEST_F(PhysicsTest, AKinematicBodyIsPosedAgainOnlyWhenItMoved) {
   const Case cases[] = {
       {"by its Transform",
        [&] {
-         door->transform()->localPosition = {0, 1, 20};
+         door->transform()->SetLocalPosition({0, 1, 20});
        },
        19.5f},
       {"by MovePosition",
@@ -188,9 +297,9 @@ TEST_F(PhysicsTest, AQueryRunIsBroughtUpToDateByItsFirstQueryOnly) {
   RaycastHit hit;
   auto distance = [&] { return Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, &hit) ? hit.distance : -1.0f; };
   Physics::BeginQueryRun();
-  wall->transform()->localPosition = {0, 1, 20};  // before the run's first query: seen
+  wall->transform()->SetLocalPosition({0, 1, 20});  // before the run's first query: seen
   EXPECT_NEAR(distance(), 19.5f, 1e-3);
-  wall->transform()->localPosition = {0, 1, 30};
+  wall->transform()->SetLocalPosition({0, 1, 30});
   Physics::BeginQueryRun();
   EXPECT_NEAR(distance(), 19.5f, 1e-3) << "inside the run, the world as its first query found it";
   Physics::EndQueryRun();
@@ -199,12 +308,12 @@ TEST_F(PhysicsTest, AQueryRunIsBroughtUpToDateByItsFirstQueryOnly) {
   EXPECT_NEAR(distance(), 29.5f, 1e-3) << "after the run: up to date again";
   Physics::BeginQueryRun();
   EXPECT_NEAR(distance(), 29.5f, 1e-3);
-  wall->transform()->localPosition = {0, 1, 40};
+  wall->transform()->SetLocalPosition({0, 1, 40});
   Steps(1);
   EXPECT_NEAR(distance(), 39.5f, 1e-3) << "a step brings the world up to date";
   Physics::EndQueryRun();
   Physics::EndQueryRun();  // one End too many is ignored
-  wall->transform()->localPosition = {0, 1, 15};
+  wall->transform()->SetLocalPosition({0, 1, 15});
   EXPECT_NEAR(distance(), 14.5f, 1e-3);
 }
 
@@ -215,7 +324,7 @@ TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
   dog->gameObject()->AddComponent<ContactLog>(&log);
   Steps(2);
   EXPECT_TRUE(log.empty()) << "apart: nothing";
-  dog->transform()->localPosition = {0.5f, 0, 0};
+  dog->transform()->SetLocalPosition({0.5f, 0, 0});
   Steps(1);
   EXPECT_EQ(log, (std::vector<std::string>{"area.Enter:Dog", "dog.Enter:CriminalArea"}));
   log.clear();
@@ -223,7 +332,7 @@ TEST_F(PhysicsTest, TriggerContactsEnterThenStayEachStepThenExitOnBothObjects) {
   EXPECT_EQ(log, (std::vector<std::string>{"area.Stay:Dog", "dog.Stay:CriminalArea", "area.Stay:Dog",
                                            "dog.Stay:CriminalArea", "area.Stay:Dog", "dog.Stay:CriminalArea"}));
   log.clear();
-  dog->transform()->localPosition = {5, 0, 0};
+  dog->transform()->SetLocalPosition({5, 0, 0});
   Steps(2);
   EXPECT_EQ(log, (std::vector<std::string>{"area.Exit:Dog", "dog.Exit:CriminalArea"}));
 }
@@ -234,7 +343,7 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
   BoxCollider* area = Box("area", {0, 0, 0}, {2, 2, 2}, true, "Zone");
   area->gameObject()->AddComponent<ContactLog>(&log);
   GameObject* holder = GameObject::Create("holder");
-  holder->transform().localPosition = {6, 0, 0};
+  holder->transform().SetLocalPosition({6, 0, 0});
   BoxCollider* crate = Box("crate", {0, 0, 0}, {1, 1, 1}, false, "Crate");
   crate->transform()->SetParent(&holder->transform(), false);
   Steps(2);
@@ -244,36 +353,36 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
     std::function<void()> change;
     const char* expected;  // the area's first report after the change
   };
-  crate->size = {0.4f, 0.4f, 0.4f};
+  crate->SetSize({0.4f, 0.4f, 0.4f});
   BoxCollider* late = nullptr;
   std::vector<Case> cases = {
       {"the crate's parent moves onto the area's corner",
        [&] {
-         holder->transform().localPosition = {1.1f, 0, 1.1f};
+         holder->transform().SetLocalPosition({1.1f, 0, 1.1f});
        },
        "area.Enter:Crate"},
       {"nothing changes", [] {}, "area.Stay:Crate"},
       // Turned, the area's bounding box still holds the crate but its box no longer touches it.
-      {"the area turns 45 degrees", [&] { area->transform()->localRotation = EulerDegrees(0, 45, 0); },
+      {"the area turns 45 degrees", [&] { area->transform()->SetLocalRotation(EulerDegrees(0, 45, 0)); },
        "area.Exit:Crate"},
       {"the area turns back",
        [&] {
-         area->transform()->localRotation = Quat{1, 0, 0, 0};
+         area->transform()->SetLocalRotation(Quat{1, 0, 0, 0});
        },
        "area.Enter:Crate"},
       {"the parent shrinks, the crate with it",
        [&] {
-         holder->transform().localScale = {0.1f, 0.1f, 0.1f};
+         holder->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
        },
        "area.Exit:Crate"},
       {"the crate's own box grows back into the area",
        [&] {
-         crate->size = {10, 10, 10};
+         crate->SetSize({10, 10, 10});
        },
        "area.Enter:Crate"},
       {"the area moves away",
        [&] {
-         area->transform()->localPosition = {-20, 0, 0};
+         area->transform()->SetLocalPosition({-20, 0, 0});
        },
        "area.Exit:Crate"},
       // The area has stood still since its last move: a box made, moved or turned off near it is still seen.
@@ -285,12 +394,12 @@ TEST_F(PhysicsTest, StaticTriggerReportsFollowParentMovesAndShapeChanges) {
       {"nothing changes again", [] {}, "area.Stay:Late"},
       {"the box is moved out by hand",
        [&] {
-         late->transform()->localPosition = {-25, 0, 0};
+         late->transform()->SetLocalPosition({-25, 0, 0});
        },
        "area.Exit:Late"},
       {"and back in",
        [&] {
-         late->transform()->localPosition = {-20.5f, 0, 0};
+         late->transform()->SetLocalPosition({-20.5f, 0, 0});
        },
        "area.Enter:Late"},
       {"the box is turned off", [&] { late->SetEnabled(false); }, "area.Exit:Late"},
@@ -312,7 +421,7 @@ TEST_F(PhysicsTest, ADisabledColliderFiresNothingAndALeavingOneGivesItsPartnerAn
   dog->gameObject()->AddComponent<ContactLog>(&log);
 
   area->SetEnabled(false);
-  dog->transform()->localPosition = {0, 0, 0};
+  dog->transform()->SetLocalPosition({0, 0, 0});
   Steps(3);
   EXPECT_TRUE(log.empty()) << "a disabled trigger takes part in nothing";
   RaycastHit hit;
@@ -412,11 +521,11 @@ TEST_F(PhysicsTest, StaticGeometryThatHasStoodStillIsSeenWhereverItIsMovedOrAdde
   BoxCollider* area = Box("area", {0, 1, 0}, {1, 1, 1}, true, "Area");
   area->gameObject()->AddComponent<ContactLog>(&log);
   Steps(10);
-  floor->transform()->localPosition = {20, -0.5f, 0};  // moved by hand after standing still
+  floor->transform()->SetLocalPosition({20, -0.5f, 0});  // moved by hand after standing still
   GameObject* go = GameObject::Create("ball");
   go->tag = "Ball";
-  go->transform().localPosition = {20, 2, 0};
-  go->AddComponent<SphereCollider>()->radius = 0.5f;
+  go->transform().SetLocalPosition({20, 2, 0});
+  go->AddComponent<SphereCollider>()->SetRadius(0.5f);
   go->AddComponent<RigidBody>();
   Steps(60);
   EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "rests on the floor at its new place";
@@ -425,11 +534,11 @@ TEST_F(PhysicsTest, StaticGeometryThatHasStoodStillIsSeenWhereverItIsMovedOrAdde
   EXPECT_EQ(hit.gameObject()->tag, "Floor");
   EXPECT_NEAR(hit.distance, 5.0f, 1e-3);
   // A trigger that has stood still moves onto the resting ball, and a ledge added during play catches it.
-  area->transform()->localPosition = {20, 1.2f, 0};
+  area->transform()->SetLocalPosition({20, 1.2f, 0});
   Steps(1);
   EXPECT_EQ(log, std::vector<std::string>{"area.Enter:Ball"});
   Box("ledge", {40, -0.5f, 0}, {2, 1, 2}, false, "Ledge");
-  go->transform().localPosition = {40, 2, 0};
+  go->transform().SetLocalPosition({40, 2, 0});
   Steps(60);
   EXPECT_NEAR(go->transform().position().y, 0.5f, 0.05f) << "rests on the ledge added during play";
   EXPECT_EQ(log.back(), "area.Exit:Ball");
@@ -441,9 +550,9 @@ TEST_F(PhysicsTest, ADynamicBodyFallsOntoStaticGeometryAndFrozenPositionAxesHold
   const uint32_t tris[] = {0, 2, 1, 0, 3, 2};
   floor->SetMesh(verts, tris);
   GameObject* go = GameObject::Create("ball");
-  go->transform().localPosition = {0, 3, 0};
+  go->transform().SetLocalPosition({0, 3, 0});
   auto* ball = go->AddComponent<SphereCollider>();
-  ball->radius = 0.5f;
+  ball->SetRadius(0.5f);
   auto* body = go->AddComponent<RigidBody>();
   body->constraints = FreezePositionX;
   body->SetVelocity({3, 0, 0});

@@ -40,9 +40,9 @@ struct Layout {
     std::function<void(GameObject*)> visit = [&](GameObject* go) {
       auto* box = go->GetComponent<BoxCollider>();
       auto* visual = go->GetComponent<Visual>();
-      if (box && !box->isTrigger) {
+      if (box && !box->isTrigger()) {
         // Collider sizes are in the object's axes before its scale; Contains works in those axes.
-        Box b{go->name, &go->transform(), box->center, box->size * 0.5f};
+        Box b{go->name, &go->transform(), box->center(), box->size() * 0.5f};
         const bool floor = visual && visual->kind.size() >= 5 && visual->kind.ends_with("Floor");
         (floor ? l.floors : l.solids).push_back(b);
       }

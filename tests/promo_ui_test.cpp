@@ -70,7 +70,7 @@ class PromoUiTest : public ::testing::Test {
     GameObject* canvas = GameObject::Create("MenuCanvas");
     canvas->AddComponent<Canvas>();
     home = GameObject::Create("HomePromotion", &canvas->transform());
-    home->transform().localPosition = {400, 0, 0};
+    home->transform().SetLocalPosition({400, 0, 0});
     home->AddComponent<UIElement>()->size = {360, 320};
     ASSERT_NE(BuildCrossPromoArea(*home, CrossPromoAreaKind::Home), nullptr);
     loading = GameObject::Create("LoadingPromotion", &canvas->transform());

@@ -56,11 +56,11 @@ class RenderTest : public ::testing::Test {
     renderer_ = Renderer::Create(&engine_, window_->drawableWidth(), window_->drawableHeight(), &error);
     ASSERT_NE(renderer_, nullptr) << error;
     GameObject* cam = GameObject::Create("Camera");
-    cam->transform().localPosition = Vec3(0, 2, -6);
+    cam->transform().SetLocalPosition(Vec3(0, 2, -6));
     cam->transform().LookAt(Vec3(0, 0.8f, 0));
     camera_ = cam->AddComponent<Camera>();
     GameObject* sun = GameObject::Create("Sun");
-    sun->transform().localRotation = EulerDegrees(50, -40, 0);
+    sun->transform().SetLocalRotation(EulerDegrees(50, -40, 0));
     sun->AddComponent<DirectionalLight>();
     MeshBuilder ground;
     ground.Plane({0, 0, 0}, {60, 60}, {0.8f, 0.8f, 0.8f, 1});
@@ -84,7 +84,7 @@ class RenderTest : public ::testing::Test {
     auto* e = go->AddComponent<UIElement>();
     e->anchorMin = e->anchorMax = {0, 0};
     e->size = size;
-    go->transform().localPosition = Vec3(at.x, at.y, 0);
+    go->transform().SetLocalPosition(Vec3(at.x, at.y, 0));
     return go;
   }
 
@@ -218,10 +218,10 @@ TEST_F(RenderTest, PreparedShadersCoverEveryMeshSoThatLaterFramesBuildNone) {
   glowing.pattern = Pattern::Stripes;
   glowing.unlit = true;
   GameObject* fence = GameObject::Create("Fence");
-  fence->transform().localPosition = Vec3(-1.5f, 0, 0);
+  fence->transform().SetLocalPosition(Vec3(-1.5f, 0, 0));
   fence->AddComponent<MeshRenderer>(boxMesh_, grid);
   GameObject* sign = GameObject::Create("Sign");
-  sign->transform().localPosition = Vec3(1.5f, 0, 0);
+  sign->transform().SetLocalPosition(Vec3(1.5f, 0, 0));
   sign->AddComponent<MeshRenderer>(boxMesh_, glowing);
   fence->SetActive(false);
   sign->SetActive(false);
@@ -447,8 +447,8 @@ TEST_F(RenderTest, AWindowResizeKeepsTheInterfaceInsideWithItsAspect) {
 TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   // A second box far down the view: beyond the low level's draw distance, inside the others'.
   GameObject* far = GameObject::Create("FarBox");
-  far->transform().localPosition = Vec3(0, 0, 200);
-  far->transform().localScale = Vec3(12);
+  far->transform().SetLocalPosition(Vec3(0, 0, 200));
+  far->transform().SetLocalScale(Vec3(12));
   far->AddComponent<MeshRenderer>(boxMesh_, Material{});
   camera_->farClip = 1000;
 
@@ -599,7 +599,7 @@ TEST_F(RenderTest, AShadowFollowsItsCasterThroughStillMovingAndStillAgain) {
     SCOPED_TRACE(s.what);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    box.localPosition = Vec3(s.x, 0, 0);
+    box.SetLocalPosition(Vec3(s.x, 0, 0));
     for (int i = 0; i < s.frames; ++i) ASSERT_TRUE(Frame(px, w, h));
     EXPECT_EQ(renderer_->stats().drawCalls, s.drawCalls);
     const float open = BrightnessAt(px, w, h, {s.x + 1.3f, 0, -1.0f});
@@ -635,7 +635,7 @@ TEST_F(RenderTest, ShadowEdgesNearTheCameraAreSharpAndFarCastersStillCast) {
   }
   renderer_->SetQualityLevel(1);
   Transform& box = GameObject::Find("Box")->transform();
-  box.localPosition = Vec3(0, 0, 24);  // 30 m from the camera: only the far square reaches it
+  box.SetLocalPosition(Vec3(0, 0, 24));  // 30 m from the camera: only the far square reaches it
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
@@ -652,8 +652,8 @@ TEST_F(RenderTest, AReceiverReachingIntoTheShadowMapFromFarAwayStillShowsTheShad
   strip.Box({0, -0.05f, 0}, {1, 0.1f, 1}, {0.8f, 0.8f, 0.8f, 1});
   GameObject* floor = GameObject::Create("Strip");
   floor->AddComponent<MeshRenderer>(strip.Build("strip"), Material{});
-  floor->transform().localScale = Vec3(500, 1, 12);
-  floor->transform().localPosition = Vec3(240, 0, 0);  // from x = -10 m to 490 m: its middle 240 m away
+  floor->transform().SetLocalScale(Vec3(500, 1, 12));
+  floor->transform().SetLocalPosition(Vec3(240, 0, 0));  // from x = -10 m to 490 m: its middle 240 m away
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
@@ -688,7 +688,7 @@ TEST_F(RenderTest, ARimLightBrightensTheOutlineNotTheMiddle) {
   MeshBuilder ball;
   ball.Ellipsoid({0, 0, 0}, {0.6f, 0.6f, 0.6f}, {0.2f, 0.15f, 0.1f, 1}, 24);
   GameObject* go = GameObject::Create("Dog-dark ball");
-  go->transform().localPosition = Vec3(0, 1.3f, -3.0f);
+  go->transform().SetLocalPosition(Vec3(0, 1.3f, -3.0f));
   auto* mr = go->AddComponent<MeshRenderer>(ball.Build("ball"), Material{});
   const Vec3 centre(0, 1.3f, -3.0f);
   // Seen from the camera, a point just inside the outline on the left and the middle (the nearest point).
@@ -781,7 +781,7 @@ TEST_F(RenderTest, RunsOfOneMeshStayOneCallAcrossTheShadowMapAndProgramsAreGroup
   std::vector<std::shared_ptr<const Mesh>> own;
   for (int i = 0; i < 16; ++i) {
     GameObject* o = GameObject::Create("Block");
-    o->transform().localPosition = Vec3(static_cast<float>(i % 2) * 2 - 1, 0, 4.0f + 9.6f * static_cast<float>(i));
+    o->transform().SetLocalPosition(Vec3(static_cast<float>(i % 2) * 2 - 1, 0, 4.0f + 9.6f * static_cast<float>(i)));
     auto* r = o->AddComponent<MeshRenderer>(shared, Material{});
     r->castShadows = false;  // only the world pass's calls change
     row.push_back(r);
@@ -828,8 +828,8 @@ TEST_F(RenderTest, CastersOfOneShapeInTwoColoursCastInOneCall) {
   auto Moving = [&](int frames) {  // both keep moving, so that both are drawn into the shadow map every frame
     for (int i = 0; i < frames; ++i) {
       const float t = static_cast<float>(i) * 0.05f;
-      a->transform().localPosition = Vec3(-1.5f + t, 0, 1.5f);
-      b->transform().localPosition = Vec3(1.5f - t, 0, 1.5f);
+      a->transform().SetLocalPosition(Vec3(-1.5f + t, 0, 1.5f));
+      b->transform().SetLocalPosition(Vec3(1.5f - t, 0, 1.5f));
       EXPECT_TRUE(Frame(px, w, h));
     }
     return renderer_->stats().drawCalls;
@@ -876,8 +876,8 @@ TEST_F(RenderTest, AWireMeshShowsItsWiresNearAndFadesToAnEvenVeilFarOff) {
     return m / static_cast<float>(v.size());
   };
   // Near: 2 m from the camera a cell is some 25 pixels, a wire one or two.
-  mesh->transform().localPosition = Vec3(0, 1.5f, -4);
-  mesh->transform().localScale = Vec3(2, 1, 1);
+  mesh->transform().SetLocalPosition(Vec3(0, 1.5f, -4));
+  mesh->transform().SetLocalScale(Vec3(2, 1, 1));
   const std::vector<float> nearBehind = Row({-0.8f, 1.47f, -4}, {0.8f, 1.47f, -4}, 400, false);
   const std::vector<float> nearMesh = Row({-0.8f, 1.47f, -4}, {0.8f, 1.47f, -4}, 400, true);
   int wires = 0;
@@ -886,8 +886,8 @@ TEST_F(RenderTest, AWireMeshShowsItsWiresNearAndFadesToAnEvenVeilFarOff) {
   EXPECT_GE(wires, 12) << "the wires show";
   EXPECT_LE(wires, 120) << "and the holes between them";
   // Far: 56 m away a pixel spans more than a cell; against the sky.
-  mesh->transform().localPosition = Vec3(0, 8, 50);
-  mesh->transform().localScale = Vec3(40, 8, 1);
+  mesh->transform().SetLocalPosition(Vec3(0, 8, 50));
+  mesh->transform().SetLocalScale(Vec3(40, 8, 1));
   const std::vector<float> farBehind = Row({-12, 7, 50}, {12, 7, 50}, 300, false);
   const std::vector<float> farMesh = Row({-12, 7, 50}, {12, 7, 50}, 300, true);
   const float ratio = Mean(farMesh) / Mean(farBehind);
@@ -913,7 +913,7 @@ TEST_F(RenderTest, AFarPropIsDrawnWithACoarserVersionAndANearOneAsBuilt) {
     bool far;
   };
   for (Case c : {Case{2.0f, false}, Case{130.0f, true}, Case{3.0f, false}}) {
-    row->transform().localPosition = Vec3(0, 0, c.z);
+    row->transform().SetLocalPosition(Vec3(0, 0, c.z));
     ASSERT_TRUE(Frame(px, w, h));
     const int drawn = renderer_->stats().triangles - base;
     if (!c.far) {

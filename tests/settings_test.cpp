@@ -140,7 +140,7 @@ TEST_F(SettingsTest, LowSavedAppliesStoresAndCloses) {
   EXPECT_FLOAT_EQ(Prefs::GetFloat(PrefKeys::MasterVolume, 99), kSilentDb);
   EXPECT_FALSE(v.IsSettingsOn);
   w.engine->RunFor(0.4);
-  EXPECT_NEAR(v.SettingsPanel->transform().localScale.x, 0, 1e-4);
+  EXPECT_NEAR(v.SettingsPanel->transform().localScale().x, 0, 1e-4);
   // The saved volumes are what the back key restores from now on.
   Press("OnSettingsButtonClicked");
   w.engine->RunFor(0.4);

@@ -105,8 +105,8 @@ struct ChannelCase {
   Vec3 end;
 };
 
-Vec3 Scale(const Transform& t, float) { return t.localScale; }
-Vec3 Position(const Transform& t, float) { return t.localPosition; }
+Vec3 Scale(const Transform& t, float) { return t.localScale(); }
+Vec3 Position(const Transform& t, float) { return t.localPosition(); }
 
 const std::vector<ChannelCase>& ChannelCases() {
   // From scale (1, 1, 1), position (1, 2, 3), value 0.1, to fractional targets that must be met exactly.
@@ -152,8 +152,8 @@ const std::vector<ChannelCase>& ChannelCases() {
 TEST_F(TweenTest, EveryChannelPassesHalfwayAndLandsExactlyOnItsTarget) {
   for (const ChannelCase& c : ChannelCases()) {
     SCOPED_TRACE(c.name);
-    t.localScale = {1, 1, 1};
-    t.localPosition = {1, 2, 3};
+    t.SetLocalScale({1, 1, 1});
+    t.SetLocalPosition({1, 2, 3});
     value = 0.1f;
     std::optional<Vec3> seenAtCompletion;
     TweenHandle h = c.start(t, value).OnComplete([&] { seenAtCompletion = c.read(t, value); });
@@ -170,64 +170,64 @@ TEST_F(TweenTest, EveryChannelPassesHalfwayAndLandsExactlyOnItsTarget) {
     EXPECT_FALSE(h.IsActive());
 
     // Ended means left alone: other code may move the object again.
-    t.localPosition = {5, 5, 5};
-    t.localScale = {5, 5, 5};
+    t.SetLocalPosition({5, 5, 5});
+    t.SetLocalScale({5, 5, 5});
     engine.RunFor(0.2);
-    EXPECT_EQ(t.localPosition, Vec3(5));
-    EXPECT_EQ(t.localScale, Vec3(5));
+    EXPECT_EQ(t.localPosition(), Vec3(5));
+    EXPECT_EQ(t.localScale(), Vec3(5));
   }
 }
 
 TEST_F(TweenTest, DelayedTweenReadsItsStartWhenItBeginsAndEndsLater) {
-  t.localPosition = {0, 0, 0};
+  t.SetLocalPosition({0, 0, 0});
   TweenHandle h = Tweens::MoveLocalX(t, 10, 1.0f).SetDelay(0.5f).OnComplete([&] { ++completions; });
   // A delay of 7.5 frames: the half frame after it counts towards the tween.
   Tweens::MoveLocalY(t, 10, 0.5f).SetDelay(0.125f);
   engine.RunFor(0.25);
-  EXPECT_EQ(t.localPosition.x, 0.0f);
-  EXPECT_NEAR(t.localPosition.y, 2.5f, kNear);
-  t.localPosition.x = 4;  // moved by someone else while the tween waits
+  EXPECT_EQ(t.localPosition().x, 0.0f);
+  EXPECT_NEAR(t.localPosition().y, 2.5f, kNear);
+  t.SetLocalPosition({4, t.localPosition().y, t.localPosition().z});  // moved by someone else while the tween waits
   engine.RunFor(0.25);
-  EXPECT_NEAR(t.localPosition.x, 4.0f, kNear);
-  EXPECT_NEAR(t.localPosition.y, 7.5f, kNear);
+  EXPECT_NEAR(t.localPosition().x, 4.0f, kNear);
+  EXPECT_NEAR(t.localPosition().y, 7.5f, kNear);
   engine.RunFor(0.5);
-  EXPECT_NEAR(t.localPosition.x, 7.0f, kNear);
-  EXPECT_EQ(t.localPosition.y, 10.0f);
+  EXPECT_NEAR(t.localPosition().x, 7.0f, kNear);
+  EXPECT_EQ(t.localPosition().y, 10.0f);
   engine.RunFor(0.45);
   EXPECT_TRUE(h.IsActive());
   EXPECT_EQ(completions, 0);
   engine.RunFor(0.05);
-  EXPECT_EQ(t.localPosition.x, 10.0f);
+  EXPECT_EQ(t.localPosition().x, 10.0f);
   EXPECT_EQ(completions, 1);
 }
 
 TEST_F(TweenTest, GivenStartOverridesTheCurrentValue) {
-  t.localScale = {1, 1, 1};
-  t.localPosition = {9, 9, 9};
+  t.SetLocalScale({1, 1, 1});
+  t.SetLocalPosition({9, 9, 9});
   Tweens::Scale(t, Vec3(1), 1.0f).SetFrom(0.0f);              // a pop-in from nothing
   Tweens::MoveLocalY(t, 0, 1.0f).SetFrom(Vec3(7, -3000, 7));  // only its Y counts
   engine.RunFrames(1);                                        // the first frame has no time in it
-  EXPECT_EQ(t.localScale, Vec3(0));
-  EXPECT_EQ(t.localPosition, Vec3(9, -3000, 9));
+  EXPECT_EQ(t.localScale(), Vec3(0));
+  EXPECT_EQ(t.localPosition(), Vec3(9, -3000, 9));
   engine.RunFor(0.5);
-  EXPECT_NEAR(t.localScale.x, 0.5f, kNear);
-  EXPECT_NEAR(t.localPosition.y, -1500.0f, 0.1f);
+  EXPECT_NEAR(t.localScale().x, 0.5f, kNear);
+  EXPECT_NEAR(t.localPosition().y, -1500.0f, 0.1f);
   engine.RunFor(0.5);
-  EXPECT_EQ(t.localScale, Vec3(1));
-  EXPECT_EQ(t.localPosition, Vec3(9, 0, 9));
+  EXPECT_EQ(t.localScale(), Vec3(1));
+  EXPECT_EQ(t.localPosition(), Vec3(9, 0, 9));
 }
 
 TEST_F(TweenTest, EaseShapesTheWayButNotTheEnd) {
-  t.localPosition = {0, 0, 0};
+  t.SetLocalPosition({0, 0, 0});
   float sawMax = 0;
   Tweens::MoveLocalX(t, 10, 1.0f).SetEase(EaseType::OutBack).OnUpdate([&] {
-    sawMax = std::max(sawMax, t.localPosition.x);
+    sawMax = std::max(sawMax, t.localPosition().x);
   });
   engine.RunFor(0.25);
-  EXPECT_NEAR(t.localPosition.x, 10 * Ease(EaseType::OutBack, 0.25f), 1e-3f);
+  EXPECT_NEAR(t.localPosition().x, 10 * Ease(EaseType::OutBack, 0.25f), 1e-3f);
   engine.RunFor(0.75);
   EXPECT_GT(sawMax, 10.5f);  // the overshoot was applied on the way
-  EXPECT_EQ(t.localPosition.x, 10.0f);
+  EXPECT_EQ(t.localPosition().x, 10.0f);
 }
 
 TEST(TweenFrameRateTest, AOneSecondTweenEndsOnTheFrameThatReachesOneSecond) {
@@ -242,20 +242,20 @@ TEST(TweenFrameRateTest, AOneSecondTweenEndsOnTheFrameThatReachesOneSecond) {
     EXPECT_TRUE(h.IsActive());
     engine.RunFrames(1);
     EXPECT_FALSE(h.IsActive());
-    EXPECT_EQ(go->transform().localPosition.x, 10.0f);
+    EXPECT_EQ(go->transform().localPosition().x, 10.0f);
   }
 }
 
 TEST_F(TweenTest, TweenStartedByACompletionBeginsOnTheNextFrame) {
   // Whichever pool record the new tween lands in (here: one freed by the short tweens, after the first tween's
   // record), it first moves on the frame after the one that started it.
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
   std::optional<float> xAtStart;
   TweenHandle next;
   Tweens::Value(0, 1, 0.02f, [](float) {});
   Tweens::Value(0, 1, 0.1f, [](float) {}).OnComplete([&] {
     next = Tweens::MoveLocalX(t, 10, 1.0f).OnUpdate([&] {
-      if (!xAtStart) xAtStart = t.localPosition.x;
+      if (!xAtStart) xAtStart = t.localPosition().x;
     });
   });
   Tweens::Value(0, 1, 0.02f, [](float) {});
@@ -302,8 +302,8 @@ TEST_F(TweenTest, SnappedTweensApplyOnlyWholeNumbersAllTheWay) {
   };
   for (const SnapCase& c : cases) {
     SCOPED_TRACE(c.name);
-    t.localPosition = Vec3(0);
-    t.localScale = Vec3(0);
+    t.SetLocalPosition(Vec3(0));
+    t.SetLocalScale(Vec3(0));
     value = 0;
     TweenHandle h = c.start(t, value).SetSnapping(true);
     std::vector<Vec3> seen;
@@ -347,7 +347,7 @@ TEST_F(TweenTest, LoopsRepeatTheRightNumberOfTimesAndEndWhereTheLastLoopEnds) {
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
-    t.localPosition = Vec3(0);
+    t.SetLocalPosition(Vec3(0));
     int steps = 0;
     completions = 0;
     double begin = Time::unscaledTime;
@@ -356,15 +356,15 @@ TEST_F(TweenTest, LoopsRepeatTheRightNumberOfTimesAndEndWhereTheLastLoopEnds) {
           ++completions;
         });
     engine.RunFor(c.probeAt);
-    EXPECT_NEAR(t.localPosition.x, c.probeX, 1e-3f);
+    EXPECT_NEAR(t.localPosition().x, c.probeX, 1e-3f);
     engine.RunFor(begin + c.runTo - Time::unscaledTime);
     EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(h.IsActive(), c.active);
     EXPECT_EQ(completions, c.active ? 0 : 1);
     if (c.active) {
-      EXPECT_NEAR(t.localPosition.x, c.finalX, 1e-3f);
+      EXPECT_NEAR(t.localPosition().x, c.finalX, 1e-3f);
     } else {
-      EXPECT_EQ(t.localPosition.x, c.finalX);
+      EXPECT_EQ(t.localPosition().x, c.finalX);
     }
     h.Kill();
     engine.RunFrames(1);
@@ -398,14 +398,14 @@ TEST_F(TweenTest, GameTimeTweensFollowTheTimeScaleAndRealTimeOnesDoNot) {
   GameObject* other = GameObject::Create("PauseMenu");
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.timeScale);
-    t.localPosition = Vec3(0);
-    other->transform().localPosition = Vec3(0);
+    t.SetLocalPosition(Vec3(0));
+    other->transform().SetLocalPosition(Vec3(0));
     TweenHandle game = Tweens::MoveLocalX(t, 10, 1.0f);
     TweenHandle real = Tweens::MoveLocalX(other->transform(), 10, 0.5f).SetDelay(0.5f).SetRealTime(true);
     Time::timeScale = c.timeScale;
     engine.RunFor(1.0);
-    EXPECT_NEAR(t.localPosition.x, c.gameX, 1e-3f);
-    EXPECT_EQ(other->transform().localPosition.x, 10.0f);
+    EXPECT_NEAR(t.localPosition().x, c.gameX, 1e-3f);
+    EXPECT_EQ(other->transform().localPosition().x, 10.0f);
     EXPECT_FALSE(real.IsActive());
     EXPECT_EQ(game.IsActive(), c.timeScale < 1.0f);
     game.Kill();
@@ -415,24 +415,27 @@ TEST_F(TweenTest, GameTimeTweensFollowTheTimeScaleAndRealTimeOnesDoNot) {
 
 TEST_F(TweenTest, BreathingButtonChainsOnRealTimeWhilePaused) {
   // Shrink to 98 % and grow back, 0.2 s each, each tween started by the completion of the one before.
-  t.localScale = Vec3(1);
+  t.SetLocalScale(Vec3(1));
   int cycles = 0;
   float smallest = 1;
   std::function<void()> shrink, grow;
   shrink = [&] {
-    Tweens::Scale(t, t.localScale * 0.98f, 0.2f).SetEase(EaseType::InOutSine).SetRealTime(true).OnComplete(grow);
+    Tweens::Scale(t, t.localScale() * 0.98f, 0.2f).SetEase(EaseType::InOutSine).SetRealTime(true).OnComplete(grow);
   };
   grow = [&] {
     ++cycles;
-    Tweens::Scale(t, t.localScale * 1.0204082f, 0.2f).SetEase(EaseType::InOutSine).SetRealTime(true).OnComplete(shrink);
+    Tweens::Scale(t, t.localScale() * 1.0204082f, 0.2f)
+        .SetEase(EaseType::InOutSine)
+        .SetRealTime(true)
+        .OnComplete(shrink);
   };
   Time::timeScale = 0.0f;
   shrink();
   for (int frame = 0; frame < 121; ++frame) {
     engine.RunFrames(1);
-    smallest = std::min(smallest, t.localScale.x);
-    EXPECT_GE(t.localScale.x, 0.98f - 1e-4f);
-    EXPECT_LE(t.localScale.x, 1.0f + 1e-4f);
+    smallest = std::min(smallest, t.localScale().x);
+    EXPECT_GE(t.localScale().x, 0.98f - 1e-4f);
+    EXPECT_LE(t.localScale().x, 1.0f + 1e-4f);
   }
   // 2 s of real time: five shrinks, the frame after each completion starts the next tween.
   EXPECT_GE(cycles, 4);
@@ -485,13 +488,13 @@ TEST_F(TweenTest, StoppedTweensNeverCompleteAndLetGoOfTheirObject) {
     engine.RunFrames(2);  // the destroyed object's memory is freed at the end of the first
     EXPECT_FALSE(slide.IsActive());
     bool alive = static_cast<bool>(panelRef);
-    float heldX = alive ? panel->transform().localPosition.x : 0;
+    float heldX = alive ? panel->transform().localPosition().x : 0;
     int heldUpdates = updates;
     engine.RunFor(1.0);
     EXPECT_FALSE(slide.IsActive());
     EXPECT_EQ(completions, 0);
     if (alive) {
-      EXPECT_EQ(panel->transform().localPosition.x, heldX);
+      EXPECT_EQ(panel->transform().localPosition().x, heldX);
       EXPECT_LT(heldX, 10.0f);
       counter.Kill();
       Destroy(menu);
@@ -507,22 +510,22 @@ TEST_F(TweenTest, StoppedTweensNeverCompleteAndLetGoOfTheirObject) {
 
 TEST_F(TweenTest, LinkingAnotherObjectKeepsWritingToTheTweensOwn) {
   GameObject* owner = GameObject::Create("Owner");
-  t.localScale = Vec3(1);
+  t.SetLocalScale(Vec3(1));
   Tweens::Scale(t, Vec3(2), 1.0f).SetLink(*owner);
   engine.RunFor(1.0);
-  EXPECT_EQ(t.localScale, Vec3(2));
-  EXPECT_EQ(owner->transform().localScale, Vec3(1));
+  EXPECT_EQ(t.localScale(), Vec3(2));
+  EXPECT_EQ(owner->transform().localScale(), Vec3(1));
   EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, InactiveObjectsKeepTweening) {
   // A panel hidden halfway through its pop still ends in its resting pose, ready for the next time it is shown.
-  t.localScale = Vec3(0);
+  t.SetLocalScale(Vec3(0));
   Tweens::Scale(t, Vec3(1), 1.0f).OnComplete([&] { ++completions; });
   engine.RunFor(0.5);
   parent->SetActive(false);
   engine.RunFor(0.5);
-  EXPECT_EQ(t.localScale, Vec3(1));
+  EXPECT_EQ(t.localScale(), Vec3(1));
   EXPECT_EQ(completions, 1);
 }
 
@@ -539,27 +542,27 @@ TEST_F(TweenTest, KillByIdStopsExactlyTheTaggedTweens) {
   EXPECT_EQ(Tweens::Kill("slide"), 2);
   EXPECT_EQ(Tweens::Kill(7), 1);
   EXPECT_EQ(Tweens::Kill(7), 0);
-  Vec3 heldPosition = t.localPosition, heldScale = t.localScale;
+  Vec3 heldPosition = t.localPosition(), heldScale = t.localScale();
   float heldA = a;
   engine.RunFor(1.0);
   EXPECT_FALSE(slide.IsActive());
   EXPECT_FALSE(pop.IsActive());
   EXPECT_FALSE(seven.IsActive());
-  EXPECT_EQ(t.localPosition, heldPosition);
-  EXPECT_EQ(t.localScale, heldScale);
+  EXPECT_EQ(t.localPosition(), heldPosition);
+  EXPECT_EQ(t.localScale(), heldScale);
   EXPECT_EQ(a, heldA);
   EXPECT_EQ(b, 1.0f);
   EXPECT_FALSE(eight.IsActive());
-  EXPECT_EQ(button->transform().localScale, Vec3(2));
+  EXPECT_EQ(button->transform().localScale(), Vec3(2));
   EXPECT_FALSE(untagged.IsActive());
 }
 
 TEST_F(TweenTest, KillWithCompletionJumpsToTheEnd) {
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
   TweenHandle h = Tweens::MoveLocalX(t, 10, 1.0f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++completions; });
   engine.RunFor(0.25);
   h.Kill(true);
-  EXPECT_EQ(t.localPosition.x, 0.0f);  // two yoyo loops end back home
+  EXPECT_EQ(t.localPosition().x, 0.0f);  // two yoyo loops end back home
   EXPECT_EQ(completions, 1);
   h.Kill(true);
   EXPECT_EQ(completions, 1);
@@ -576,7 +579,7 @@ TEST_F(TweenTest, HandlesOfEndedTweensAreHarmless) {
   ASSERT_FALSE(old.IsActive());
 
   // The next tween takes the same record from the pool; the old handle must not reach it.
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
   TweenHandle next = Tweens::MoveLocalX(t, 10, 0.5f).OnComplete([&] { ++completions; });
   EXPECT_EQ(Tweens::PoolSize(), 1);
   old.Kill();
@@ -584,7 +587,7 @@ TEST_F(TweenTest, HandlesOfEndedTweensAreHarmless) {
   EXPECT_FALSE(old.IsActive());
   EXPECT_TRUE(next.IsActive());
   engine.RunFor(0.5);
-  EXPECT_EQ(t.localPosition.x, 10.0f);
+  EXPECT_EQ(t.localPosition().x, 10.0f);
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(next.IsActive());
 }
@@ -605,21 +608,21 @@ TEST_F(TweenTest, FinishedTweensGoBackToThePool) {
 TEST_F(TweenTest, InstallingTwiceDoesNotDoubleTheSpeed) {
   Tweens::Install(engine);
   Tweens::Install(engine);
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
   TweenHandle h = Tweens::MoveLocalX(t, 10, 1.0f);
   Tweens::Install(engine);
   engine.RunFor(0.5);
-  EXPECT_NEAR(t.localPosition.x, 5.0f, kNear);
+  EXPECT_NEAR(t.localPosition().x, 5.0f, kNear);
   EXPECT_TRUE(h.IsActive());
 }
 
 TEST_F(TweenTest, ZeroLengthTweensEndOnTheirFirstFrame) {
-  t.localPosition = Vec3(0);
+  t.SetLocalPosition(Vec3(0));
   TweenHandle h = Tweens::MoveLocalX(t, 4, 0.0f).SetLoops(-1).OnComplete([&] { ++completions; });
   Tweens::Scale(t, Vec3(3), -1.0f);
   engine.RunFrames(1);
-  EXPECT_EQ(t.localPosition.x, 4.0f);
-  EXPECT_EQ(t.localScale, Vec3(3));
+  EXPECT_EQ(t.localPosition().x, 4.0f);
+  EXPECT_EQ(t.localScale(), Vec3(3));
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(h.IsActive());
 }
@@ -646,12 +649,12 @@ TEST_F(TweenTest, ShakesStayWithinStrengthMoveAndComeBackExactly) {
   for (const ShakeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Vec3 rest{1, 2, 0.5f};
-    t.localScale = rest;
+    t.SetLocalScale(rest);
     TweenHandle h = Tweens::ShakeScale(t, 1.0f, c.strength, c.vibrato, c.randomness, c.fadeOut);
     float largest = 0, largestLate = 0, largestEarly = 0;
     for (int frame = 1; h.IsActive(); ++frame) {
       engine.RunFrames(1);
-      Vec3 offset = t.localScale - rest;
+      Vec3 offset = t.localScale() - rest;
       for (int axis = 0; axis < 3; ++axis) {
         EXPECT_LE(std::abs(offset[axis]), c.strength[axis] + 1e-6f) << "axis " << axis << ", frame " << frame;
         if (c.strength[axis] == 0) {
@@ -668,7 +671,7 @@ TEST_F(TweenTest, ShakesStayWithinStrengthMoveAndComeBackExactly) {
     if (c.fadeOut) {
       EXPECT_LT(largestLate, 0.5f * largestEarly) << "it should fade out";
     }
-    EXPECT_EQ(t.localScale, rest);
+    EXPECT_EQ(t.localScale(), rest);
   }
 }
 
@@ -680,7 +683,7 @@ std::vector<Vec3> ShakeSamples(uint32_t seed) {
   std::vector<Vec3> samples;
   for (int frame = 0; frame < 150; ++frame) {
     engine.RunFrames(1);
-    samples.push_back(t.localScale);
+    samples.push_back(t.localScale());
   }
   return samples;
 }
@@ -717,13 +720,13 @@ TEST(TweenEngineTest, TweensGoWithTheirEngineAndOldHandlesStayHarmless) {
   Engine second;
   EXPECT_EQ(Tweens::ActiveCount(), 0);
   GameObject* go = GameObject::Create("Panel");
-  go->transform().localScale = Vec3(1);
+  go->transform().SetLocalScale(Vec3(1));
   TweenHandle next = Tweens::Scale(go->transform(), Vec3(3), 1.0f);
   old.Kill();
   old.SetDelay(10);
   EXPECT_TRUE(next.IsActive());
   second.RunFor(1.0);
-  EXPECT_EQ(go->transform().localScale, Vec3(3));
+  EXPECT_EQ(go->transform().localScale(), Vec3(3));
   EXPECT_EQ(*capture, 0);
 }
 

@@ -52,7 +52,7 @@ class FocusTest : public ::testing::Test {
 
   GameObject* Element(const char* name, Vec2 offset, Vec2 size, Transform* parent = nullptr) {
     GameObject* go = GameObject::Create(name, parent ? parent : &canvas->transform());
-    go->transform().localPosition = Vec3{offset.x, offset.y, 0};
+    go->transform().SetLocalPosition(Vec3{offset.x, offset.y, 0});
     go->AddComponent<UIElement>()->size = size;
     go->AddComponent<Image>();
     return go;
@@ -126,7 +126,7 @@ TEST_F(FocusTest, OnlyWhatAPointerCouldReachTakesTheFocus) {
   MakeButton("Hud", {-500, -250})->focusable = false;
   MakeButton("OffScreen", {0, -3000});
   GameObject* shrunk = Element("Shrunk", {0, 250}, {300, 100});
-  shrunk->transform().localScale = Vec3{0, 0, 1};
+  shrunk->transform().SetLocalScale(Vec3{0, 0, 1});
   MakeButton("InShrunk", {0, 0}, "OnA", 0, &shrunk->transform());
   EXPECT_EQ(FocusableNames(), (std::vector<std::string>{"Under", "Edge"}));
 

@@ -63,7 +63,7 @@ class UITest : public ::testing::Test {
 
   GameObject* Element(const char* name, Vec2 pos, Vec2 size, Transform* parent = nullptr) {
     GameObject* go = GameObject::Create(name, parent ? parent : &canvasObject->transform());
-    go->transform().localPosition = Vec3{pos.x, pos.y, 0};
+    go->transform().SetLocalPosition(Vec3{pos.x, pos.y, 0});
     go->AddComponent<UIElement>()->size = size;
     return go;
   }
@@ -109,7 +109,7 @@ TEST(CanvasScale, TheReferenceAreaAlwaysFitsTheWindow) {
 
 TEST_F(UITest, RectanglesFollowAnchorsPivotsAndTheChainOfScales) {
   GameObject* panel = Element("Panel", {100, 50}, {400, 200});
-  panel->transform().localScale = Vec3{0.5f, 0.5f, 1};
+  panel->transform().SetLocalScale(Vec3{0.5f, 0.5f, 1});
   GameObject* child = Element("Child", {0, 0}, {100, 40}, &panel->transform());
   UIElement* ce = child->GetComponent<UIElement>();
   ce->anchorMin = ce->anchorMax = Vec2{1, 1};  // top-right corner of the panel
@@ -233,13 +233,13 @@ TEST_F(UITest, OnlyAnActiveScaledInteractableUncoveredButtonWithClickHandlingOnI
       {"Normal", [](UITest&, Button&) {}, nullptr},
       {"ScaleZero",
        [](UITest&, Button& b) {
-         b.transform()->localScale = Vec3{0, 0, 0};
+         b.transform()->SetLocalScale(Vec3{0, 0, 0});
        },
        "scale of 0"},
       {"ParentScaleZero",
        [](UITest& t, Button& b) {
          GameObject* popup = t.Element("PopUp", {0, 0}, {1280, 720});
-         popup->transform().localScale = Vec3{0, 0, 0};
+         popup->transform().SetLocalScale(Vec3{0, 0, 0});
          b.transform()->SetParent(&popup->transform(), false);
        },
        "scale of 0"},
@@ -512,11 +512,11 @@ TEST_F(UITest, TheMinimapProjectsAroundThePlayerAndMarkersSwitch) {
   map->worldRadius = 50;
   EXPECT_EQ(Minimap::Instance(), map);
   GameObject* dog = GameObject::Create("Dog");
-  dog->transform().localPosition = Vec3{10, 0, 10};
+  dog->transform().SetLocalPosition(Vec3{10, 0, 10});
   map->SetPlayer(&dog->transform());
   // 25 m ahead of a player facing +z shows half way up; turned to face +x, the same point is to the left.
   EXPECT_NEAR(map->Project(Vec3{10, 0, 35}).y, 50, 1e-3);
-  dog->transform().localRotation = EulerDegrees(0, 90, 0);
+  dog->transform().SetLocalRotation(EulerDegrees(0, 90, 0));
   Vec2 p = map->Project(Vec3{10, 0, 35});
   EXPECT_NEAR(p.x, -50, 1e-3);
   EXPECT_NEAR(p.y, 0, 1e-3);

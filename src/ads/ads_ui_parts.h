@@ -15,7 +15,7 @@ namespace k9::ads_ui {
 // `offset` canvas units.
 inline UIElement* AddElement(std::string_view name, Transform& parent, Vec2 size, Vec2 anchor, Vec2 offset = {0, 0}) {
   GameObject* go = GameObject::Create(name, &parent);
-  go->transform().localPosition = Vec3{offset.x, offset.y, 0};
+  go->transform().SetLocalPosition(Vec3{offset.x, offset.y, 0});
   auto* e = go->AddComponent<UIElement>();
   e->size = size;
   e->anchorMin = e->anchorMax = anchor;

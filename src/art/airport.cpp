@@ -47,8 +47,8 @@ void Wall(Transform* p, Vec2 a, Vec2 b, bool glass, float height = 7.0f) {
 
 void Person(Transform* p, PersonKind kind, int variant, Vec3 at, float yaw) {
   GameObject* o = BuildPerson(kind, variant, p, kind == PersonKind::Officer ? "Officer" : "Traveller");
-  o->transform().localPosition = at;
-  o->transform().localRotation = EulerDegrees(0, yaw, 0);
+  o->transform().SetLocalPosition(at);
+  o->transform().SetLocalRotation(EulerDegrees(0, yaw, 0));
 }
 
 void Luggage(Transform* p, Vec3 at, float yaw, int k) {
@@ -205,7 +205,7 @@ void Apron(Transform* p) {
 
 GameObject* AddDaylight(Transform* parent) {
   GameObject* sun = GameObject::Create("Sun", parent);
-  sun->transform().localRotation = EulerDegrees(50, -42, 0);
+  sun->transform().SetLocalRotation(EulerDegrees(50, -42, 0));
   auto* light = sun->AddComponent<DirectionalLight>();
   light->color = {1.0f, 0.95f, 0.86f};
   light->intensity = 1.05f;
@@ -252,7 +252,7 @@ GameObject* BuildAirport(Transform* parent) {
 
 GameObject* BuildCabin(Transform* parent, Vec3 origin) {
   GameObject* root = GameObject::Create("Cabin", parent);
-  root->transform().localPosition = origin;
+  root->transform().SetLocalPosition(origin);
   Transform* p = &root->transform();
   const float len = 30.0f;
   Material carpet = Floor(pal::cabinCarpet, Shade(pal::cabinCarpet, 0.85f), Pattern::Noise, 0.4f, 0.05f);
@@ -262,7 +262,7 @@ GameObject* BuildCabin(Transform* parent, Vec3 origin) {
   for (float s : {-1.f, 1.f}) {
     Block(p, {s * 1.95f, 0.9f, len * 0.5f}, {0.1f, 1.8f, len}, lining, Solid(), false);
     GameObject* upper = Block(p, {s * 1.72f, 2.0f, len * 0.5f}, {0.1f, 0.9f, len}, lining, Solid(), false);
-    upper->transform().localRotation = EulerDegrees(0, 0, s * -35.0f);
+    upper->transform().SetLocalRotation(EulerDegrees(0, 0, s * -35.0f));
     Block(p, {s * 1.55f, 2.0f, len * 0.5f}, {0.55f, 0.42f, len - 6.0f}, Hex(0xF4F2EE), Solid(), false);  // bins
     for (int i = 0; i < 26; ++i)
       Block(p, {s * 1.9f, 1.2f, 3.0f + 0.95f * static_cast<float>(i)}, {0.04f, 0.34f, 0.26f}, Hex(0x9FC6E6),

@@ -275,7 +275,7 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name) {
   mat.rimLight = 0.55f;
   GameObject* root = GameObject::Create(name, parent);
   GameObject* model = Part(&root->transform(), "Model", {0, 0, 0}, nullptr, mat);
-  model->transform().localScale = Vec3(b.scale);
+  model->transform().SetLocalScale(Vec3(b.scale));
   Transform* mt = &model->transform();
   GameObject* body = Part(mt, "Body", {0, b.bodyY, 0}, m.body, mat);
   Transform* bt = &body->transform();
@@ -304,7 +304,7 @@ GameObject* BuildDog(int dogId, Transform* parent, std::string_view name) {
 
 namespace {
 // `p` from `t`'s space into its parent's.
-Vec3 ToParent(const Transform* t, Vec3 p) { return t->localPosition + t->localRotation * (t->localScale * p); }
+Vec3 ToParent(const Transform* t, Vec3 p) { return t->localPosition() + t->localRotation() * (t->localScale() * p); }
 
 // The points of a paw's mesh that can meet the ground: its vertices within a couple of centimetres of its
 // bottom (a dozen or so, thinned to at most 16), so that a tipped paw is grounded on its true surface.
@@ -338,7 +338,7 @@ Vec3 BagHandleOffset(const GameObject& bag) {
       best = p;
     }
   }
-  return best * bag.transform().localScale;
+  return best * bag.transform().localScale();
 }
 }  // namespace
 
@@ -450,14 +450,14 @@ void DogRig::Apply(float dt, const Pose* pose) {
     fold += attackT_ * (front ? 0.5f : 0.1f);
     // Standing, the weight shifts from side to side now and then.
     angle += idle * 0.04f * std::sin(time_ * 0.7f + static_cast<float>(i));
-    legs_[i]->localRotation = glm::angleAxis(angle, kRight);
-    if (paws_[i]) paws_[i]->localRotation = glm::angleAxis(front ? fold : -fold, kRight);
+    legs_[i]->SetLocalRotation(glm::angleAxis(angle, kRight));
+    if (paws_[i]) paws_[i]->SetLocalRotation(glm::angleAxis(front ? fold : -fold, kRight));
   }
   // Body: rocks with a gallop's bound, pitches forward in a lunge, back with a bark, down to pick up; breathes.
   const float rock = std::sin(a + 0.8f) * (0.03f + 0.07f * gallop_) * moving;
   const float pitch = rock + attackT_ * 0.16f - barkT_ * (0.04f + 0.05f * barkBeat) - pickT_ * 0.06f;
   const float roll = idle * 0.025f * std::sin(time_ * 0.7f);
-  body_->localRotation = glm::angleAxis(pitch, kRight) * glm::angleAxis(roll, kForward);
+  body_->SetLocalRotation(glm::angleAxis(pitch, kRight) * glm::angleAxis(roll, kForward));
   // Neck and head: held low and forward at a gallop, up for a bark, stretched out in a lunge (shaking the bite),
   // down to the ground to pick up, up and proud carrying the bag, looking about when standing.
   if (neck_) {
@@ -465,25 +465,25 @@ void DogRig::Apply(float dt, const Pose* pose) {
               attackT_ * 0.55f + pickT_ * 1.05f - carryT_ * 0.12f * (1.0f - pickT_);
     const float look = idle * (1.0f - barkT_) * 0.35f * std::sin(time_ * 0.45f) * std::sin(time_ * 0.21f + 1.0f);
     const float shake = attackT_ * 0.22f * std::sin(time_ * 15.0f);
-    neck_->localRotation = glm::angleAxis(look + shake, kUp) * glm::angleAxis(n, kRight);
+    neck_->SetLocalRotation(glm::angleAxis(look + shake, kUp) * glm::angleAxis(n, kRight));
   }
   if (head_) {
     float h =
         -0.08f * gallop_ - barkT_ * (0.2f + 0.15f * barkBeat) - attackT_ * 0.3f + pickT_ * 0.35f + carryT_ * 0.05f;
-    head_->localRotation = glm::angleAxis(h, kRight) * glm::angleAxis(idle * 0.1f * std::sin(time_ * 0.6f), kForward);
+    head_->SetLocalRotation(glm::angleAxis(h, kRight) * glm::angleAxis(idle * 0.1f * std::sin(time_ * 0.6f), kForward));
   }
   if (jaw_) {
     // Panting when standing or running, clapped open with each bark, wide for the bite, shut on the handle.
     const float pant = (0.08f + 0.05f * std::sin(time_ * 9.0f)) * idle + 0.16f * moving * run;
     float open = pant * (1.0f - carryT_) + barkT_ * (0.12f + 0.5f * barkBeat) + attackT_ * 0.65f + pickT_ * 0.2f +
                  carryT_ * 0.1f;
-    jaw_->localRotation = glm::angleAxis(open, kRight);
+    jaw_->SetLocalRotation(glm::angleAxis(open, kRight));
   }
   if (tail_) {
     const float wag = std::sin(time_ * (moving > 0.5f ? 7.0f : 9.0f)) * (0.45f - 0.3f * moving) * (1.0f - attackT_);
     // Out behind at a gallop, up for a bark or an attack.
     const float lift = -0.25f * moving - 0.25f * gallop_ - 0.35f * barkT_ - 0.3f * attackT_ + idle * 0.1f;
-    tail_->localRotation = glm::angleAxis(wag, kUp) * glm::angleAxis(lift, kRight);
+    tail_->SetLocalRotation(glm::angleAxis(wag, kUp) * glm::angleAxis(lift, kRight));
   }
   // Paws on the ground: the model is raised or lowered so that the lowest sole touches y = 0 (a straight leg
   // swung out reaches less far down); a gallop leaves the ground for a moment in each stride.
@@ -495,7 +495,7 @@ void DogRig::Apply(float dt, const Pose* pose) {
           lowest = std::min(lowest, ToParent(body_, ToParent(legs_[i], ToParent(paws_[i], sole))).y);
     if (lowest > 1e8f) lowest = 0;
     const float hop = gallop_ * 0.05f * std::max(0.0f, std::sin(2 * a - 0.6f));
-    model_->localPosition = Vec3(0, -lowest * model_->localScale.y + hop, attackT_ * 0.28f);
+    model_->SetLocalPosition(Vec3(0, -lowest * model_->localScale().y + hop, attackT_ * 0.28f));
   }
   // The bag held by its handle in the mouth: reparented under "Mouth" for a loose bag (the showcase), followed
   // in place for the mission's own (its object stays where the mission keeps it).
@@ -510,8 +510,8 @@ void DogRig::Apply(float dt, const Pose* pose) {
     bag->transform().SetPosition(mouth->position() - yaw * handle);
   } else if (pickBag && bag->transform().parent() != mouth) {
     bag->transform().SetParent(mouth, false);
-    bag->transform().localPosition = Vec3(0, -0.06f, 0);
-    bag->transform().localRotation = glm::angleAxis(kPi / 2, kUp);
+    bag->transform().SetLocalPosition(Vec3(0, -0.06f, 0));
+    bag->transform().SetLocalRotation(glm::angleAxis(kPi / 2, kUp));
   }
 }
 

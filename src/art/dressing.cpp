@@ -801,8 +801,8 @@ bool IsDressingKind(std::string_view kind) {
 void BuildDressing(Transform* parent, std::string_view kind, Vec3 at) {
   for (const dressing::Piece& piece : dressing::Pieces(kind)) {
     GameObject* o = GameObject::Create("Dressing", parent);
-    o->transform().localPosition = piece.at - at;
-    o->transform().localRotation = EulerDegrees(0, piece.yaw, 0);
+    o->transform().SetLocalPosition(piece.at - at);
+    o->transform().SetLocalRotation(EulerDegrees(0, piece.yaw, 0));
     auto* r = o->AddComponent<MeshRenderer>(piece.mesh, piece.material);
     r->tint = piece.tint;
     r->castShadows = piece.shadows;

@@ -81,8 +81,8 @@ void Tree(Transform* p, Vec3 at, int k) {
   static const Vec4 tints[] = {{1, 1, 1, 1}, {0.9f, 1.0f, 0.85f, 1}, {1.05f, 1.0f, 0.9f, 1}, {0.85f, 0.95f, 0.9f, 1}};
   GameObject* o = Part(p, "Tree", at, TreeMesh(), Matte(0.05f));
   const float s = 0.8f + 0.1f * static_cast<float>((k * 7) % 5);
-  o->transform().localScale = Vec3(s, s * (0.9f + 0.05f * static_cast<float>(k % 4)), s);
-  o->transform().localRotation = EulerDegrees(0, static_cast<float>((k * 47) % 360), 0);
+  o->transform().SetLocalScale(Vec3(s, s * (0.9f + 0.05f * static_cast<float>(k % 4)), s));
+  o->transform().SetLocalRotation(EulerDegrees(0, static_cast<float>((k * 47) % 360), 0));
   o->GetComponent<MeshRenderer>()->tint = tints[k % 4];
 }
 

@@ -15,7 +15,7 @@ namespace k9::art {
 GameObject* Part(Transform* parent, std::string_view name, Vec3 localPosition, std::shared_ptr<const Mesh> mesh,
                  const Material& material) {
   GameObject* o = GameObject::Create(name, parent);
-  o->transform().localPosition = localPosition;
+  o->transform().SetLocalPosition(localPosition);
   if (mesh) o->AddComponent<MeshRenderer>(std::move(mesh), material);
   return o;
 }
@@ -111,8 +111,8 @@ GameObject* GroundedBlock(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, 
 GameObject* Block(Transform* parent, Vec3 center, Vec3 size, Vec4 tint, const Material& material, bool castShadows,
                   std::string_view name) {
   GameObject* o = GameObject::Create(name, parent);
-  o->transform().localPosition = center;
-  o->transform().localScale = size;
+  o->transform().SetLocalPosition(center);
+  o->transform().SetLocalScale(size);
   auto* r = o->AddComponent<MeshRenderer>(UnitCube(), material);
   r->tint = tint;
   r->castShadows = castShadows;
@@ -169,8 +169,8 @@ GameObject* ContactShadow(Transform* parent, Vec2 radii, float strength) {
   m.transparent = true;
   GameObject* o = GameObject::Create("ContactShadow", parent);
   // A hair over the floor, under everything standing on it.
-  o->transform().localPosition = Vec3(0, 0.012f, 0);
-  o->transform().localScale = Vec3(radii.x, 1, radii.y);
+  o->transform().SetLocalPosition(Vec3(0, 0.012f, 0));
+  o->transform().SetLocalScale(Vec3(radii.x, 1, radii.y));
   auto* r = o->AddComponent<MeshRenderer>(blob, m);
   r->castShadows = false;
   r->layer = kLayerNoMinimap;

@@ -258,7 +258,7 @@ GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::st
   if (kind != PersonKind::Traveller) mat.rimLight = 0.3f;
   GameObject* root = GameObject::Create(name, parent);
   GameObject* model = Part(&root->transform(), "Model", {0, 0, 0}, nullptr, mat);
-  model->transform().localScale = Vec3(l.height);
+  model->transform().SetLocalScale(Vec3(l.height));
   GameObject* hips = Part(&model->transform(), "Hips", {0, 0.96f, 0}, m.hips, mat);
   GameObject* torso = Part(&hips->transform(), "Torso", {0, 0.04f, 0}, m.torso, mat);
   Part(&torso->transform(), "Head", {0, 0.52f, 0.0f}, m.head, mat);
@@ -274,7 +274,7 @@ GameObject* BuildPerson(PersonKind kind, int variant, Transform* parent, std::st
   if (m.roller) {
     // Behind the right hand, the handle in it: the arm pulling it stays back and still.
     GameObject* c = Part(&model->transform(), "Roller", {sx + 0.08f, 0, -0.55f}, m.roller, mat);
-    c->transform().localRotation = EulerDegrees(32, 0, 0);
+    c->transform().SetLocalRotation(EulerDegrees(32, 0, 0));
   }
   ContactShadow(&root->transform(), Vec2(0.36f * l.build, 0.3f) * l.height, 0.5f);
   root->AddComponent<PersonRig>();
@@ -363,22 +363,22 @@ void PersonRig::LateUpdate() {
   // against them, the head stays level. Standing, the weight shifts now and then and the head looks about.
   const float hipYaw = s * (0.12f + 0.04f * runK) * moving;
   const float hipRoll = c * 0.05f * moving * (1.0f - runK * 0.5f) + still * 0.035f * std::sin(t * 0.5f);
-  hips_->localRotation = glm::angleAxis(hipYaw, kUp) * glm::angleAxis(hipRoll, kForward);
+  hips_->SetLocalRotation(glm::angleAxis(hipYaw, kUp) * glm::angleAxis(hipRoll, kForward));
   if (torso_)
-    torso_->localRotation = glm::angleAxis(0.05f * moving + 0.22f * runK + still * 0.012f * breathe, kRight) *
-                            glm::angleAxis(-hipYaw * 1.9f, kUp) * glm::angleAxis(-hipRoll * 0.7f, kForward);
+    torso_->SetLocalRotation(glm::angleAxis(0.05f * moving + 0.22f * runK + still * 0.012f * breathe, kRight) *
+                             glm::angleAxis(-hipYaw * 1.9f, kUp) * glm::angleAxis(-hipRoll * 0.7f, kForward));
   if (head_) {
     const float look = still * 0.45f * std::sin(t * 0.37f) * std::sin(t * 0.19f + 2.0f);
-    head_->localRotation = glm::angleAxis(look + hipYaw * 0.8f, kUp) *
-                           glm::angleAxis(-0.15f * runK - 0.1f * aimT_ + still * 0.05f * std::sin(t * 0.29f), kRight);
+    head_->SetLocalRotation(glm::angleAxis(look + hipYaw * 0.8f, kUp) *
+                            glm::angleAxis(-0.15f * runK - 0.1f * aimT_ + still * 0.05f * std::sin(t * 0.29f), kRight));
   }
   // Legs: the swinging leg bends at the knee to clear the floor, the standing one stays nearly straight.
   auto Leg = [&](Transform* leg, Transform* shin, float phase) {
     if (!leg) return;
     const float sw = std::sin(phase), cw = std::cos(phase);
-    leg->localRotation = glm::angleAxis(sw * legSwing + still * 0.03f * std::sin(t * 0.5f), kRight);
+    leg->SetLocalRotation(glm::angleAxis(sw * legSwing + still * 0.03f * std::sin(t * 0.5f), kRight));
     const float lift = std::pow(std::max(0.0f, -cw), 1.3f);
-    if (shin) shin->localRotation = glm::angleAxis((lift * (0.75f + 0.9f * runK) + 0.1f * runK) * moving, kRight);
+    if (shin) shin->SetLocalRotation(glm::angleAxis((lift * (0.75f + 0.9f * runK) + 0.1f * runK) * moving, kRight));
   };
   Leg(legL_, shinL_, a);
   Leg(legR_, shinR_, a + kPi);
@@ -390,14 +390,17 @@ void PersonRig::LateUpdate() {
     Transform *leg = i ? legR_ : legL_, *shin = i ? shinR_ : shinL_;
     if (!leg || !shin) continue;
     for (Vec3 sole : sole_) {  // heel and toe
-      const Vec3 p = hips_->localRotation *
-                     (leg->localPosition + leg->localRotation * (shin->localPosition + shin->localRotation * sole));
+      const Vec3 p =
+          hips_->localRotation() *
+          (leg->localPosition() + leg->localRotation() * (shin->localPosition() + shin->localRotation() * sole));
       lowest = any ? std::min(lowest, p.y) : p.y;
       any = true;
     }
   }
   const float flight = std::abs(s) * 0.05f * runK * moving;
-  hips_->localPosition.y = any ? -lowest + flight : 0.96f;
+  Vec3 hips = hips_->localPosition();
+  hips.y = any ? -lowest + flight : 0.96f;
+  hips_->SetLocalPosition(hips);
 
   // Arms: the walk swing, then blended to hands up (busted) or both arms forward holding the pistol (aim). The
   // hand pulling a case stays back on its handle.
@@ -411,7 +414,7 @@ void PersonRig::LateUpdate() {
     Quat forward = glm::angleAxis(side * -0.28f, kUp) * glm::angleAxis(-1.45f, kRight);
     Quat q = glm::slerp(walk, up, bustedT_);
     q = glm::slerp(q, forward, aimT_ * (1.0f - bustedT_));
-    arm->localRotation = q;
+    arm->SetLocalRotation(q);
   };
   Arm(armL_, -1.0f, -s * armSwing);
   Arm(armR_, 1.0f, s * armSwing);

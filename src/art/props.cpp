@@ -693,8 +693,8 @@ Material PropMaterial(Prop prop) {
 
 GameObject* PlaceProp(Prop prop, Transform* parent, Vec3 position, float yawDegrees, std::string_view name) {
   GameObject* o = GameObject::Create(name.empty() ? PropName(prop) : name, parent);
-  o->transform().localPosition = position;
-  o->transform().localRotation = EulerDegrees(0, yawDegrees, 0);
+  o->transform().SetLocalPosition(position);
+  o->transform().SetLocalRotation(EulerDegrees(0, yawDegrees, 0));
   o->AddComponent<MeshRenderer>(PropMesh(prop), PropMaterial(prop));
   return o;
 }

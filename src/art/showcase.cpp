@@ -85,7 +85,7 @@ GameObject* Element(Transform* parent, std::string_view name, Vec2 anchor, Vec2 
   auto* e = o->AddComponent<UIElement>();
   e->anchorMin = e->anchorMax = anchor;
   e->size = size;
-  o->transform().localPosition = Vec3(position, 0);
+  o->transform().SetLocalPosition(Vec3(position, 0));
   return o;
 }
 
@@ -135,11 +135,11 @@ void BuildShowcase() {
   AddDaylight(p);
   // The stage stands on the apron, the airliner broadside behind it and the terminal's gates to the right.
   GameObject* airport = BuildAirport(p);
-  airport->transform().localPosition = Vec3(100.0f, 0, 30.0f);
-  airport->transform().localRotation = EulerDegrees(0, -90, 0);
+  airport->transform().SetLocalPosition(Vec3(100.0f, 0, 30.0f));
+  airport->transform().SetLocalRotation(EulerDegrees(0, -90, 0));
 
   GameObject* cam = GameObject::Create("ShowcaseCamera", p);
-  cam->transform().localPosition = Vec3(0.2f, 3.3f, -12.5f);
+  cam->transform().SetLocalPosition(Vec3(0.2f, 3.3f, -12.5f));
   cam->transform().LookAt(Vec3(0.2f, 1.1f, 1.5f));
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 46.0f;
@@ -148,8 +148,8 @@ void BuildShowcase() {
   GameObject* dogs[4];
   for (int i = 0; i < 4; ++i) {
     dogs[i] = BuildDog(i + 1, p, "Dog" + std::to_string(i + 1));
-    dogs[i]->transform().localPosition = Vec3(-1.35f + 1.45f * static_cast<float>(i), 0, -6.9f);
-    dogs[i]->transform().localRotation = EulerDegrees(0, i % 2 ? -120.0f : -60.0f, 0);
+    dogs[i]->transform().SetLocalPosition(Vec3(-1.35f + 1.45f * static_cast<float>(i), 0, -6.9f));
+    dogs[i]->transform().SetLocalRotation(EulerDegrees(0, i % 2 ? -120.0f : -60.0f, 0));
     auto* rig = dogs[i]->GetComponent<DogRig>();
     rig->measureSpeed = false;
     rig->poseTime = 0.12f;
@@ -161,7 +161,7 @@ void BuildShowcase() {
   pick->pickBag = true;
   GameObject* bag = PlaceProp(Prop::Duffel, p, {0, 0, 0}, 0, "Bag");
   bag->GetComponent<MeshRenderer>()->tint = pal::red;
-  bag->transform().localScale = Vec3(0.6f);
+  bag->transform().SetLocalScale(Vec3(0.6f));
   pick->carried = bag;
   auto* bagMarker = bag->AddComponent<MinimapMarker>();
   bagMarker->icon = "icon_bag";
@@ -183,9 +183,9 @@ void BuildShowcase() {
       {PersonKind::Traveller, 7, 0, false, false, 190},   {PersonKind::Traveller, 12, 1.2f, false, false, -120}};
   for (int i = 0; i < 8; ++i) {
     GameObject* o = BuildPerson(poses[i].kind, poses[i].variant, p, "Person");
-    o->transform().localPosition =
-        Vec3(-2.9f + 1.2f * static_cast<float>(i), 0, -2.6f + 0.3f * static_cast<float>(i % 2));
-    o->transform().localRotation = EulerDegrees(0, poses[i].yaw, 0);
+    o->transform().SetLocalPosition(
+        Vec3(-2.9f + 1.2f * static_cast<float>(i), 0, -2.6f + 0.3f * static_cast<float>(i % 2)));
+    o->transform().SetLocalRotation(EulerDegrees(0, poses[i].yaw, 0));
     auto* rig = o->GetComponent<PersonRig>();
     rig->measureSpeed = false;
     rig->poseTime = 0.3f + 0.1f * static_cast<float>(i);

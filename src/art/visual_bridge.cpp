@@ -130,9 +130,9 @@ void FitProp(Transform* parent, Prop prop, Vec3 center, Vec3 size, Fit fit, Vec4
     at[axis] += (static_cast<float>(i) + 0.5f) * cell[axis] - size[axis] * 0.5f;
     const Vec3 offset = rot * (s * natCenter);
     GameObject* o = GameObject::Create(PropName(prop), parent);
-    o->transform().localPosition = Vec3(at.x - offset.x, center.y - size.y * 0.5f - s.y * lo.y, at.z - offset.z);
-    o->transform().localRotation = rot;
-    o->transform().localScale = s;
+    o->transform().SetLocalPosition(Vec3(at.x - offset.x, center.y - size.y * 0.5f - s.y * lo.y, at.z - offset.z));
+    o->transform().SetLocalRotation(rot);
+    o->transform().SetLocalScale(s);
     o->AddComponent<MeshRenderer>(mesh, material)->tint = tint;
   }
 }
@@ -242,8 +242,8 @@ void CabinCeiling(Transform* p, Vec3 size) {
   MeshBuilder lining;
   lining.Plane({0, 0, 0}, {w, l}, Hex(0xF2F2F4));
   GameObject* ceiling = GameObject::Create("Lining", p);
-  ceiling->transform().localPosition = Vec3(0, top, 0);
-  ceiling->transform().localRotation = EulerDegrees(0, 0, 180);  // the plane faces +Y: turned over, it faces down
+  ceiling->transform().SetLocalPosition(Vec3(0, top, 0));
+  ceiling->transform().SetLocalRotation(EulerDegrees(0, 0, 180));  // the plane faces +Y: turned over, it faces down
   // The sun never reaches a face that looks down: the cabin lights do, as a glow of their own.
   Material lit = Plain(0.3f);
   lit.emission = 0.55f;
@@ -361,8 +361,8 @@ GameObject* BuildPickupRing(Transform* parent, float radius) {
   m.unlit = true;
   m.transparent = true;
   GameObject* o = GameObject::Create("PickupRing", parent);
-  o->transform().localPosition = Vec3(0, 0.02f, 0);
-  o->transform().localScale = Vec3(radius, 1, radius);
+  o->transform().SetLocalPosition(Vec3(0, 0.02f, 0));
+  o->transform().SetLocalScale(Vec3(radius, 1, radius));
   auto* r = o->AddComponent<MeshRenderer>(ring, m);
   r->castShadows = false;
   r->layer = kLayerNoMinimap;
@@ -376,15 +376,15 @@ void PickupBeacon::Update() {
   const float phase = time_ / std::max(period, 0.1f);
   beat_ = 0.5f - 0.5f * std::cos(phase * 6.2831853f);
   if (GameObject* r = ring.get()) {
-    if (!baseRing_) baseRing_ = r->transform().localScale.x;
+    if (!baseRing_) baseRing_ = r->transform().localScale().x;
     const float grow = baseRing_ * (0.9f + 0.25f * beat_);
-    r->transform().localScale = Vec3(grow, 1, grow);
+    r->transform().SetLocalScale(Vec3(grow, 1, grow));
     if (auto* mr = r->GetComponent<MeshRenderer>()) mr->tint = {1, 1, 1, 0.35f + 0.65f * beat_};
   }
   if (GameObject* m = model.get()) {
-    if (baseModel_.x == 0) baseModel_ = m->transform().localScale;
+    if (baseModel_.x == 0) baseModel_ = m->transform().localScale();
     // A short swell at the top of the beat, not a wobble all the time.
-    m->transform().localScale = baseModel_ * (1.0f + 0.07f * beat_ * beat_ * beat_);
+    m->transform().SetLocalScale(baseModel_ * (1.0f + 0.07f * beat_ * beat_ * beat_));
     if (auto* mr = m->GetComponent<MeshRenderer>()) mr->material.emission = 0.3f * beat_;
   }
 }
@@ -422,7 +422,7 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
   } else if (kind == "Grounds") {
     BuildGrounds(p);
   } else if (IsDressingKind(kind)) {
-    BuildDressing(p, kind, owner.transform().localPosition);
+    BuildDressing(p, kind, owner.transform().localPosition());
   } else if (kind == "CabinWall") {
     CabinWall(p, size);
   } else if (kind == "CabinCeiling") {
@@ -451,9 +451,9 @@ GameObject* BuildVisual(GameObject& owner, std::string_view kind, Vec3 size, Vec
     // Mostly its own light: in a wall's shadow a lit yellow went nearly black and the point no longer read.
     m.emission = 0.75f;
     GameObject* a = GameObject::Create("ArrowModel", p);
-    a->transform().localScale = size;
+    a->transform().SetLocalScale(size);
     // Nose up, so that the follow camera (above and behind) sees its face and its point rather than its edge.
-    a->transform().localRotation = EulerDegrees(-34, 0, 0);
+    a->transform().SetLocalRotation(EulerDegrees(-34, 0, 0));
     a->AddComponent<MeshRenderer>(ArrowMesh(), m)->castShadows = false;
   } else {
     static std::set<std::string, std::less<>> warned;

@@ -10,7 +10,7 @@ void MenuTweener::Replace(GameObject* target, Kind kind) {
   for (auto& r : running_) {
     if (r.kind != kind || r.target.get() != target || !r.handle.IsActive()) continue;
     r.handle.Kill();
-    if (kind == Kind::Shake) target->transform().localScale = r.rest;
+    if (kind == Kind::Shake) target->transform().SetLocalScale(r.rest);
   }
   std::erase_if(running_, [](const Running& r) { return !r.handle.IsActive() || !r.target; });
 }
@@ -35,7 +35,7 @@ void MenuTweener::ShakeScaleForever(GameObject* target, float cycleSeconds, floa
                                     float randomness) {
   if (!target) return;
   Replace(target, Kind::Shake);  // puts the rest scale back before the new shake reads it
-  Vec3 rest = target->transform().localScale;
+  Vec3 rest = target->transform().localScale();
   TweenHandle h = Tweens::ShakeScale(target->transform(), cycleSeconds, strength, vibrato, randomness, true);
   h.SetLoops(-1, LoopType::Restart);
   running_.push_back({Ref<GameObject>(target), Kind::Shake, h, rest});

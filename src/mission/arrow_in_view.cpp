@@ -47,15 +47,15 @@ void ArrowInView::LateUpdate() {
   GameObject* camera = arrow ? arrow->PositionToFollow : nullptr;
   Transform& t = look->transform();
   if (!level || !level->IsAirplaneLevel || !camera) {
-    t.localPosition = Vec3{0, 0, 0};
-    t.localRotation = kIdentity;
-    t.localScale = Vec3{1, 1, 1};
+    t.SetLocalPosition(Vec3{0, 0, 0});
+    t.SetLocalRotation(kIdentity);
+    t.SetLocalScale(Vec3{1, 1, 1});
     // A wall behind the dog pulls the follow camera in until the chevron over the dog's head would fill the
     // screen: it shrinks as the camera comes within a few metres, and is back to full size beyond.
     if (const Camera* view = Camera::Main()) {
       const float near = glm::length(view->transform()->position() - t.position());
       const float s = std::clamp(near / kFullSizeFrom, kNearestScale, 1.0f);
-      t.localScale = Vec3{s, s, s};
+      t.SetLocalScale(Vec3{s, s, s});
     }
     FaceTheView(*look, transform()->forward());
     return;
@@ -65,7 +65,7 @@ void ArrowInView::LateUpdate() {
   if (ahead3 == Vec3{0, 0, 0}) ahead3 = Flat(transform()->forward());
   const Vec3 at = view.position() + ahead3 * ahead - Vec3{0, below, 0};
   t.SetPosition(at);
-  t.localScale = Vec3{scale, scale, scale};
+  t.SetLocalScale(Vec3{scale, scale, scale});
   const Vec3 toTarget = arrow->Target ? Flat(arrow->Target->position() - at) : Vec3{0, 0, 0};
   t.SetRotation(LookRotation(toTarget == Vec3{0, 0, 0} ? ahead3 : toTarget));
 }

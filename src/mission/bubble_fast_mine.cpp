@@ -27,7 +27,7 @@ void BubbleFastMine::OnDisable() {
 
 void BubbleFastMine::Shrink() {
   Transform& t = *transform();
-  Tweens::Scale(t, t.localScale * kShrink, kStepSeconds)
+  Tweens::Scale(t, t.localScale() * kShrink, kStepSeconds)
       .SetEase(EaseType::InOutSine)
       .SetRealTime()
       .SetId(id1)
@@ -36,7 +36,7 @@ void BubbleFastMine::Shrink() {
 
 void BubbleFastMine::Grow() {
   Transform& t = *transform();
-  Tweens::Scale(t, t.localScale * kGrow, kStepSeconds)
+  Tweens::Scale(t, t.localScale() * kGrow, kStepSeconds)
       .SetEase(EaseType::InOutSine)
       .SetRealTime()
       .SetId(id2)
@@ -55,11 +55,11 @@ namespace {
 float InOutSine(float t) { return -(std::cos(3.14159265f * t) - 1) / 2; }
 
 Routine ScaleStep(Transform& t, float factor, float seconds) {
-  Vec3 from = t.localScale, to = t.localScale * factor;
+  Vec3 from = t.localScale(), to = t.localScale() * factor;
   for (float elapsed = 0; elapsed < seconds;) {
     co_await NextFrame{};
     elapsed += Time::unscaledDeltaTime;
-    t.localScale = from + (to - from) * InOutSine(std::min(elapsed / seconds, 1.0f));
+    t.SetLocalScale(from + (to - from) * InOutSine(std::min(elapsed / seconds, 1.0f)));
   }
 }
 }  // namespace

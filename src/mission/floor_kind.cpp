@@ -61,10 +61,10 @@ const FloorBox* FloorUnder(Vec3 at) {
     auto* box = f.object->GetComponent<BoxCollider>();
     if (!box) continue;
     const Transform& t = f.object->transform();
-    Vec3 local = t.InverseTransformPoint(at) - box->center;
-    Vec3 half = box->size * 0.5f;
+    Vec3 local = t.InverseTransformPoint(at) - box->center();
+    Vec3 half = box->size() * 0.5f;
     if (std::abs(local.x) > half.x || std::abs(local.z) > half.z) continue;
-    float top = t.TransformPoint(box->center + Vec3{0, half.y, 0}).y;
+    float top = t.TransformPoint(box->center() + Vec3{0, half.y, 0}).y;
     if (top > at.y + 1.0f) continue;  // a floor above the point
     if (!best || top > bestTop) {
       best = &f;

@@ -231,10 +231,10 @@ bool BuildAirportNavMesh(const Scene& scene) {
   std::function<void(GameObject*)> visit = [&](GameObject* go) {
     auto* box = go->GetComponent<BoxCollider>();
     auto* visual = go->GetComponent<Visual>();
-    if (box && !box->isTrigger && !go->GetComponent<RigidBody>() && visual) {
+    if (box && !box->isTrigger() && !go->GetComponent<RigidBody>() && visual) {
       const Transform& t = go->transform();
-      Vec3 center = t.TransformPoint(box->center);
-      Vec3 size = box->size * t.lossyScale();
+      Vec3 center = t.TransformPoint(box->center());
+      Vec3 size = box->size() * t.lossyScale();
       bool floor = visual->kind.size() >= 5 && visual->kind.compare(visual->kind.size() - 5, 5, "Floor") == 0;
       if (floor)
         input.AddWalkableBox(center, size, t.rotation());

@@ -85,9 +85,9 @@ void RefComponent(C* c, Field C::*field, const json& f, const char* key, Content
 }
 
 void ReadColliderBase(Collider& c, const json& f) {
-  c.center = Content::ReadVec3(f.value("center", json()), c.center);
-  c.isTrigger = f.value("isTrigger", false);
-  c.friction = f.value("friction", c.friction);
+  c.SetCenter(Content::ReadVec3(f.value("center", json()), c.center()));
+  c.SetTrigger(f.value("isTrigger", false));
+  c.SetFriction(f.value("friction", c.friction()));
 }
 
 void RegisterEngineParts() {
@@ -110,21 +110,21 @@ void RegisterEngineParts() {
   Content::RegisterComponent("BoxCollider", [](GameObject& go, const json& f, ContentContext&) {
     auto* c = go.AddComponent<BoxCollider>();
     ReadColliderBase(*c, f);
-    c->size = Content::ReadVec3(f.value("size", json()), c->size);
+    c->SetSize(Content::ReadVec3(f.value("size", json()), c->size()));
     ReadEnabled(*c, f);
   });
   Content::RegisterComponent("SphereCollider", [](GameObject& go, const json& f, ContentContext&) {
     auto* c = go.AddComponent<SphereCollider>();
     ReadColliderBase(*c, f);
-    c->radius = f.value("radius", c->radius);
+    c->SetRadius(f.value("radius", c->radius()));
     ReadEnabled(*c, f);
   });
   Content::RegisterComponent("CapsuleCollider", [](GameObject& go, const json& f, ContentContext&) {
     auto* c = go.AddComponent<CapsuleCollider>();
     ReadColliderBase(*c, f);
-    c->radius = f.value("radius", c->radius);
-    c->height = f.value("height", c->height);
-    c->direction = f.value("direction", c->direction);
+    c->SetRadius(f.value("radius", c->radius()));
+    c->SetHeight(f.value("height", c->height()));
+    c->SetDirection(f.value("direction", c->direction()));
     ReadEnabled(*c, f);
   });
   Content::RegisterComponent("RigidBody", [](GameObject& go, const json& f, ContentContext&) {

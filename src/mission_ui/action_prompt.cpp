@@ -27,7 +27,7 @@ void ActionPrompt::Find() {
     Form f;
     if (!c) return f;
     if (const UIElement* e = c->GetComponent<UIElement>()) f.size = e->size;
-    f.position = c->transform()->localPosition;
+    f.position = c->transform()->localPosition();
     f.fontSize = fontSize;
     return f;
   };
@@ -49,7 +49,7 @@ void ActionPrompt::Apply(bool compact) {
   auto place = [](Component* c, const Form& f) {
     if (!c) return;
     if (UIElement* e = c->GetComponent<UIElement>()) e->size = f.size;
-    c->transform()->localPosition = f.position;
+    c->transform()->SetLocalPosition(f.position);
   };
   if (!compact) {
     place(element_, button_);

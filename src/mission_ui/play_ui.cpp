@@ -390,9 +390,13 @@ void CloseUpVideoRow(GameObject* panel) {
     if (!row || row->gameObject()->activeSelf()) return;  // a phone: the row is in use
   }
   // Opened before: the row then lies below the panel's lower edge.
-  if (panel->transform().Find("WatchVideoButton")->localPosition.y < -box->size.y * 0.5f + kVideoRow * 0.5f) return;
+  if (panel->transform().Find("WatchVideoButton")->localPosition().y < -box->size.y * 0.5f + kVideoRow * 0.5f) return;
   box->size.y -= kVideoRow;
-  for (Transform* child : panel->transform().children()) child->localPosition.y -= kVideoRow * 0.5f;
+  for (Transform* child : panel->transform().children()) {
+    Vec3 at = child->localPosition();
+    at.y -= kVideoRow * 0.5f;
+    child->SetLocalPosition(at);
+  }
 }
 }  // namespace
 

@@ -232,18 +232,18 @@ AnimSystem::AnimSystem(Engine& engine) : engine_(engine) {
 AnimSystem::~AnimSystem() { engine_.RemoveHook(hook_); }
 
 void ScalePulse::OnEnable() {
-  Vec3 s = transform()->localScale;
+  Vec3 s = transform()->localScale();
   baseX_ = s.x, baseY_ = s.y, baseZ_ = s.z;
   phase_ = 0;
 }
 
-void ScalePulse::OnDisable() { transform()->localScale = Vec3{baseX_, baseY_, baseZ_}; }
+void ScalePulse::OnDisable() { transform()->SetLocalScale(Vec3{baseX_, baseY_, baseZ_}); }
 
 void ScalePulse::Update() {
   phase_ += Time::unscaledDeltaTime * frequency;
   phase_ -= std::floor(phase_);
   float k = 1.0f + amount * 0.5f * (1.0f - std::cos(phase_ * 6.2831853f));
-  transform()->localScale = Vec3{baseX_ * k, baseY_ * k, baseZ_};
+  transform()->SetLocalScale(Vec3{baseX_ * k, baseY_ * k, baseZ_});
 }
 
 void RegisterAnimContent() {

@@ -32,12 +32,12 @@ void ThirdPersonController::Awake() {
   if (!go->GetComponent<CapsuleCollider>()) {
     // A dog-sized capsule lying along its body: 0.3 m radius, 1.1 m nose to tail, standing on the ground.
     auto* capsule = go->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.1f;
-    capsule->direction = 2;
-    capsule->center = {0, 0.3f, 0};
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.1f);
+    capsule->SetDirection(2);
+    capsule->SetCenter({0, 0.3f, 0});
   }
-  if (auto* capsule = go->GetComponent<CapsuleCollider>()) capsule->friction = 0;  // walls slide, floors don't brake
+  if (auto* capsule = go->GetComponent<CapsuleCollider>()) capsule->SetFriction(0);  // walls slide, floors don't brake
   RigidBody* body = go->GetComponent<RigidBody>();
   if (!body) body = go->AddComponent<RigidBody>();
   body->mass = std::max(body->mass, 1.0f);

@@ -12,11 +12,13 @@
 //
 // Delayed calls (Invoke) and routines (StartRoutine) are addressed by name on the component.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -119,6 +121,39 @@ constexpr uint8_t FrameHooksOf() {
     mask |= kLateUpdateHook;
   }
   return mask;
+}
+
+// dynamic_cast<T*>(c) for a component `c` (not null), remembered per dynamic type: the answer depends on that
+// type only (a fixed offset to its T part, or none), and the lookups of a frame (GetComponent, FindObjectOfType)
+// ask it for many components that are not a T, where dynamic_cast walks the class tree and compares type names.
+// Components live on the main thread, as the whole engine; the table is the caller's thread's all the same.
+template <class T>
+T* CastComponent(Component* c) {
+  struct Slot {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;  // from the component to its T part; kNotT when it has none
+  };
+  static constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+  static constexpr size_t kSlots = 128;  // more component classes than that are asked about: dynamic_cast
+  thread_local Slot slots[kSlots];
+  const std::type_info* type = &typeid(*c);
+  size_t at = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
+  for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
+    Slot& s = slots[at];
+    if (s.type == type)
+      return s.offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+    if (!s.type) {
+      T* t = dynamic_cast<T*>(c);
+      s.type = type;
+      s.offset = t ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - reinterpret_cast<char*>(c) : kNotT;
+      return t;
+    }
+  }
+  return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* CastComponent(const Component* c) {
+  return CastComponent<const T>(const_cast<Component*>(c));
 }
 
 }  // namespace detail

@@ -244,13 +244,13 @@ void BuildOne(const Json& desc, size_t index, Transform* parent, ContentContext&
   const Json& tag = Member(desc, "tag");
   go->tag = tag.is_string() ? tag.get<std::string>() : "Untagged";
   Transform& t = go->transform();
-  t.localPosition = Content::ReadVec3(Member(desc, "position"), Vec3{0, 0, 0});
-  t.localRotation = EulerDegrees(Content::ReadVec3(Member(desc, "rotation"), Vec3{0, 0, 0}));
+  t.SetLocalPosition(Content::ReadVec3(Member(desc, "position"), Vec3{0, 0, 0}));
+  t.SetLocalRotation(EulerDegrees(Content::ReadVec3(Member(desc, "rotation"), Vec3{0, 0, 0})));
   const Json& scale = Member(desc, "scale");
   if (scale.is_number())
-    t.localScale = Vec3(scale.get<float>());
+    t.SetLocalScale(Vec3(scale.get<float>()));
   else
-    t.localScale = Content::ReadVec3(scale, Vec3{1, 1, 1});
+    t.SetLocalScale(Content::ReadVec3(scale, Vec3{1, 1, 1}));
   // Inactive objects are switched off before their components are added, so no hook runs early.
   const Json& active = Member(desc, "active");
   if (active.is_boolean() && !active.get<bool>()) go->SetActive(false);

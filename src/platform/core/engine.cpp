@@ -537,6 +537,7 @@ void Engine::Destroy(GameObject* go) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &go->transform_), siblings.end());
     go->transform_.parent_ = nullptr;
+    go->transform_.Changed();  // its world values no longer hold
   }
   destroyPending_ = true;
 }

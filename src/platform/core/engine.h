@@ -81,7 +81,7 @@ class Engine {
     for (Component* c : registry_)
       if (c && !c->destroyed_ && IsLoaded(c->gameObject()->scene()) &&
           (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = detail::CastComponent<T>(c)) return t;
     return nullptr;
   }
   template <class T>
@@ -90,7 +90,7 @@ class Engine {
     for (Component* c : registry_)
       if (c && !c->destroyed_ && IsLoaded(c->gameObject()->scene()) &&
           (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = detail::CastComponent<T>(c)) out.push_back(t);
     return out;
   }
   // The first live, active component of the loaded scenes, in creation order, for which `match` is true.

@@ -6,6 +6,37 @@
 #include "platform/core/game_object.h"
 
 namespace k9 {
+namespace {
+// The changed transforms (Transform::TakeChanged). One engine exists at a time, and its transforms are the
+// only ones; a transform leaves the list when it is destroyed.
+std::vector<Transform*> gChanged;
+}  // namespace
+
+Transform::~Transform() {
+  if (changedAt_ < 0) return;
+  Transform* last = gChanged.back();
+  gChanged[static_cast<size_t>(changedAt_)] = last;
+  last->changedAt_ = changedAt_;
+  gChanged.pop_back();
+}
+
+void Transform::JoinChanged() {
+  changedAt_ = static_cast<int>(gChanged.size());
+  gChanged.push_back(this);
+}
+
+void Transform::Forget() {
+  // A transform without kept values has none under it: the walk stops there.
+  kept_ = 0;
+  for (Transform* c : children_)
+    if (c->kept_ != 0) c->Forget();
+}
+
+void Transform::TakeChanged(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(gChanged);
+  for (Transform* t : out) t->changedAt_ = -1;
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
@@ -20,12 +51,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-    localScale = Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                      ps.z != 0 ? worldScale.z / ps.z : 0};
+    SetLocalScale(Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0});
   }
   GameObject* go = gameObject_;
   if (parent_ && go->scene() != parent_->gameObject()->scene()) go->scene_ = parent_->gameObject()->scene();
@@ -66,60 +98,68 @@ Mat4 LocalMatrix(Vec3 p, Quat q, Vec3 s) {
   return m;
 }
 
-// Scenes are shallow; deeper chains fall back to recursion.
-constexpr int kMaxWalk = 32;
-
 }  // namespace
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+// Each is the value the recursive definitions give (the parent's world value, then this transform's local one,
+// in that order), only kept.
+const Mat4& Transform::World() const {
+  if (!(kept_ & kMatrix)) {
+    Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->World() * local : local;
+    kept_ |= kMatrix;
+  }
+  return world_;
 }
+
+const Quat& Transform::WorldRotation() const {
+  if (!(kept_ & kRotation)) {
+    worldRotation_ = parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_;
+    kept_ |= kRotation;
+  }
+  return worldRotation_;
+}
+
+const Vec3& Transform::WorldScale() const {
+  if (!(kept_ & kScale)) {
+    worldScale_ = parent_ ? parent_->WorldScale() * localScale_ : localScale_;
+    kept_ |= kScale;
+  }
+  return worldScale_;
+}
+
+const Mat4& Transform::WorldInverse() const {
+  if (!(kept_ & kInverse)) {
+    worldInverse_ = glm::inverse(World());
+    kept_ |= kInverse;
+  }
+  return worldInverse_;
+}
+
+Mat4 Transform::localToWorldMatrix() const { return World(); }
 
 void Transform::GetWorldPose(Vec3& worldPosition, Quat& worldRotation, Vec3& worldScale) const {
   if (!parent_) {
-    worldPosition = localPosition;
-    worldRotation = localRotation;
-    worldScale = localScale;
+    worldPosition = localPosition_;
+    worldRotation = localRotation_;
+    worldScale = localScale_;
     return;
   }
-  // Ancestors from this transform's parent up to the root; folded from the root down, in the order the
-  // recursive accessors multiply, so the results match them exactly.
-  const Transform* chain[kMaxWalk];
-  int n = 0;
-  for (const Transform* p = parent_; p && n < kMaxWalk; p = p->parent_) chain[n++] = p;
-  if (chain[n - 1]->parent_) {  // deeper than the walk holds
-    worldPosition = position();
-    worldRotation = rotation();
-    worldScale = lossyScale();
-    return;
-  }
-  const Transform* root = chain[n - 1];
-  Mat4 m = LocalMatrix(root->localPosition, root->localRotation, root->localScale);
-  Quat q = root->localRotation;
-  Vec3 s = root->localScale;
-  for (int i = n - 2; i >= 0; --i) {
-    const Transform* t = chain[i];
-    m = m * LocalMatrix(t->localPosition, t->localRotation, t->localScale);
-    q = q * t->localRotation;
-    s = s * t->localScale;
-  }
-  worldPosition = Vec3(m * Vec4(localPosition, 1));
-  worldRotation = q * localRotation;
-  worldScale = s * localScale;
+  worldPosition = Vec3(parent_->World() * Vec4(localPosition_, 1));
+  worldRotation = parent_->WorldRotation() * localRotation_;
+  worldScale = parent_->WorldScale() * localScale_;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return parent_ ? parent_->WorldRotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quat world) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->WorldRotation()) * world) : world);
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->WorldScale() * localScale_ : localScale_; }
 
 Vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 
@@ -130,13 +170,11 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
 }
 
 void Transform::Rotate(Vec3 eulerDegrees) {
-  localRotation = glm::normalize(localRotation * EulerDegrees(eulerDegrees));
+  SetLocalRotation(glm::normalize(localRotation_ * EulerDegrees(eulerDegrees)));
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1)); }
+Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(World() * Vec4(local, 1)); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1));
-}
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(WorldInverse() * Vec4(world, 1)); }
 
 }  // namespace k9

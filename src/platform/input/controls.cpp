@@ -38,8 +38,8 @@ void TouchJoystick::Set(Vec2 v) {
   value_ = v;
   Input::detail::SetContribution(this, v);
   if (UIElement* k = knob.get()) {
-    k->transform()->localPosition.x = v.x * radius;
-    k->transform()->localPosition.y = v.y * radius;
+    const Vec3 at = k->transform()->localPosition();
+    k->transform()->SetLocalPosition({v.x * radius, v.y * radius, at.z});
   }
 }
 
@@ -90,7 +90,7 @@ void SteeringWheel::OnDrag(const PointerEvent& e) {
   float now = std::atan2(d.y, d.x) * kDegrees;
   float turn = std::remainder(now - grabAngle_, 360.0f);  // counter-clockwise positive
   angle_ = std::clamp(startAngle_ - turn, -maxAngle, maxAngle);
-  if (transform()) transform()->localRotation = EulerDegrees(0, 0, -angle_);
+  if (transform()) transform()->SetLocalRotation(EulerDegrees(0, 0, -angle_));
   Input::detail::SetContribution(this, Vec2{angle_ / std::max(1.0f, maxAngle), 1});
 }
 
@@ -98,7 +98,7 @@ void SteeringWheel::OnPointerUp(const PointerEvent&, bool) { OnDisable(); }
 
 void SteeringWheel::OnDisable() {
   angle_ = 0;
-  if (transform()) transform()->localRotation = kIdentity;
+  if (transform()) transform()->SetLocalRotation(kIdentity);
   Input::detail::SetContribution(this, {0, 0});
 }
 

@@ -5,8 +5,9 @@
 // Ownership: the collider component belongs to its GameObject; the physics world (one per Engine, created on
 // first use and destroyed with the Engine) owns the physics body behind it. A collider is in the world exactly
 // while it is enabled and its object is active in the hierarchy: disabling, deactivating or destroying it takes
-// it out at once. Shape fields (center, size, radius, ...) and isTrigger may be changed at any time; the world
-// picks the change up before its next step or ray cast. The object's scale (lossyScale) is applied to the shape.
+// it out at once. Shape fields (center, size, radius, ...) and isTrigger may be changed at any time, through
+// their setters (which tell the world); the world picks the change up before its next step or ray cast. The object's
+// scale (lossyScale) is applied to the shape.
 //
 // A collider without a RigidBody on its object is static: it follows its Transform before every step and ray
 // cast (moving it by hand is fine, it just pushes nothing). Level geometry is made of such colliders: BoxCollider
@@ -33,10 +34,18 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  Vec3 center{0, 0, 0};     // offset of the shape from the object's origin, metres, in the object's axes
-  bool isTrigger = false;   // a trigger reports overlaps and blocks nothing
-  float friction = 0.5f;    // surface friction coefficient (0: ice); read before every step
-  float bounciness = 0.0f;  // restitution 0..1; read before every step
+  // Offset of the shape from the object's origin, metres, in the object's axes.
+  const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& c) { Set(center_, c); }
+  // A trigger reports overlaps and blocks nothing.
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger) { Set(isTrigger_, trigger); }
+  // Surface friction coefficient (0: ice).
+  float friction() const { return friction_; }
+  void SetFriction(float f) { Set(friction_, f); }
+  // Restitution 0..1.
+  float bounciness() const { return bounciness_; }
+  void SetBounciness(float b) { Set(bounciness_, b); }
 
   virtual ColliderShape shape() const = 0;
   // The RigidBody on the same object when this collider is the shape it simulates; nullptr otherwise.
@@ -47,31 +56,64 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+ protected:
+  // Sets a field and tells the world, which then looks at this collider in its next sync.
+  template <class T>
+  void Set(T& field, const T& value) {
+    field = value;
+    NoteChange();
+  }
+  void NoteChange() {
+    if (entry_) FieldChanged();
+  }
+
  private:
   friend class physics_detail::World;
+  void FieldChanged();
+  Vec3 center_{0, 0, 0};
+  bool isTrigger_ = false;
+  float friction_ = 0.5f;
+  float bounciness_ = 0.0f;
   physics_detail::Entry* entry_ = nullptr;  // owned by the world; reset when the collider leaves it
 };
 
 // A box in the object's axes.
 class BoxCollider final : public Collider {
  public:
-  Vec3 size{1, 1, 1};  // full edge lengths, metres
+  // Full edge lengths, metres.
+  const Vec3& size() const { return size_; }
+  void SetSize(const Vec3& s) { Set(size_, s); }
   ColliderShape shape() const override { return ColliderShape::Box; }
+
+ private:
+  Vec3 size_{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
  public:
-  float radius = 0.5f;  // metres
+  float radius() const { return radius_; }  // metres
+  void SetRadius(float r) { Set(radius_, r); }
   ColliderShape shape() const override { return ColliderShape::Sphere; }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 // A capsule along one of the object's axes: direction 0 = X, 1 = Y (upright, the default), 2 = Z.
 class CapsuleCollider final : public Collider {
  public:
-  float radius = 0.5f;  // metres
-  float height = 2.0f;  // full length including both caps, metres; at least 2 × radius
-  int direction = 1;
+  float radius() const { return radius_; }  // metres
+  void SetRadius(float r) { Set(radius_, r); }
+  float height() const { return height_; }  // full length including both caps, metres; at least 2 × radius
+  void SetHeight(float h) { Set(height_, h); }
+  int direction() const { return direction_; }
+  void SetDirection(int d) { Set(direction_, d); }
   ColliderShape shape() const override { return ColliderShape::Capsule; }
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
 };
 
 // A triangle mesh for static level geometry (floors, ramps, the cabin shell). Always static: a RigidBody on its

@@ -21,6 +21,10 @@ RigidBody* Collider::attachedRigidbody() const {
 
 void Collider::OnEnable() { World::Get().Add(*this); }
 
+void Collider::FieldChanged() {
+  if (World* w = World::Find()) w->ColliderChanged(*entry_);
+}
+
 void Collider::OnDisable() {
   if (World* w = World::Find()) w->Remove(*this);
 }
@@ -29,6 +33,7 @@ void MeshCollider::SetMesh(std::span<const Vec3> vertices, std::span<const uint3
   vertices_.assign(vertices.begin(), vertices.end());
   indices_.assign(indices.begin(), indices.end());
   ++version_;
+  NoteChange();
 }
 
 void RigidBody::OnEnable() { World::Get().RefreshObject(*gameObject()); }

@@ -19,6 +19,13 @@ namespace {
 
 World* gWorld = nullptr;
 
+// Orders entries by their collider's object, for the lookups in byObject_.
+struct ByObject {
+  static const GameObject* Of(const Entry* e) { return e->collider->gameObject(); }
+  bool operator()(const Entry* e, const GameObject* go) const { return std::less<const GameObject*>()(Of(e), go); }
+  bool operator()(const GameObject* go, const Entry* e) const { return std::less<const GameObject*>()(go, Of(e)); }
+};
+
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -42,28 +49,27 @@ bool Same(const Quat& a, const Quat& b) { return (a.x == b.x) & (a.y == b.y) & (
 bool SameLocals(const Transform& t, const ChainLink& l) {
   static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quat) == 4 * sizeof(float));
 #if defined(__SSE2__)
-  const float* a = &t.localPosition.x;
+  const float* a = &t.localPosition().x;
   const float* b = &l.position.x;
   const __m128 lo = _mm_cmpeq_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));           // lanes 0-3
   const __m128 mid = _mm_cmpeq_ps(_mm_loadu_ps(a + 4), _mm_loadu_ps(b + 4));  // lanes 4-7
   const __m128 hi = _mm_cmpeq_ps(_mm_loadu_ps(a + 6), _mm_loadu_ps(b + 6));   // lanes 6-9
   return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(lo, mid), hi)) == 0xf;
 #else
-  return Same(t.localPosition, l.position) && Same(t.localRotation, l.rotation) && Same(t.localScale, l.scale);
+  return Same(t.localPosition(), l.position) && Same(t.localRotation(), l.rotation) && Same(t.localScale(), l.scale);
 #endif
 }
 
 // Remembers the local values of `t`'s chain (see ChainLink); chains deeper than the entry holds are not kept.
-void Remember(Entry& e, const Transform& t) {
+// Every level is watched from now on, so that a write to any of them lists it (Transform::TakeChanged).
+void Remember(Entry& e, Transform& t) {
   int n = 0;
-  for (const Transform* p = &t; p; p = p->parent()) {
-    if (n == Entry::kChainDepth) {
-      e.chainDepth = 0;
-      return;
-    }
-    e.chain[n++] = ChainLink{p, p->localPosition, p->localRotation, p->localScale};
+  for (Transform* p = &t; p; p = p->parent()) {
+    p->Watch();
+    if (n < Entry::kChainDepth) e.chain[n] = ChainLink{p, p->localPosition(), p->localRotation(), p->localScale()};
+    ++n;
   }
-  e.chainDepth = n;
+  e.chainDepth = n <= Entry::kChainDepth ? n : 0;
 }
 
 // True when the collider's transform chain is the remembered one, level by level, with the same local values (so
@@ -86,19 +92,19 @@ bool ChainUnchanged(const Entry& e) {
 ShapeKey MakeKey(const Collider& c, Vec3 scale) {
   ShapeKey k;
   k.kind = c.shape();
-  k.center = c.center;
+  k.center = c.center();
   k.scale = scale;
-  k.trigger = c.isTrigger;
+  k.trigger = c.isTrigger();
   switch (k.kind) {
     case ColliderShape::Box:
-      k.size = static_cast<const BoxCollider&>(c).size;
+      k.size = static_cast<const BoxCollider&>(c).size();
       break;
     case ColliderShape::Sphere:
-      k.size = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+      k.size = {static_cast<const SphereCollider&>(c).radius(), 0, 0};
       break;
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      k.size = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+      k.size = {cap.radius(), cap.height(), static_cast<float>(cap.direction())};
       break;
     }
     case ColliderShape::Mesh:
@@ -111,15 +117,15 @@ ShapeKey MakeKey(const Collider& c, Vec3 scale) {
 // MakeKey(c, key.scale) == key, without building the key: the collider's own fields still give `key`. The shape
 // kind is the collider's class, fixed for its life.
 bool KeyHolds(const Collider& c, const ShapeKey& key) {
-  if (!Same(c.center, key.center) || c.isTrigger != key.trigger) return false;
+  if (!Same(c.center(), key.center) || c.isTrigger() != key.trigger) return false;
   switch (key.kind) {
     case ColliderShape::Box:
-      return Same(static_cast<const BoxCollider&>(c).size, key.size);
+      return Same(static_cast<const BoxCollider&>(c).size(), key.size);
     case ColliderShape::Sphere:
-      return Same(Vec3{static_cast<const SphereCollider&>(c).radius, 0, 0}, key.size);
+      return Same(Vec3{static_cast<const SphereCollider&>(c).radius(), 0, 0}, key.size);
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return Same(Vec3{cap.radius, cap.height, static_cast<float>(cap.direction)}, key.size);
+      return Same(Vec3{cap.radius(), cap.height(), static_cast<float>(cap.direction())}, key.size);
     }
     case ColliderShape::Mesh:
       return static_cast<const MeshCollider&>(c).meshVersion() == key.meshVersion;
@@ -132,21 +138,10 @@ bool StaticUnchanged(const Entry& e) {
   return e.role == Role::Static && ChainUnchanged(e) && KeyHolds(*e.collider, e.key);
 }
 
-// Asks for the memory StaticUnchanged reads: the entry's first three cache lines, then its collider's fields
-// and its own transform. A prefetch never faults, whatever the address.
-void PrefetchEntry(const Entry& e) {
-  const char* bytes = reinterpret_cast<const char*>(&e);
-  for (int line = 0; line < 3; ++line) __builtin_prefetch(bytes + 64 * line);
-}
-void PrefetchTargets(const Entry& e) {
-  __builtin_prefetch(&e.collider->center);
-  if (e.chainDepth > 0) __builtin_prefetch(e.chain[0].transform);
-}
-
 // Gives the Bullet object the collider's surface values when they differ from those it was last given.
 void ApplySurface(Entry& e, const Collider& c) {
-  if (!(c.friction == e.friction)) e.object->setFriction(e.friction = c.friction);
-  if (!(c.bounciness == e.bounciness)) e.object->setRestitution(e.bounciness = c.bounciness);
+  if (!(c.friction() == e.friction)) e.object->setFriction(e.friction = c.friction());
+  if (!(c.bounciness() == e.bounciness)) e.object->setRestitution(e.bounciness = c.bounciness());
 }
 
 float MaxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
@@ -156,20 +151,20 @@ std::unique_ptr<btCollisionShape> MakePrimitive(const Collider& c, Vec3 scale, s
   constexpr float kMin = 1e-3f;  // Bullet dislikes degenerate shapes
   switch (c.shape()) {
     case ColliderShape::Box: {
-      Vec3 half = glm::max(glm::abs(static_cast<const BoxCollider&>(c).size) * scale * 0.5f, Vec3{kMin});
+      Vec3 half = glm::max(glm::abs(static_cast<const BoxCollider&>(c).size()) * scale * 0.5f, Vec3{kMin});
       return std::make_unique<btBoxShape>(ToBt(half));
     }
     case ColliderShape::Sphere:
       return std::make_unique<btSphereShape>(
-          std::max(kMin, std::abs(static_cast<const SphereCollider&>(c).radius) * MaxOf(scale)));
+          std::max(kMin, std::abs(static_cast<const SphereCollider&>(c).radius()) * MaxOf(scale)));
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      int axis = std::clamp(cap.direction, 0, 2);
+      int axis = std::clamp(cap.direction(), 0, 2);
       float across = 0;
       for (int i = 0; i < 3; ++i)
         if (i != axis) across = std::max(across, scale[i]);
-      float r = std::max(kMin, std::abs(cap.radius) * across);
-      float straight = std::max(0.0f, std::abs(cap.height) * scale[axis] - 2 * r);
+      float r = std::max(kMin, std::abs(cap.radius()) * across);
+      float straight = std::max(0.0f, std::abs(cap.height()) * scale[axis] - 2 * r);
       if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
       if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
       return std::make_unique<btCapsuleShape>(r, straight);
@@ -321,13 +316,57 @@ void HoldStage(btBroadphaseInterface& broadphase) {
 
 }  // namespace
 
+// Bullet's world, with two of its per-step passes over every collision object narrowed to the objects they act
+// on: the box pass sets the boxes of the active objects, and the kinematic pass saves the poses of the active
+// kinematic bodies. The static objects of a scene (nearly all of its objects) sleep from their second step on,
+// and no kinematic body is one of them; so only the world's rigid bodies and the static objects in their first
+// step can be active (World::AwakeObjects), and the passes visit just those, the box pass in the order of the
+// world's objects as Bullet's own does.
+class BulletWorld final : public btDiscreteDynamicsWorld {
+ public:
+  BulletWorld(World& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
+
+  void updateAabbs() override {
+    owner_.AwakeObjects(awake_);
+    std::sort(awake_.begin(), awake_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : awake_)
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+  }
+
+  void saveKinematicState(btScalar timeStep) override {
+    owner_.AwakeObjects(awake_);
+    for (btCollisionObject* o : awake_) {
+      btRigidBody* body = btRigidBody::upcast(o);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+
+ private:
+  World& owner_;
+  std::vector<btCollisionObject*> awake_;
+};
+
+void World::AwakeObjects(std::vector<btCollisionObject*>& out) {
+  RefreshLists();
+  out.clear();
+  for (Entry* e : bodies_) out.push_back(e->object.get());
+  for (uint64_t seq : firstStep_)
+    if (Entry* e = FindEntry(seq); e && e->object && e->role == Role::Static) out.push_back(e->object.get());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 World::World()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())) {
+      world_(std::make_unique<BulletWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
   world_->setGravity(btVector3(0, -9.81f, 0));
   // Bullet sets the box of every active object each step; static objects are put to sleep after their first
   // step (see Build), and the world sets a static box itself whenever it moves one (SyncEntry).
@@ -365,14 +404,14 @@ Entry* World::FindEntry(uint64_t seq) const {
 Role World::DesiredRole(const Entry& e, RigidBody** body) const {
   *body = nullptr;
   const Collider& c = *e.collider;
-  if (c.isTrigger || c.shape() == ColliderShape::Mesh) return Role::Static;
+  if (c.isTrigger() || c.shape() == ColliderShape::Mesh) return Role::Static;
   GameObject* go = c.gameObject();
   RigidBody* rb = go->GetComponent<RigidBody>();
   if (!rb || !rb->alive() || !rb->isActiveAndEnabled()) return Role::Static;
   // The first solid, non-mesh collider in the world is the one the body simulates.
   for (const auto& comp : go->components()) {
     auto* other = dynamic_cast<Collider*>(comp.get());
-    if (!other || !other->entry_ || other->isTrigger || other->shape() == ColliderShape::Mesh) continue;
+    if (!other || !other->entry_ || other->isTrigger() || other->shape() == ColliderShape::Mesh) continue;
     if (other != &c) return Role::Static;
     break;
   }
@@ -394,9 +433,9 @@ void World::Build(Entry& e) {
   e.stamp = nextStamp_++;
   if (!e.primitive) return;
   btCollisionShape* shape = e.primitive.get();
-  if (c.center != Vec3{0, 0, 0}) {
+  if (c.center() != Vec3{0, 0, 0}) {
     e.compound = std::make_unique<btCompoundShape>(false, 1);
-    e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c.center * scale)), shape);
+    e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c.center() * scale)), shape);
     shape = e.compound.get();
   }
   RigidBody* rb = nullptr;
@@ -420,7 +459,7 @@ void World::Build(Entry& e) {
     e.appliedMass = mass;
     e.object = std::move(body);
   }
-  if (c.isTrigger)
+  if (c.isTrigger())
     e.object->setCollisionFlags(e.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   e.object->setUserPointer(&e);
   e.posed = e.role == Role::Kinematic;
@@ -428,8 +467,8 @@ void World::Build(Entry& e) {
   e.posedRotation = q;
   e.object->setWorldTransform(Pose(p, q));
   e.object->setInterpolationWorldTransform(Pose(p, q));
-  e.object->setFriction(e.friction = c.friction);
-  e.object->setRestitution(e.bounciness = c.bounciness);
+  e.object->setFriction(e.friction = c.friction());
+  e.object->setRestitution(e.bounciness = c.bounciness());
   if (btRigidBody* body = e.rigid()) {
     world_->addRigidBody(body);
     if (e.role == Role::Dynamic) {
@@ -631,21 +670,57 @@ void World::SyncEntry(Entry& e, bool stepping) {
 }
 
 void World::SyncAll(bool stepping) {
-  // Index loop: a rebuild never adds or removes entries, but stays safe if it ever does. The test for an
-  // unchanged static entry (the usual case) is kept small and in the loop. What it reads (the entry, its collider,
-  // its transform) has mostly left the cache since the last pass, so it is asked for a few entries ahead: the
-  // entry first, what it points at once the entry has arrived.
-  constexpr size_t kEntryAhead = 6, kTargetsAhead = 3;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (i + kEntryAhead < entries_.size()) PrefetchEntry(*entries_[i + kEntryAhead]);
-    if (i + kTargetsAhead < entries_.size()) PrefetchTargets(*entries_[i + kTargetsAhead]);
-    Entry& e = *entries_[i];
+  // Only an entry that may have changed is looked at: those under a watched transform that was written or
+  // re-parented (every level of a collider's chain is watched), those whose collider fields were set, those
+  // that were not settled after their last sync (a chain too deep to remember), and the bodies with something
+  // from their rigid body to hand over: a dynamic body at every step (forces, velocities, damping), a kinematic
+  // one with a move to make, any body whose kinematic flag was flipped. Every other entry would find its chain,
+  // its fields and its pose as they were, and do nothing. They are synced in entry order, as a walk over all
+  // entries would.
+  RefreshLists();
+  Transform::TakeChanged(changed_);
+  candidates_.clear();
+  for (const Transform* t : changed_) CollectWatched(*t, candidates_);
+  for (uint64_t seq : pending_)
+    if (Entry* e = FindEntry(seq)) e->pending = false, candidates_.push_back(e);
+  pending_.clear();
+  for (uint64_t seq : unsettled_)
+    if (Entry* e = FindEntry(seq)) candidates_.push_back(e);
+  unsettled_.clear();
+  for (Entry* e : bodies_) {
+    const RigidBody& rb = *e->body;
+    const bool roleStale = rb.isKinematic != (e->role == Role::Kinematic);
+    const bool move = e->role == Role::Dynamic || rb.hasMovePosition_ || rb.hasMoveRotation_;
+    if (roleStale || (stepping && move)) candidates_.push_back(e);
+  }
+  std::sort(candidates_.begin(), candidates_.end(), [](const Entry* a, const Entry* b) { return a->seq < b->seq; });
+  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+  for (Entry* owned : candidates_) {
+    Entry& e = *owned;
     if (StaticUnchanged(e)) {
       if (e.object) ApplySurface(e, *e.collider);
       continue;
     }
     SyncEntry(e, stepping);
+    if (e.role == Role::Static && !StaticUnchanged(e)) unsettled_.push_back(e.seq);
+    // A body's chain is watched as it is now (a static entry's is, by Remember): re-parented, it hangs from
+    // transforms that were not.
+    if (e.role != Role::Static)
+      for (Transform* p = &e.collider->gameObject()->transform(); p; p = p->parent()) p->Watch();
   }
+}
+
+void World::ColliderChanged(Entry& e) {
+  if (e.pending) return;
+  e.pending = true;
+  pending_.push_back(e.seq);
+}
+
+void World::CollectWatched(const Transform& t, std::vector<Entry*>& out) const {
+  auto [from, to] = std::equal_range(byObject_.begin(), byObject_.end(), t.gameObject(), ByObject{});
+  out.insert(out.end(), from, to);
+  for (const Transform* child : t.children())
+    if (child->watched()) CollectWatched(*child, out);
 }
 
 void World::SyncForQuery() {
@@ -710,11 +785,6 @@ void World::SyncMoved() {
 }
 
 void World::CollectEntries(const Transform& t, std::vector<Entry*>& out) const {
-  struct ByObject {
-    static const GameObject* Of(const Entry* e) { return e->collider->gameObject(); }
-    bool operator()(const Entry* e, const GameObject* go) const { return std::less<const GameObject*>()(Of(e), go); }
-    bool operator()(const GameObject* go, const Entry* e) const { return std::less<const GameObject*>()(go, Of(e)); }
-  };
   auto [from, to] = std::equal_range(byObject_.begin(), byObject_.end(), t.gameObject(), ByObject{});
   out.insert(out.end(), from, to);
   for (const Transform* child : t.children()) CollectEntries(*child, out);

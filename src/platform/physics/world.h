@@ -88,6 +88,7 @@ struct Entry {
   uint64_t overlapsStamp = 0;
   btVector3 queryMin{0, 0, 0}, queryMax{0, 0, 0};
   std::vector<Entry*> staticTouching;
+  bool pending = false;  // in the world's list of entries whose collider fields were set
   btRigidBody* rigid() const { return role == Role::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
 };
 
@@ -107,6 +108,8 @@ class World {
   void Remove(Collider& c);
   // Re-decides which collider of `go` a RigidBody simulates (a rigid body was enabled or disabled).
   void RefreshObject(GameObject& go);
+  // The collider of `e` had a field set: the entry is looked at in the next sync.
+  void ColliderChanged(Entry& e);
 
   void Step(float dt);
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit);
@@ -122,6 +125,9 @@ class World {
     if (queryRuns_ > 0) --queryRuns_;
   }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
+  // Every object of the Bullet world that may be active: the rigid bodies and the static objects not yet through
+  // their first step (the others sleep). Each once, in no particular order.
+  void AwakeObjects(std::vector<btCollisionObject*>& out);
 
  private:
   enum class Kind { Enter, Stay, Exit };
@@ -150,6 +156,8 @@ class World {
   void WriteBack();
   void RefreshLists();  // bodies_ and triggers_ again, after entries were built, unlinked or removed
   void CollectEntries(const Transform& t, std::vector<Entry*>& out) const;  // the entries of t's subtree
+  // The same, through watched transforms only: the entries whose chain holds t.
+  void CollectWatched(const Transform& t, std::vector<Entry*>& out) const;
   void ReportTriggers();
   void Overlaps(Entry& trigger, std::vector<Entry*>& out);          // the entries the trigger's shape touches
   void OverlapsOfBodies(Entry& trigger, std::vector<Entry*>& out);  // the same, from the kept query
@@ -175,7 +183,11 @@ class World {
   // The entries with a moving body and the trigger entries, each in entry order (kept so that the passes after
   // the step need not visit every entry), and the scratch list of SyncMoved.
   std::vector<Entry*> bodies_, triggers_, followers_;
-  std::vector<Entry*> byObject_;  // every entry, by its collider's object (to find those under a transform)
+  std::vector<Entry*> byObject_;     // every entry, by its collider's object (to find those under a transform)
+  std::vector<Transform*> changed_;  // scratch: the watched transforms changed since the last sync
+  std::vector<Entry*> candidates_;   // scratch: the entries a sync looks at
+  std::vector<uint64_t> pending_;    // entries whose collider fields were set since the last sync
+  std::vector<uint64_t> unsettled_;  // static entries their last sync left unsettled: looked at again
   bool listsDirty_ = false;
   uint64_t removals_ = 0;            // entries removed so far (Notify checks its target only after one)
   std::vector<uint64_t> firstStep_;  // static entries built since the last step: put to sleep after it

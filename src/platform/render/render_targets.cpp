@@ -52,8 +52,11 @@ namespace {
 void MakeDepthTarget(GLuint& fbo, GLuint& tex, int size, const char* what, bool compared) {
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * render::ShadowPass::kCascades, size, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Sixteen bits of depth: a centimetre over the sun's 600 m of depth, far finer than the lookup's bias. On the
+  // software rasteriser a filtered compare waits mostly on its texels reaching the cache; at half the bytes of
+  // 24-bit depth the lit pass runs a good part faster.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size * render::ShadowPass::kCascades, size, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compared ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compared ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -44,10 +44,12 @@ uniform vec3 uNearScale;
 uniform vec3 uNearOffset;
 uniform vec2 uShadowBias;   // depth bias per texel: near square, far square
 uniform vec2 uShadowTexel;  // a texel of the map, across (the far and the near square side by side) and up
-// The point in the far and in the near square of the shadow map (x, y 0..1 across each, z its depth; both
-// orthographic views, so exact when interpolated), with each square's depth bias per texel in w.
-out vec4 vShadowPos;
-out vec4 vNearPos;
+// The point in the far square of the shadow map (x, y 0..1 across it, z its depth; an orthographic view, so
+// exact when interpolated). The near square's point is a scale and shift of it, made per pixel from flat inputs:
+// cheaper on the software rasteriser than interpolating a second point.
+out vec3 vShadowPos;
+flat out vec4 vK6;
+flat out vec4 vK7;
 #endif
 #if SHADING == 0
 // The way to the eye in units of the fog's depth (end - start), and in w where the fog starts in those units.
@@ -74,13 +76,15 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(m) * aNormal;
+  // Unit length here, where it is one division a vertex: the pixel makes do with a step of Newton's method.
+  vNormal = normalize(mat3(m) * aNormal);
   vColor = aColor * iTint;
 #if SHADING == 0
 #if SHADOWS
   vec3 pf = (uLightViewProj * w).xyz * 0.5 + 0.5;
-  vShadowPos = vec4(pf, uShadowBias.y);
-  vNearPos = vec4(pf * uNearScale + uNearOffset, uShadowBias.x);
+  vShadowPos = pf;
+  vK6 = vec4(uNearScale, uShadowBias.x);
+  vK7 = vec4(uNearOffset, uShadowBias.y);
   float nearReach = 0.5 - 3.0 * uShadowTexel.y;
 #else
   float nearReach = 0.0;
@@ -111,8 +115,9 @@ in vec2 vUv;
 #endif
 #if SHADING == 0
 #if SHADOWS
-in vec4 vShadowPos;
-in vec4 vNearPos;
+in vec3 vShadowPos;
+flat in vec4 vK6;  // the near square's point from the far one's: scale; the near square's depth bias per texel
+flat in vec4 vK7;  // the offset; the far square's depth bias per texel
 #endif
 in vec4 vToEye;
 flat in vec4 vK0;  // the way to the sun; the exposure
@@ -169,16 +174,18 @@ float WireMesh(vec2 p, float h) {
 float ShadowAt(float ndl) {
   // Fade out toward the far square's rim so that its edge never shows (also covers points outside the map):
   // a linear ramp over its outer 8 %. The distance to the nearest edge is 0.5 - |p - 0.5| on either axis.
-  vec3 pf = vShadowPos.xyz;
+  vec3 pf = vShadowPos;
   vec2 af = abs(pf.xy - 0.5);
   float rim = clamp((0.5 - max(af.x, af.y)) * 12.5, 0.0, 1.0) * step(pf.z, 1.0);
-  if (rim <= 0.0) return 1.0;
   // The near square where it covers this point (with room for the filter's reach), else the far one: one
-  // lookup either way, in the left (far) or right (near) half of the map.
-  vec2 an = abs(vNearPos.xy - 0.5);
-  bool near = max(an.x, an.y) < vK1.w && vNearPos.z < 1.0;
-  vec4 p = near ? vNearPos : vShadowPos;
-  vec3 q = vec3(p.x * 0.5 + (near ? 0.5 : 0.0), p.y, p.z - p.w * (2.6 - 2.0 * max(ndl, 0.0)));
+  // lookup either way, in the left (far) or right (near) half of the map. Chosen by a weight of 0 or 1 rather
+  // than a branch: the software rasteriser runs both sides of a branch and pays for the masks besides.
+  vec3 pn = pf * vK6.xyz + vK7.xyz;
+  vec2 an = abs(pn.xy - 0.5);
+  float near = step(max(an.x, an.y), vK1.w) * step(pn.z, 1.0);
+  vec3 p = mix(pf, pn, near);
+  float bias = mix(vK7.w, vK6.w, near);
+  vec3 q = vec3(p.x * 0.5 + near * 0.5, p.y, p.z - bias * (2.6 - 2.0 * max(ndl, 0.0)));
 #if SOFT_SHADOWS
   // Four bilinear compares (each already a 2x2 filter) 0.75 texels out on the diagonals: together a 4x4 tent
   // whose middle texels all weigh in, so shadows of thin parts one texel across (mullions, rails) are kept, with
@@ -193,7 +200,7 @@ float ShadowAt(float ndl) {
   // is a long run of code on the software rasteriser.
   float s = texture(uShadow, q);
 #endif
-  return mix(1.0, s, rim);
+  return 1.0 - rim + rim * s;
 }
 #endif
 void main() {
@@ -201,7 +208,10 @@ void main() {
 #if USE_TEX
   base *= texture(uTex, vUv);
 #endif
-  vec3 n = normalize(vNormal);
+  // The interpolated normal between unit ones is a little short (by at most a few per cent where neighbouring
+  // normals differ by 30 degrees): one Newton step towards 1 / |n| brings it within a thousandth, without the
+  // square root and the division that the software rasteriser makes of normalize().
+  vec3 n = vNormal * (1.5 - 0.5 * dot(vNormal, vNormal));
   if (!gl_FrontFacing) n = -n;
 #if PATTERN != 0
   vec2 p = abs(n.y) > 0.7 ? vWorld.xz : (abs(n.x) > abs(n.z) ? vWorld.zy : vWorld.xy);
@@ -243,9 +253,9 @@ void main() {
   float wrap = clamp(ndl * (1.0 / 1.2) + (0.2 / 1.2), 0.0, 1.0);
 #if SHADOWS
   // Turned 0.2 or more past the sun the surface gets neither its light (wrap) nor its highlight: the shadow
-  // would change nothing there, so it is not looked up.
-  float sh = 1.0;
-  if (ndl > -0.2) sh = ShadowAt(ndl);
+  // changes nothing there. It is looked up all the same: the software rasteriser would run the lookup under a
+  // branch for every pixel anyway.
+  float sh = ShadowAt(ndl);
 #else
   float sh = 1.0;
 #endif
@@ -253,11 +263,14 @@ void main() {
   vec3 skyLin = vK2.rgb;
   vec3 ambient = vec3(vK2.w, vK3.w, vK4.w) + vK3.rgb * n.y;
   vec3 v = toEye * invDist;
-  vec3 h = normalize(sunDir + v);
-  // The sun's highlight, x^e by Schlick's rational form (no pow: a long polynomial pair per pixel here).
-  float nh = max(dot(n, h), 0.0), e = vK5.y;
-  float highlight = nh / (e - e * nh + nh) * vK5.x * step(0.0, ndl);
-  float facing = 1.0 - max(dot(n, v), 0.0);
+  float nv = dot(n, v);
+  // The sun's highlight, x^e by Schlick's rational form x / (e - (e - 1) x) (no pow: a long polynomial pair per
+  // pixel here), of x = n.h with h the half-way vector (l + v) / |l + v|: written as a / (e |l + v| - (e - 1) a)
+  // with a = n.(l + v), one square root and one division rather than normalize()'s and the form's own.
+  float e = vK5.y;
+  float a = max(ndl + nv, 0.0), lv = sqrt(max(2.0 + 2.0 * dot(sunDir, v), 1e-8));
+  float highlight = a / (e * lv - (e - 1.0) * a) * vK5.x * step(0.0, ndl);
+  float facing = 1.0 - max(nv, 0.0);
   float rim = facing * facing * facing;
   // The sky's faint sheen on every edge, and the material's own rim light (the dog's fur), which does not take
   // the albedo: a dark coat still gets a bright outline against the floor.
@@ -266,8 +279,10 @@ void main() {
   c = mix(c, albedo, vK5.z);
   c *= vK0.w;
   c = mix(c, fogLin, fog);
-  // A soft shoulder so that bright sunlit white does not clip.
-  c = c / (1.0 + max(c - 0.8, 0.0));
+  // A soft shoulder so that bright sunlit white does not clip: c / k per channel, by one division of the three
+  // divisors' product (each 1 to a few).
+  vec3 sk = 1.0 + max(c - 0.8, 0.0);
+  c *= vec3(sk.y * sk.z, sk.x * sk.z, sk.x * sk.y) / (sk.x * sk.y * sk.z);
   fragColor = vec4(sqrt(c), base.a);
 #endif
 #endif

@@ -22,7 +22,9 @@ void Renderer::Impl::RenderShadows(const render::CameraView& view) {
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);  // both sides: open and thin shapes (canopies, mullions) cast from either
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
+  // The constant part counts steps of the map's depth, 16 bits: 3 / 256 is the offset that 3 steps of 24-bit
+  // depth made.
+  glPolygonOffset(1.5f, 3.0f / 256.0f);
   gl::UseProgram(shadow.depthProgram);
   lit.boundProgram = 0;
   glEnable(GL_SCISSOR_TEST);  // each square's drawing, clearing and copying stays inside it

@@ -361,13 +361,13 @@ void TweenSystem::Begin(TweenRecord& tw) {
   switch (tw.channel) {
     case TweenChannel::Scale:
     case TweenChannel::ShakeScale:
-      tw.from = t->localScale;
+      tw.from = t->localScale();
       break;
     case TweenChannel::LocalPosition:
-      tw.from = t->localPosition;
+      tw.from = t->localPosition();
       break;
     case TweenChannel::LocalAxis:
-      tw.from[tw.axis] = t->localPosition[tw.axis];
+      tw.from[tw.axis] = t->localPosition()[tw.axis];
       break;
     case TweenChannel::Value:
       break;
@@ -383,14 +383,18 @@ bool TweenSystem::Apply(TweenRecord& tw, Vec3 value) {
   switch (tw.channel) {
     case TweenChannel::Scale:
     case TweenChannel::ShakeScale:
-      TransformOf(tw)->localScale = value;
+      TransformOf(tw)->SetLocalScale(value);
       break;
     case TweenChannel::LocalPosition:
-      TransformOf(tw)->localPosition = value;
+      TransformOf(tw)->SetLocalPosition(value);
       break;
-    case TweenChannel::LocalAxis:
-      TransformOf(tw)->localPosition[tw.axis] = value[tw.axis];
+    case TweenChannel::LocalAxis: {
+      Transform* t = TransformOf(tw);
+      Vec3 at = t->localPosition();
+      at[tw.axis] = value[tw.axis];
+      t->SetLocalPosition(at);
       break;
+    }
     case TweenChannel::Value:
       if (tw.setter) tw.setter(value.x);
       break;

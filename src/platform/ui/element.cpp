@@ -21,7 +21,7 @@ struct Geo {
 Geo GeoOf(const Transform& t) {
   const GameObject* go = t.gameObject();
   const UIElement* e = go->GetComponent<UIElement>();
-  if (dynamic_cast<const Canvas*>(e)) {
+  if (e && detail::CastComponent<Canvas>(e)) {
     // The interface scale: the content is laid out on a smaller canvas and drawn larger, filling the screen.
     const float k = UI::InterfaceScale();
     Vec2 c = UI::CanvasSize() / k;
@@ -31,8 +31,8 @@ Geo GeoOf(const Transform& t) {
   Vec2 anchorMax = e ? e->anchorMax : Vec2{0.5f, 0.5f};
   Vec2 pivot = e ? e->pivot : Vec2{0.5f, 0.5f};
   Vec2 size = e ? e->size : Vec2{0, 0};
-  Vec2 own{t.localPosition.x, t.localPosition.y};
-  Vec2 scale{t.localScale.x, t.localScale.y};
+  Vec2 own{t.localPosition().x, t.localPosition().y};
+  Vec2 scale{t.localScale().x, t.localScale().y};
   if (e && e->Compact()) {
     own = e->compactPosition;
     anchorMin = anchorMax = e->compactAnchor;

@@ -30,7 +30,7 @@ bool ReachableNow(Component* w) {
   const Vec2 canvas = UI::CanvasSize();
   if (c.x < 0 || c.y < 0 || c.x >= canvas.x || c.y >= canvas.y) return false;
   PointerHandler* h = UI::HandlerAt(c);
-  return h && h == dynamic_cast<PointerHandler*>(w);
+  return h && h == detail::CastComponent<PointerHandler>(w);
 }
 
 // The innermost scrolling list the widget lies in; nullptr when none.
@@ -65,18 +65,18 @@ bool Reachable(Component* w) {
   ScrollRect* list = ListOf(w);
   if (!list) return false;
   Transform* content = list->content->transform();
-  const Vec3 kept = content->localPosition;
+  const Vec3 kept = content->localPosition();
   ScrollIntoView(w);
-  const bool reached = content->localPosition != kept && ReachableNow(w);
-  content->localPosition = kept;
+  const bool reached = content->localPosition() != kept && ReachableNow(w);
+  content->SetLocalPosition(kept);
   return reached;
 }
 
 bool Focusable(Component* w) {
   if (!w || !w->alive() || !w->isActiveAndEnabled()) return false;
-  if (auto* b = dynamic_cast<Button*>(w)) {
+  if (auto* b = detail::CastComponent<Button>(w)) {
     if (!b->focusable || !b->interactable) return false;
-  } else if (auto* s = dynamic_cast<Slider*>(w)) {
+  } else if (auto* s = detail::CastComponent<Slider>(w)) {
     if (!s->interactable) return false;
   } else {
     return false;
@@ -87,7 +87,7 @@ bool Focusable(Component* w) {
 Vec2 CentreOf(const Component* w) { return ElementOf(w)->CanvasRect().center(); }
 
 bool IsPrimary(const Component* w) {
-  const auto* b = dynamic_cast<const Button*>(w);
+  const auto* b = w ? detail::CastComponent<Button>(w) : nullptr;
   return b && b->focusFirst;
 }
 

@@ -83,7 +83,7 @@ template <bool kClip = true, class F>
 void VisitNode(const Transform& t, bool clipped, Rect clip, bool isCanvas, F& f) {
   const GameObject* go = t.gameObject();
   if (!go->activeInHierarchy()) return;
-  if (!isCanvas && (t.localScale.x == 0 || t.localScale.y == 0)) return;
+  if (!isCanvas && (t.localScale().x == 0 || t.localScale().y == 0)) return;
   if (!f(t, clipped, clip)) return;
   if constexpr (kClip) {
     if (const ScrollRect* sr = go->GetComponent<ScrollRect>(); sr && sr->isActiveAndEnabled()) {

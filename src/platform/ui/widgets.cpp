@@ -49,7 +49,7 @@ bool Button::IsClickable(std::string* why) const {
   const UIElement* e = GetComponent<UIElement>();
   if (!e || !e->canvas()) return fail("is on no canvas");
   for (const Transform* t = transform(); t && !t->gameObject()->GetComponent<Canvas>(); t = t->parent())
-    if (t->localScale.x == 0 || t->localScale.y == 0) return fail("has a scale of 0 (itself or a parent)");
+    if (t->localScale().x == 0 || t->localScale().y == 0) return fail("has a scale of 0 (itself or a parent)");
   if (!interactable) return fail("is not interactable");
   if (!enabled()) return fail("has its click handling off");
   Rect r = e->CanvasRect();
@@ -169,13 +169,16 @@ void ScrollRect::ScrollBy(Vec2 delta) {
   if (UIElement* p = c->parentElement()) parentScale = p->WorldScale();
   if (parentScale.x == 0 || parentScale.y == 0) return;
   Vec2 move{horizontal ? delta.x : 0, vertical ? delta.y : 0};
-  c->transform()->localPosition.x += move.x / parentScale.x;
-  c->transform()->localPosition.y += move.y / parentScale.y;
+  Vec3 at = c->transform()->localPosition();
+  at.x += move.x / parentScale.x;
+  at.y += move.y / parentScale.y;
+  c->transform()->SetLocalPosition(at);
   Rect cr = c->CanvasRect(), vr = viewport->CanvasRect();
   Vec2 fix{horizontal ? CoverShift(cr.x, cr.width, vr.x, vr.width, false) : 0,
            vertical ? CoverShift(cr.y, cr.height, vr.y, vr.height, true) : 0};
-  c->transform()->localPosition.x += fix.x / parentScale.x;
-  c->transform()->localPosition.y += fix.y / parentScale.y;
+  at.x += fix.x / parentScale.x;
+  at.y += fix.y / parentScale.y;
+  c->transform()->SetLocalPosition(at);
 }
 
 Vec2 ScrollRect::NormalizedPosition() const {
