@@ -249,10 +249,10 @@ TEST_F(RenderTest, MaterialsReadiedInTheirFirstFrameLeaveItAsTheNextOnes) {
   glass.color = {0.3f, 0.6f, 0.9f, 0.4f};
   striped.pattern = Pattern::Stripes;
   GameObject* pane = GameObject::Create("Pane");
-  pane->transform().localPosition = Vec3(-1.2f, 0.5f, -1.5f);
+  pane->transform().SetLocalPosition(Vec3(-1.2f, 0.5f, -1.5f));
   pane->AddComponent<MeshRenderer>(boxMesh_, glass);
   GameObject* post = GameObject::Create("Post");
-  post->transform().localPosition = Vec3(1.6f, 0, 0.5f);
+  post->transform().SetLocalPosition(Vec3(1.6f, 0, 0.5f));
   post->AddComponent<MeshRenderer>(boxMesh_, striped)->glowThroughWalls = true;
   struct Case {
     int level;
@@ -267,8 +267,8 @@ TEST_F(RenderTest, MaterialsReadiedInTheirFirstFrameLeaveItAsTheNextOnes) {
     fresh.color = {0.2f, 0.9f, 0.2f + 0.3f * static_cast<float>(c.level + (c.warmLow ? 1 : 0)), 1};
     fresh.pattern = c.level == 0 ? Pattern::Grid : Pattern::Stripes;
     GameObject* crate = GameObject::Create("Crate");
-    crate->transform().localPosition = Vec3(0.4f, 0, -2.0f);
-    crate->transform().localScale = Vec3(0.5f);
+    crate->transform().SetLocalPosition(Vec3(0.4f, 0, -2.0f));
+    crate->transform().SetLocalScale(Vec3(0.5f));
     crate->AddComponent<MeshRenderer>(boxMesh_, fresh);
     std::vector<uint8_t> first, later;
     int w = 0, h = 0;
@@ -289,7 +289,7 @@ TEST_F(RenderTest, ACameraScaledToNothingDrawsNothingIntoItsTexture) {
   for (const float scale : {1.0f, 0.0f}) {
     SCOPED_TRACE("holder scale " + std::to_string(scale));
     GameObject* holder = GameObject::Create("Holder");
-    holder->transform().localScale = Vec3(scale);
+    holder->transform().SetLocalScale(Vec3(scale));
     GameObject* view = GameObject::Create("TopView", &holder->transform());
     view->transform().SetPosition(Vec3(0, 30, 0));
     view->transform().SetRotation(LookRotation(Vec3(0, -1, 0), kForward));
@@ -522,15 +522,15 @@ TEST_F(RenderTest, AKeptShadowMapUpdatedByPartsShowsWhatAWholeOneShows) {
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 5; ++j) {
       GameObject* post = GameObject::Create("Post");
-      post->transform().localPosition = Vec3(-10.0f + 2.5f * static_cast<float>(i), 0, 2.5f * static_cast<float>(j));
-      post->transform().localScale = Vec3(0.4f, 1.5f, 0.4f);
+      post->transform().SetLocalPosition(Vec3(-10.0f + 2.5f * static_cast<float>(i), 0, 2.5f * static_cast<float>(j)));
+      post->transform().SetLocalScale(Vec3(0.4f, 1.5f, 0.4f));
       post->AddComponent<MeshRenderer>(boxMesh_, Material{});
       posts.push_back(&post->transform());
     }
   Transform& cam = *camera_->transform();
   Vec3 at(0, 2, -6);
   auto Place = [&] {
-    cam.localPosition = at;
+    cam.SetLocalPosition(at);
     cam.LookAt(at + Vec3(0, -1.2f, 6));
   };
   Transform& walker = *posts[20];  // in front of the camera
@@ -555,7 +555,7 @@ TEST_F(RenderTest, AKeptShadowMapUpdatedByPartsShowsWhatAWholeOneShows) {
     SCOPED_TRACE(step.what);
     at += step.cameraMove;
     Place();
-    walker.localPosition += step.walkerMove;
+    walker.SetLocalPosition(walker.localPosition() + step.walkerMove);
     ASSERT_TRUE(Frame(px, w, h));
     const int partTriangles = renderer_->stats().passTriangles[RenderStats::kShadow];
     // The shadow maps made anew there (a level's targets are): the squares placed afresh, the kept map drawn

@@ -284,7 +284,7 @@ struct ShadowPass {
       bool doubleSided;
       uint32_t item;  // this frame's: its place in `still`
     };
-    std::vector<Kept> kept;
+    std::vector<Kept> kept, keptNow;  // keptNow: this frame's, before it becomes `kept`
     Mat4 keptLightViewProj{1};
   };
   GLuint depthProgram = 0, copyProgram = 0;

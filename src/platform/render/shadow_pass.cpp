@@ -135,8 +135,8 @@ void Renderer::Impl::SortShadowCasters(uint32_t cullingMask) {
 void Renderer::Impl::DrawKeptShadows(int k) {
   ShadowPass::Cascade& c = shadow.cascades[k];
   uint64_t hash = render::Fnv(render::kFnvStart, &c.lightViewProj[0][0], sizeof(Mat4));
-  std::vector<ShadowPass::Cascade::Kept> now;
-  now.reserve(c.still.size());
+  std::vector<ShadowPass::Cascade::Kept>& now = c.keptNow;  // kept between frames: no allocation a frame
+  now.clear();
   for (uint32_t i : c.still) {
     DrawItem& d = draw.items[i];
     // The coarsest version whose error stays under a texel of the map; depth alone: any mesh of its shape.
@@ -163,7 +163,7 @@ void Renderer::Impl::DrawKeptShadows(int k) {
   }
   c.cacheValid = true;
   c.cacheHash = hash;
-  c.kept = std::move(now);
+  std::swap(c.kept, now);
   c.keptLightViewProj = c.lightViewProj;
 }
 
