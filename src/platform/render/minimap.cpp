@@ -58,11 +58,20 @@ void MinimapCamera::OnDisable() {
 void MinimapCamera::LateUpdate() {
   Transform* p = player();
   Renderer* r = Renderer::Current();
-  // Every few frames; and every frame while the renderer sleeps between screenshots, so that the next frame it
-  // draws shows the map as it is then, not as it was at the last shot.
-  const bool draw = p && r && ((frame_++ % std::max(refreshFrames, 1)) == 0 || r->suspended());
+  // Every few frames while the interface shows it, and at once when it shows again; and every frame while the
+  // renderer sleeps between screenshots (the interface is not drawn then), so that the next frame it draws
+  // shows the map as it is then, not as it was at the last shot.
+  const bool shown = frame_ - shownAt_ <= std::max(refreshFrames, 1);
+  const bool draw = p && r && ((shown && ((frame_ % std::max(refreshFrames, 1)) == 0 || showAgain_)) || r->suspended());
+  if (draw) showAgain_ = false;
+  ++frame_;
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);
   if (p && r) Follow(*p);
+}
+
+void MinimapCamera::MarkShown() {
+  if (frame_ - shownAt_ > std::max(refreshFrames, 1)) showAgain_ = true;
+  shownAt_ = frame_;
 }
 
 void MinimapCamera::Follow(const Transform& p) {
