@@ -201,7 +201,7 @@ TEST_F(GuidanceRenderTest, TheMinimapPictureIsDrawnOnlyWhileTheMapShowsAndFromAP
   EXPECT_EQ(Pictures(9), 3) << "shown: every third frame";
   // The map off (the holder and its camera stay on, as when a panel covers the map).
   map->SetEnabled(false);
-  Pictures(2);  // the frame that hides it may still draw one
+  Pictures(3);  // the frames just after it hides may still draw one
   EXPECT_EQ(Pictures(9), 0) << "hidden: none";
   map->SetEnabled(true);
   EXPECT_EQ(Pictures(2), 1) << "shown again: a picture at once, not a third of the time later";

@@ -22,6 +22,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/minimap.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "support/temp_dir.h"
@@ -239,6 +240,100 @@ TEST_F(RenderTest, PreparedShadersCoverEveryMeshSoThatLaterFramesBuildNone) {
   EXPECT_EQ(gl::Programs().built, built) << "no program built while the scene played";
 }
 
+// Each material is drawn once, reaching no pixel, in the frame its mesh renderer first shows up (into the low
+// level's target too while the automatic quality may still step down): that frame shows the same as the next
+// ones, the corner where the low level's world is scaled in included.
+TEST_F(RenderTest, MaterialsReadiedInTheirFirstFrameLeaveItAsTheNextOnes) {
+  Material glass, striped, textured;
+  glass.transparent = true;
+  glass.color = {0.3f, 0.6f, 0.9f, 0.4f};
+  striped.pattern = Pattern::Stripes;
+  GameObject* pane = GameObject::Create("Pane");
+  pane->transform().SetLocalPosition(Vec3(-1.2f, 0.5f, -1.5f));
+  pane->AddComponent<MeshRenderer>(boxMesh_, glass);
+  GameObject* post = GameObject::Create("Post");
+  post->transform().SetLocalPosition(Vec3(1.6f, 0, 0.5f));
+  post->AddComponent<MeshRenderer>(boxMesh_, striped)->glowThroughWalls = true;
+  struct Case {
+    int level;
+    bool warmLow;
+  };
+  for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.warmLow ? ", the low level readied too" : ""));
+    renderer_->SetQualityLevel(c.level);
+    renderer_->SetWarmLowQuality(c.warmLow);
+    // A material of its own each time: its first frame readies it.
+    Material fresh;
+    fresh.color = {0.2f, 0.9f, 0.2f + 0.3f * static_cast<float>(c.level + (c.warmLow ? 1 : 0)), 1};
+    fresh.pattern = c.level == 0 ? Pattern::Grid : Pattern::Stripes;
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetLocalPosition(Vec3(0.4f, 0, -2.0f));
+    crate->transform().SetLocalScale(Vec3(0.5f));
+    crate->AddComponent<MeshRenderer>(boxMesh_, fresh);
+    std::vector<uint8_t> first, later;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(first, w, h));
+    ASSERT_TRUE(Frame(later, w, h));
+    ASSERT_TRUE(Frame(later, w, h));
+    ASSERT_EQ(first.size(), later.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); ++i) differ += first[i] != later[i];
+    EXPECT_EQ(differ, 0u) << "bytes of the first frame unlike the next ones'";
+    crate->SetActive(false);
+  }
+}
+
+// A camera into a texture (the minimap's) under a holder scaled to nothing (an interface element hidden by
+// shrinking it) has no view: it draws nothing, rather than every mesh of the world through a frustum of NaNs.
+TEST_F(RenderTest, ACameraScaledToNothingDrawsNothingIntoItsTexture) {
+  for (const float scale : {1.0f, 0.0f}) {
+    SCOPED_TRACE("holder scale " + std::to_string(scale));
+    GameObject* holder = GameObject::Create("Holder");
+    holder->transform().SetLocalScale(Vec3(scale));
+    GameObject* view = GameObject::Create("TopView", &holder->transform());
+    view->transform().SetPosition(Vec3(0, 30, 0));
+    view->transform().SetRotation(LookRotation(Vec3(0, -1, 0), kForward));
+    Camera* top = view->AddComponent<Camera>();
+    top->projection = Camera::Projection::Orthographic;
+    top->orthographicSize = 10;
+    top->shadows = false;
+    top->drawSky = false;
+    top->targetTexture = RenderTexture::Create(64, 64, "top view");
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Frame(px, w, h));
+    const int drawn = renderer_->stats().passTriangles[RenderStats::kTextures];
+    if (scale > 0)
+      EXPECT_GT(drawn, 0) << "the ground and the box from above";
+    else
+      EXPECT_EQ(drawn, 0);
+    holder->SetActive(false);
+  }
+}
+
+// The minimap's picture is redrawn every few frames only while the interface shows it, and at once when it
+// shows again after a while hidden.
+TEST_F(RenderTest, TheMinimapPictureIsRedrawnOnlyWhileTheInterfaceShowsIt) {
+  GameObject* dog = GameObject::Create("Dog");
+  MinimapCamera* map = GameObject::Create("Map")->AddComponent<MinimapCamera>();
+  map->SetPlayer(&dog->transform());
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  auto Drawn = [&](bool shown) {
+    if (shown) map->MarkShown();
+    EXPECT_TRUE(Frame(px, w, h));
+    return renderer_->stats().passTriangles[RenderStats::kTextures] > 0;
+  };
+  int drawn = 0;
+  for (int i = 0; i < 9; ++i) drawn += Drawn(true);
+  EXPECT_EQ(drawn, 3) << "every third frame while shown";
+  drawn = 0;
+  for (int i = 0; i < 4; ++i) Drawn(false);  // the last shown frame's refresh may still come
+  for (int i = 0; i < 9; ++i) drawn += Drawn(false);
+  EXPECT_EQ(drawn, 0) << "none while hidden";
+  EXPECT_TRUE(Drawn(true)) << "the first frame shown again";
+}
+
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   UISystem ui(engine_);
   // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).
@@ -415,6 +510,66 @@ TEST_F(RenderTest, QualityLevelsChangeTheRenderSettingsAndWhatIsDrawn) {
   EXPECT_EQ(renderer_->qualityLevel(), 2);
   renderer_->SetQualityLevel(-3);
   EXPECT_EQ(renderer_->qualityLevel(), 0);
+}
+
+// The kept map of the still casters is brought up to date by parts, never drawn whole, when the shadow squares
+// jump as the camera goes (it moves with them and the strips they uncover are drawn) and when a caster sets off
+// or stops (its texels are cleared and drawn again, or it is drawn in): each such frame shows what the whole map
+// drawn there shows, for fewer of the shadow pass's triangles.
+TEST_F(RenderTest, AKeptShadowMapUpdatedByPartsShowsWhatAWholeOneShows) {
+  renderer_->SetQualityLevel(1);
+  std::vector<Transform*> posts;
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 5; ++j) {
+      GameObject* post = GameObject::Create("Post");
+      post->transform().SetLocalPosition(Vec3(-10.0f + 2.5f * static_cast<float>(i), 0, 2.5f * static_cast<float>(j)));
+      post->transform().SetLocalScale(Vec3(0.4f, 1.5f, 0.4f));
+      post->AddComponent<MeshRenderer>(boxMesh_, Material{});
+      posts.push_back(&post->transform());
+    }
+  Transform& cam = *camera_->transform();
+  Vec3 at(0, 2, -6);
+  auto Place = [&] {
+    cam.SetLocalPosition(at);
+    cam.LookAt(at + Vec3(0, -1.2f, 6));
+  };
+  Transform& walker = *posts[20];  // in front of the camera
+  struct Step {
+    const char* what;
+    Vec3 cameraMove, walkerMove;
+  };
+  const Step steps[] = {
+      {"the camera sideways", {4.5f, 0, 0}, {}},
+      {"the camera forwards", {0, 0, 4.5f}, {}},
+      {"the camera back diagonally", {-4.5f, 0, -4.5f}, {}},
+      {"a post sets off", {}, {1.2f, 0, 0.6f}},
+      {"the post walks on", {}, {1.2f, 0, 0.6f}},
+      {"the post has stopped", {}, {}},
+      {"the post stands still", {}, {}},
+  };
+  std::vector<uint8_t> px, whole;
+  int w = 0, h = 0;
+  Place();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Frame(px, w, h));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    at += step.cameraMove;
+    Place();
+    walker.SetLocalPosition(walker.localPosition() + step.walkerMove);
+    ASSERT_TRUE(Frame(px, w, h));
+    const int partTriangles = renderer_->stats().passTriangles[RenderStats::kShadow];
+    // The shadow maps made anew there (a level's targets are): the squares placed afresh, the kept map drawn
+    // whole, with the same casters still and moving (the post has not moved since).
+    renderer_->SetQualityLevel(0);
+    renderer_->SetQualityLevel(1);
+    ASSERT_TRUE(Frame(whole, w, h));
+    EXPECT_LT(partTriangles, renderer_->stats().passTriangles[RenderStats::kShadow] / 2);
+    ASSERT_EQ(px.size(), whole.size());
+    int differ = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+      if (!Near({px[i], px[i + 1], px[i + 2]}, {whole[i], whole[i + 1], whole[i + 2]}, 6)) ++differ;
+    EXPECT_LT(differ, w * h / 2000) << "pixels unlike the whole map's";
+  }
 }
 
 // The shadow map keeps the casters that stand still between frames and draws only moving ones each frame: the

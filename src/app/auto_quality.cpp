@@ -35,6 +35,7 @@ AutoQuality::AutoQuality(Renderer& renderer)
                            std::to_string(m.threads) + " threads");
   }
   Apply(governor_.step());
+  renderer_.SetWarmLowQuality(measuring());
 }
 
 void AutoQuality::Apply(int step) {
@@ -48,6 +49,7 @@ void AutoQuality::Frame(double ms, bool inPlay) {
   if (PlayerChoseQuality()) {
     playerChose_ = true;
     renderer_.SetWorldScaleLimit(1.0f);
+    renderer_.SetWarmLowQuality(false);
     return;
   }
   if (!inPlay || governor_.done()) return;
@@ -55,6 +57,7 @@ void AutoQuality::Frame(double ms, bool inPlay) {
   if (!stepped && !governor_.done()) return;
   const std::string why = GovernorReason(governor_);
   StoreAutomaticStep(governor_.step(), why);
+  renderer_.SetWarmLowQuality(measuring());
   if (stepped) {
     LogInfo("quality: " + why + "; now " + QualityStepName(governor_.step()));
     Apply(governor_.step());

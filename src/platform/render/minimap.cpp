@@ -59,27 +59,25 @@ void MinimapCamera::OnDisable() {
 void MinimapCamera::LateUpdate() {
   Transform* p = player();
   Renderer* r = Renderer::Current();
-  // Only frames the renderer drew tell whether the interface shows the picture.
-  if (!lastSuspended_ && !shown_) {
-    ++unshownFrames_;
-  } else if (!lastSuspended_) {
-    if (unshownFrames_ > 1) frame_ = 0;  // shown again: redrawn now
-    unshownFrames_ = 0;
-  }
-  shown_ = false;
-  lastSuspended_ = r && r->suspended();
-  // Every few frames while the interface shows it (a frame without it is let pass: the map shown again gets its
-  // picture at once); and every frame while the renderer sleeps between screenshots, so that the next frame it
-  // draws shows the map as it is then, not as it was at the last shot.
-  const bool shown = unshownFrames_ <= 1;
-  bool draw = p && r && ((shown && (frame_++ % std::max(refreshFrames, 1)) == 0) || r->suspended());
+  // Every few frames while the interface shows it, and at once when it shows again; and every frame while the
+  // renderer sleeps between screenshots (the interface is not drawn then), so that the next frame it draws
+  // shows the map as it is then, not as it was at the last shot.
+  const bool shown = frame_ - shownAt_ <= std::max(refreshFrames, 1);
+  bool draw = p && r && ((shown && ((frame_ % std::max(refreshFrames, 1)) == 0 || showAgain_)) || r->suspended());
   if (p && r) Follow(*p);
   // The view is placed in the world through the interface element that holds it: when the interface shrinks
   // that to nothing (the result panel hides the map), the place is not a number, and a view of no place culls
   // nothing (every mesh of the airport drawn into the picture).
   const Vec3 at = camera_->transform()->position();
   if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) draw = false;
+  if (draw) showAgain_ = false;
+  ++frame_;
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);
+}
+
+void MinimapCamera::MarkShown() {
+  if (frame_ - shownAt_ > std::max(refreshFrames, 1)) showAgain_ = true;
+  shownAt_ = frame_;
 }
 
 void MinimapCamera::Follow(const Transform& p) {

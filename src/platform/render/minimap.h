@@ -29,10 +29,11 @@ class MinimapCamera : public Component {
 
   // The transform the map follows; nullptr stops rendering it.
   void SetPlayer(Transform* player);
-  // The interface showed the picture this frame. A picture not shown in the last drawn frames is not redrawn:
-  // the interface hides the map on the result and pause panels, and its camera would still draw the world.
-  void MarkShown() { shown_ = true; }
   Transform* player() const;
+  // The interface showed the picture this frame (DrawMinimap): it is redrawn only while it is shown, and at
+  // once when it shows again after a while hidden (a mission's end hides the play interface, and a picture of
+  // the apron from above can cost the frame more than the world).
+  void MarkShown();
   // The map texture (valid while this component lives).
   const std::shared_ptr<RenderTexture>& texture() const { return texture_; }
   // Where a world point shows on the map, as a fraction of the map's radius (x right, y up; length 1 = rim).
@@ -49,9 +50,8 @@ class MinimapCamera : public Component {
   std::shared_ptr<RenderTexture> texture_;
   Camera* camera_ = nullptr;
   int frame_ = 0;
-  bool shown_ = false;          // MarkShown since the last update
-  int unshownFrames_ = 0;       // drawn frames in a row that did not show the picture
-  bool lastSuspended_ = false;  // whether the renderer slept through the frame before
+  int shownAt_ = -1000;  // frame_ when the interface last showed the picture
+  bool showAgain_ = false;
 };
 
 }  // namespace k9

@@ -21,9 +21,8 @@
 #endif
 
 namespace k9 {
-namespace {
+namespace render {
 
-// A framebuffer of colour and depth renderbuffers, `samples` > 0 multisampled; `what` names it in the log.
 void MakeFbo(GLuint& fbo, GLuint& color, GLuint& depthRb, int w, int h, int samples, const char* what) {
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -44,6 +43,9 @@ void MakeFbo(GLuint& fbo, GLuint& color, GLuint& depthRb, int w, int h, int samp
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     LogError(std::string("render: the ") + what + " framebuffer is incomplete");
 }
+
+}  // namespace render
+namespace {
 
 // A depth texture of the two shadow squares side by side (`size` texels each) and its framebuffer. The
 // every-frame map is read with filtered compares (`compared`); the kept one only texel by texel, when copied.
@@ -92,7 +94,7 @@ void Renderer::Impl::FreeTargets() {
 void Renderer::Impl::MakeTargets() {
   FreeTargets();
   render::PresentPass& p = present;
-  MakeFbo(p.finalFbo, p.finalColor, p.finalDepth, width, height, 0, "frame");
+  render::MakeFbo(p.finalFbo, p.finalColor, p.finalDepth, width, height, 0, "frame");
   p.worldSamples = std::min(quality.msaaSamples, p.maxSamples);
   const float scale = std::min(quality.resolutionScale, worldScaleLimit);
   p.worldW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
@@ -100,7 +102,8 @@ void Renderer::Impl::MakeTargets() {
   // Multisampling resolves only between equal sizes: a scaled world pass is not multisampled.
   if (p.worldW != width || p.worldH != height) p.worldSamples = 0;
   p.worldSeparate = p.worldSamples > 0 || p.worldW != width || p.worldH != height;
-  if (p.worldSeparate) MakeFbo(p.worldFbo, p.worldColor, p.worldDepth, p.worldW, p.worldH, p.worldSamples, "world");
+  if (p.worldSeparate)
+    render::MakeFbo(p.worldFbo, p.worldColor, p.worldDepth, p.worldW, p.worldH, p.worldSamples, "world");
   // The shadow maps are made by the first frame that draws shadows (MakeShadowTargets): the game's first frames
   // (the splash, the menus) draw none, and making them took much of the renderer's start.
   shadow.size = quality.shadows ? quality.shadowMapSize : 0;

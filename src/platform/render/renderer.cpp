@@ -142,6 +142,7 @@ void Renderer::Impl::Frame() {
   const bool counting = shading == Renderer::Shading::kCountFragments;
   present.direct = present.drawToWindow && !counting;
   Gather();
+  WarmNewMaterials();
   RenderCameras();
   PresentWorld();
   PassMark(RenderStats::kPresent);
@@ -264,6 +265,7 @@ int Renderer::programsBuilt() { return gl::Programs().built; }
 void Renderer::SetPassTiming(bool on) { impl_->timing.on = on; }
 void Renderer::SetShading(Shading shading) { impl_->shading = shading; }
 void Renderer::SetDrawToWindow(bool on) { impl_->present.drawToWindow = on; }
+void Renderer::SetWarmLowQuality(bool on) { impl_->warmLowLevel = on; }
 
 double Renderer::ShadedFragmentsPerPixel() {
   const render::PresentPass& p = impl_->present;

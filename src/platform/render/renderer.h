@@ -123,6 +123,12 @@ class Renderer {
   // shadow maps (else made by the first frame that draws shadows): a scene's preparation step, in the loading
   // screen. Returns how many programs it built.
   int PrepareShaders(const Scene& scene);
+  // The software rasteriser makes its code for a program anew for each target format and pass state, in the
+  // draw that first needs it: each material is drawn once, reaching no pixel, into the world's target in the
+  // frame its mesh renderer first shows up, rather than in the frame it first comes into view. While on (the
+  // automatic quality may still step down in play), into the low level's world target too (its own formats,
+  // no shadows, scaled into the frame), so that the step shows no long frame.
+  void SetWarmLowQuality(bool on);
   // Builds the plain lit programs of every pattern, with and without shadows, that any scene's meshes may
   // draw with. The renderer starts with one of them (to know that they build); the game builds the rest once its
   // first frame is on screen, so that the window shows something sooner. Returns how many it built.

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -60,6 +63,18 @@ struct DrawItem {
   bool glow;  // MeshRenderer::glowThroughWalls
   Vec4 glowColor;
 };
+
+// The materials that the rasteriser's code tells apart (pattern, unlit, transparent, texture; glowing through
+// walls), one item of each: warm_pass.cpp.
+using WarmKinds = std::map<std::tuple<int, bool, bool, const void*, bool>, DrawItem>;
+
+// The materials already drawn once into each kind of world target (warm_pass.cpp's TargetKind).
+struct WarmPass {
+  std::map<int, std::unordered_set<uint64_t>> seen;
+};
+
+// A framebuffer of colour and depth renderbuffers, `samples` > 0 multisampled; `what` names it in the log.
+void MakeFbo(GLuint& fbo, GLuint& color, GLuint& depthRb, int w, int h, int samples, const char* what);
 
 struct Plane {
   Vec3 n;
@@ -254,6 +269,23 @@ struct ShadowPass {
     float radius = 0;
     std::vector<uint32_t> still, moving;
     std::vector<TexelRect> casterRects, copyRects;  // this frame's, in texels of the square
+    // This frame the square moved across the sun's view by whole texels (`shiftX`, `shiftY`) from where it was
+    // under `lastLightViewProj`, the sun and the depth range as they were: the kept map can move with it.
+    bool shifted = false;
+    int shiftX = 0, shiftY = 0;
+    Mat4 lastLightViewProj{1};
+    // The casters the kept map holds, by mesh renderer (sorted), as they were drawn, under `keptLightViewProj`.
+    struct Kept {
+      const MeshRenderer* owner;
+      const Mesh* mesh;
+      Mat4 world;
+      Vec3 center;
+      float radius;
+      bool doubleSided;
+      uint32_t item;  // this frame's: its place in `still`
+    };
+    std::vector<Kept> kept, keptNow;  // keptNow: this frame's, before it becomes `kept`
+    Mat4 keptLightViewProj{1};
   };
   GLuint depthProgram = 0, copyProgram = 0;
   GLint depthViewProj = -1;
@@ -333,6 +365,7 @@ struct Renderer::Impl {
   RenderStats stats;
   render::PassTiming timing;
   Renderer::Shading shading = Renderer::Shading::kFull;
+  bool warmLowLevel = false;     // Renderer::SetWarmLowQuality
   std::vector<Camera*> cameras;  // this frame's, in drawing order
 
   render::DrawList draw;
@@ -343,6 +376,7 @@ struct Renderer::Impl {
   render::GlowPass glow;
   render::InterfacePass ui;
   render::PresentPass present;
+  render::WarmPass warm;
 
   // renderer.cpp: set-up and the order of a frame.
   bool Init(std::string* error);
@@ -380,9 +414,17 @@ struct Renderer::Impl {
   void PlaceShadowSquares(const Camera& cam, Vec3 sunDir, float farPlane);
   void SortShadowCasters(uint32_t cullingMask);
   void DrawKeptShadows(int k);
+  std::vector<render::TexelRect> ShiftKeptShadows(int k);
+  bool UpdateKeptShadows(int k, std::vector<render::ShadowPass::Cascade::Kept>& now);
+  render::TexelRect TexelsOf(int k, Vec3 center, float radius) const;
   void MarkMovingCasters(int k);
   void CopyKeptShadows();
   void DrawMovingCasters();
+
+  // warm_pass.cpp: the materials of this frame's items not drawn yet into this level's world target (and the
+  // low level's, while warmLowLevel), each drawn there once reaching no pixel.
+  void WarmNewMaterials();
+  void WarmTarget(const render::WarmKinds& kinds, GLuint fbo, bool shadows);
 
   // world_pass.cpp
   void RenderCamera(Camera& cam, GLuint fbo, int w, int h);

@@ -238,7 +238,6 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
     camera->SetPlayer(minimap.player());
     camera->worldRadius = minimap.worldRadius;
     camera->rotateWithPlayer = minimap.rotateWithPlayer;
-    camera->MarkShown();
   }
   const float side = std::min(r.w, r.h);
   UiRect disc{r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side};
@@ -246,6 +245,7 @@ void DrawMinimap(UiPainter& p, const Minimap& minimap, UiRect r) {
   RouteSegments(minimap, disc, route);
   if (!minimap.player()) route.clear();
   st::MinimapDisc(p, disc, camera && minimap.player() ? camera->texture().get() : nullptr, route);
+  if (camera && minimap.player()) camera->MarkShown();
   if (!minimap.player()) return;
   // Markers: Project gives canvas units from the map's centre (y up).
   for (MinimapMarker* m : Minimap::Markers()) {

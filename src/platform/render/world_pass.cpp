@@ -18,6 +18,12 @@ using render::ShadowPass;
 
 void Renderer::Impl::RenderCamera(Camera& cam, GLuint fbo, int w, int h) {
   const CameraView view = ViewOf(cam, w, h);
+  // A camera under a transform scaled to nothing (an interface element hidden by shrinking it, which holds the
+  // minimap's camera) has no view: its frustum would let every mesh of the world through. Its target keeps
+  // the last picture.
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (!std::isfinite(view.viewProj[c][r])) return;
   if (view.shadows) {
     RenderShadows(view);
     PassMark(RenderStats::kShadow);
