@@ -8,7 +8,8 @@
 // heap allocations of a rendered mission frame on the main thread (goal 0), printed as "allocations per frame in
 // play (mission 6, rendered): ...". The mission frame also prints the frame-cost goals: "goal 1" the full frame
 // against the same frame flat-shaded, alternating frame by frame; "goal 2" the work of a frame against its budget
-// (the frame is drawn straight to the window, as the game in a window draws it). BM_TwoCoreMissions prints "goal
+// (the frame is drawn straight to the window, as the game in a window draws it), averaged and at the worst frame
+// of the play: every frame drawn from 7 s in to 2.5 s past the outcome. BM_TwoCoreMissions prints "goal
 // 3": every mission at the quality the game picks on first start, each in a child process on cores 0 and 1 with
 // LP_NUM_THREADS=2, the worst 95th percentile against 33 ms.
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
@@ -197,7 +199,17 @@ void PrintAllocations(int mission, Engine& engine, Window& window, int frames) {
 // colour, same geometry and shadow pass), alternating frame by frame so that both see the same scene and load.
 // Goal 2: what a frame asks, averaged over frames drawn as in play; shaded fragments a pixel are counted
 // exactly: a frame in which every fragment the world shades adds 1 to the pixel (Renderer::Shading).
-void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
+// The work of the worst frame of the play (WorstFrame), which must stay within the budget too, is printed with
+// those by PrintWorkGoals once the play is over.
+struct WorkGoals {
+  const char* scene = "";
+  int frames = 0;
+  double triangles = 0, draws = 0, binds = 0, coverage = 0, fragments = 0;
+  double passTriangles[RenderStats::kPassCount] = {};
+  int uploads = 0, direct = 0;
+};
+
+WorkGoals PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer& renderer, int frames) {
   auto Timed = [&] {
     const auto t0 = std::chrono::steady_clock::now();
     engine.Frame();
@@ -262,30 +274,91 @@ void PrintFrameGoals(const char* scene, Engine& engine, Window& window, Renderer
   fragments /= counted;
   renderer.SetShading(Renderer::Shading::kFull);
   for (double& t : passTriangles) t /= frames;
-  // The six figures against their references; the line ends with how many are within them and which are not.
+  WorkGoals g;
+  g.scene = scene;
+  g.frames = frames;
+  g.triangles = triangles;
+  g.draws = draws;
+  g.binds = binds;
+  g.coverage = coverage;
+  g.fragments = fragments;
+  for (int p = 0; p < RenderStats::kPassCount; ++p) g.passTriangles[p] = passTriangles[p];
+  g.uploads = uploads;
+  g.direct = direct;
+  return g;
+}
+
+// The most work any one drawn frame of a stretch of play asked (both the screen's passes and the minimap's,
+// the shadow map's included), each figure with the game time of its frame: watched from an EndFrame hook, so
+// that every frame the engine draws counts, whichever measurement drew it. Frames the renderer slept through
+// are not counted. Texture uploads are counted after the first `settleFrames` frames (play's first frames may
+// still make a glyph sheet).
+class WorstFrame {
+ public:
+  WorstFrame(Engine& engine, const Renderer& renderer, int settleFrames = 2)
+      : engine_(engine), renderer_(renderer), settle_(settleFrames) {
+    hook_ = engine.AddHook(Stage::EndFrame, [this](float) { Count(); });
+  }
+  ~WorstFrame() { engine_.RemoveHook(hook_); }
+  WorstFrame(const WorstFrame&) = delete;
+  WorstFrame& operator=(const WorstFrame&) = delete;
+
+  int frames = 0, triangles = 0, draws = 0, binds = 0, uploads = 0;
+  double trianglesAt = 0, drawsAt = 0, bindsAt = 0, from = -1, to = 0;
+
+ private:
+  void Count() {
+    if (renderer_.suspended()) return;
+    const RenderStats& st = renderer_.stats();
+    const double t = Time::time;
+    if (from < 0) from = t;
+    to = t;
+    if (st.triangles > triangles) triangles = st.triangles, trianglesAt = t;
+    if (st.drawCalls > draws) draws = st.drawCalls, drawsAt = t;
+    if (st.programBinds > binds) binds = st.programBinds, bindsAt = t;
+    if (frames >= settle_) uploads = std::max(uploads, st.textureUploads);
+    ++frames;
+  }
+  Engine& engine_;
+  const Renderer& renderer_;
+  int settle_;
+  int hook_ = 0;
+};
+
+// The goal-2 line: the means of PrintFrameGoals's frames and the worst frame of the whole play. The counts
+// (triangles, draw calls, program binds, texture uploads) are within their references only if the worst frame
+// is: the budget holds for every frame of the play, not on average.
+void PrintWorkGoals(const WorkGoals& g, const WorstFrame& w) {
   struct Within {
     const char* name;
     bool ok;
   };
-  const Within within[] = {{"triangles", triangles <= 30000}, {"draw calls", draws <= 150},
-                           {"program binds", binds <= 60},    {"texture uploads", uploads == 0},
-                           {"fragments", fragments <= 1.30},  {"interface coverage", coverage <= 0.25}};
+  const Within within[] = {{"triangles", g.triangles <= 30000 && w.triangles <= 30000},
+                           {"draw calls", g.draws <= 150 && w.draws <= 150},
+                           {"program binds", g.binds <= 60 && w.binds <= 60},
+                           {"texture uploads", g.uploads == 0 && w.uploads == 0},
+                           {"fragments", g.fragments <= 1.30},
+                           {"interface coverage", g.coverage <= 0.25}};
   int ok = 0;
   std::string over;
-  for (const Within& w : within) {
-    ok += w.ok ? 1 : 0;
-    if (!w.ok) over += std::string(over.empty() ? "; over: " : ", ") + w.name;
+  for (const Within& x : within) {
+    ok += x.ok ? 1 : 0;
+    if (!x.ok) over += std::string(over.empty() ? "; over: " : ", ") + x.name;
   }
   std::printf(
       "goal 2 work per frame (%s, mean of %d frames): triangles %.0f (reference ≤ 30000; ratio %.2f; shadow %.0f, "
       "textures %.0f, opaque %.0f, transparent %.0f), draw calls "
       "%.0f (≤ 150; %.2f), program binds %.0f (≤ 60; %.2f), texture uploads %d at most (reference 0), shaded "
-      "fragments a pixel %.2f (≤ 1.30; %.2f), interface coverage %.2f of the screen (≤ 0.25; %.2f); frames drawn "
-      "straight to the window %d of %d; within the references %d of 6%s\n",
-      scene, frames, triangles, triangles / 30000, passTriangles[RenderStats::kShadow],
-      passTriangles[RenderStats::kTextures], passTriangles[RenderStats::kOpaque],
-      passTriangles[RenderStats::kTransparent], draws, draws / 150, binds, binds / 60, uploads, fragments,
-      fragments / 1.30, coverage, coverage / 0.25, direct, frames, ok, over.c_str());
+      "fragments a pixel %.2f (≤ 1.30; %.2f), interface coverage %.2f of the screen (≤ 0.25; %.2f); worst frame "
+      "of the play (%d frames drawn, game time %.1f to %.1f s): triangles %d (≤ 30000; %.2f; at %.1f s), draw "
+      "calls %d (≤ 150; %.2f; at %.1f s), program binds %d (≤ 60; %.2f; at %.1f s), texture uploads %d at most; "
+      "frames drawn straight to the window %d of %d; within the references %d of 6%s\n",
+      g.scene, g.frames, g.triangles, g.triangles / 30000, g.passTriangles[RenderStats::kShadow],
+      g.passTriangles[RenderStats::kTextures], g.passTriangles[RenderStats::kOpaque],
+      g.passTriangles[RenderStats::kTransparent], g.draws, g.draws / 150, g.binds, g.binds / 60, g.uploads, g.fragments,
+      g.fragments / 1.30, g.coverage, g.coverage / 0.25, w.frames, w.from, w.to, w.triangles, w.triangles / 30000.0,
+      w.trianglesAt, w.draws, w.draws / 150.0, w.drawsAt, w.binds, w.binds / 60.0, w.bindsAt, w.uploads, g.direct,
+      g.frames, ok, over.c_str());
 }
 
 // The offscreen surface both benchmarks draw into; nullptr (and the benchmark skipped) where none opens.
@@ -401,11 +474,22 @@ void BM_MissionFrame(benchmark::State& state) {
       renderer->SetSuspended(quick);
       engine.RunFor(7.0);  // past the opening and the fades: play
       renderer->SetSuspended(false);
+      WorstFrame worst(engine, *renderer);
       mission = Measure(engine, *window, quick ? 20 : 120, "mission 6", renderer.get());
       if (!quick) PrintPasses("mission 6", engine, *window, *renderer, 60);
-      PrintFrameGoals("mission 6", engine, *window, *renderer, 60);
+      const WorkGoals goals = PrintFrameGoals("mission 6", engine, *window, *renderer, 60);
       RecordStats(state, *renderer);
       if (!quick) PrintAllocations(6, engine, *window, 120);
+      // The rest of the chase drawn to its end, as the game plays it: to 2.5 s past the outcome (the result
+      // shown), or two minutes of play at most.
+      while (Time::time < 120 && (bot.outcome().empty() || Time::time < bot.outcomeAt() + 2.5)) {
+        engine.Frame();
+        window->Present();
+      }
+      PrintWorkGoals(goals, worst);
+      state.counters["worst_triangles"] = worst.triangles;
+      state.counters["worst_draw_calls"] = worst.draws;
+      state.counters["worst_program_binds"] = worst.binds;
     }
     Prefs::Uninstall();
   }

@@ -1,6 +1,7 @@
 // The looks of the dog's guidance on SDL's offscreen driver: a mesh that glows through walls shows faintly
 // where a wall hides it and nowhere else, the scent trail's paw prints fade with their alpha, the minimap draws
-// the route inside its disc, and the arrow seen from behind and above shows a yellow face with a dark rim.
+// the route inside its disc and its picture only while it is shown, and the arrow seen from behind and above
+// shows a yellow face with a dark rim.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +168,52 @@ TEST_F(GuidanceRenderTest, TheMinimapDrawsTheRouteInsideItsDisc) {
   map->ClearRoute();
   Frame();
   EXPECT_FALSE(mint(At(static_cast<int>(east.x), static_cast<int>(east.y))));
+}
+
+// The minimap's picture costs a camera's worth of drawing every few frames: it is drawn only while the
+// interface shows the map, again at once when the map comes back, and never from a view whose place is not a
+// number (the element holding it shrunk to nothing: such a view culls nothing).
+TEST_F(GuidanceRenderTest, TheMinimapPictureIsDrawnOnlyWhileTheMapShowsAndFromAPlace) {
+  MakeCamera({0, 3.0f, -6}, {0, 0, 0});
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* mapObject = GameObject::Create("Map", &canvas->transform());
+  auto* e = mapObject->AddComponent<UIElement>();
+  e->anchorMin = e->anchorMax = {0, 0};
+  e->size = {300, 300};
+  mapObject->transform().SetLocalPosition(Vec3(400, 360, 0));
+  Minimap* map = mapObject->AddComponent<Minimap>();
+  map->worldRadius = 30;
+  GameObject* player = GameObject::Create("Player");
+  map->SetPlayer(&player->transform());
+  Box("Crate", {2, 0.5f, 2}, {1, 1, 1}, {0.6f, 0.4f, 0.2f, 1});
+  // Of `frames` more frames, those that drew the picture.
+  auto Pictures = [&](int frames) {
+    int drawn = 0;
+    for (int i = 0; i < frames; ++i) {
+      engine_.RunFrames(1);
+      drawn += renderer_->stats().passTriangles[RenderStats::kTextures] > 0 ? 1 : 0;
+    }
+    return drawn;
+  };
+  EXPECT_EQ(Pictures(9), 3) << "shown: every third frame";
+  // The map off (the holder and its camera stay on, as when a panel covers the map).
+  map->SetEnabled(false);
+  Pictures(3);  // the frames just after it hides may still draw one
+  EXPECT_EQ(Pictures(9), 0) << "hidden: none";
+  map->SetEnabled(true);
+  EXPECT_EQ(Pictures(2), 1) << "shown again: a picture at once, not a third of the time later";
+  // Shrunk to nothing on the frame a picture is due (two after the last): the map is not shown from then on,
+  // but that frame still counts it as shown, and its view's place is not a number.
+  for (int i = 0; i < 3 && Pictures(1) == 0; ++i) {
+  }
+  EXPECT_EQ(Pictures(2), 0);
+  mapObject->transform().SetLocalScale(Vec3(0));
+  EXPECT_EQ(Pictures(6), 0) << "no place to draw from";
+  mapObject->transform().SetLocalScale(Vec3(1));
+  EXPECT_GT(Pictures(3), 0);
 }
 
 TEST_F(GuidanceRenderTest, TheArrowSeenFromBehindAndAboveShowsAYellowFaceWithADarkRim) {

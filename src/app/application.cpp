@@ -450,8 +450,9 @@ bool MissionShowing() {
 // the moment it started the game), the frame time from the frame before (the first: from the start of main), and
 // the active scene. Written as it goes, so that a run that is stopped still leaves its frames. After those, what
 // the frame did, to tell a long frame's cause: "work=<ms>" (the engine's frame and the present, pacing left
-// out), and with a renderer "tris=", "draws=", "uploads=" (textures given image data), "sheets=" (glyph sheets
-// made so far), "programs=" (programs built so far) and "quality=" (the quality level drawn at).
+// out), and with a renderer "tris=", "draws=", "binds=" (program binds), "uploads=" (textures given image data),
+// "sheets=" (glyph sheets made so far), "programs=" (programs built so far) and "quality=" (the quality level
+// drawn at).
 class FrameLog {
  public:
   explicit FrameLog(const std::filesystem::path& file) {
@@ -474,8 +475,9 @@ class FrameLog {
                  workMs);
     if (renderer) {
       const RenderStats& s = renderer->stats();
-      std::fprintf(out_, " tris=%d draws=%d uploads=%d sheets=%d programs=%d quality=%d", s.triangles, s.drawCalls,
-                   s.textureUploads, renderer->glyphSheets(), Renderer::programsBuilt(), renderer->qualityLevel());
+      std::fprintf(out_, " tris=%d draws=%d binds=%d uploads=%d sheets=%d programs=%d quality=%d", s.triangles,
+                   s.drawCalls, s.programBinds, s.textureUploads, renderer->glyphSheets(), Renderer::programsBuilt(),
+                   renderer->qualityLevel());
     }
     std::fprintf(out_, "\n");
     std::fflush(out_);

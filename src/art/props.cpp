@@ -535,6 +535,18 @@ MeshBuilder CabinSeatRow() {
   }
   mb.Box({0, 0.2f, 0.05f}, {1.5f, 0.06f, 0.4f}, pal::darkSteel);
   for (float x : {-0.6f, 0.6f}) mb.Box({x, 0.1f, 0.05f}, {0.05f, 0.2f, 0.4f}, pal::darkSteel);
+  // Far off (a cabin is dozens of rows, and the map and the shadow map see them all) the three seats are one
+  // bench with its three headrests: the 4 cm gaps filled, the bevels, the armrests and the legs (5 cm) left
+  // out, its undersides too (it is seen from above).
+  using F = MeshBuilder::Face;
+  MeshBuilder bench;
+  bench.Box({0, 0.2f, 0.05f}, {1.5f, 0.06f, 0.4f}, pal::darkSteel, F::kBottom);
+  bench.Box({0, 0.45f, 0.05f}, {1.46f, 0.12f, 0.48f}, pal::cabinSeat, F::kBottom);
+  bench.SetTransform(Trs({0, 0.85f, -0.2f}, {-8, 0, 0}));
+  bench.Box({0, 0, 0}, {1.46f, 0.72f, 0.12f}, pal::cabinSeat, F::kBottom);
+  for (int i = 0; i < 3; ++i)
+    bench.Box({-0.5f + 0.5f * static_cast<float>(i), 0.35f, 0.02f}, {0.3f, 0.16f, 0.15f}, Hex(0xC3CCD8), F::kBottom);
+  mb.Coarser(std::move(bench), 0.06f);
   return mb;
 }
 

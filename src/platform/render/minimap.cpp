@@ -1,6 +1,7 @@
 #include "platform/render/minimap.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/core/singleton.h"
@@ -62,11 +63,16 @@ void MinimapCamera::LateUpdate() {
   // renderer sleeps between screenshots (the interface is not drawn then), so that the next frame it draws
   // shows the map as it is then, not as it was at the last shot.
   const bool shown = frame_ - shownAt_ <= std::max(refreshFrames, 1);
-  const bool draw = p && r && ((shown && ((frame_ % std::max(refreshFrames, 1)) == 0 || showAgain_)) || r->suspended());
+  bool draw = p && r && ((shown && ((frame_ % std::max(refreshFrames, 1)) == 0 || showAgain_)) || r->suspended());
+  if (p && r) Follow(*p);
+  // The view is placed in the world through the interface element that holds it: when the interface shrinks
+  // that to nothing (the result panel hides the map), the place is not a number, and a view of no place culls
+  // nothing (every mesh of the airport drawn into the picture).
+  const Vec3 at = camera_->transform()->position();
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) draw = false;
   if (draw) showAgain_ = false;
   ++frame_;
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);
-  if (p && r) Follow(*p);
 }
 
 void MinimapCamera::MarkShown() {
