@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kFullSizeFrom = 4.5f;  // metres from the camera at which the ground missions' chevron is whole
 constexpr float kNearestScale = 0.3f;  // the smallest it gets, with the camera right on it
+constexpr float kNoseUp = 34.0f;       // degrees the chevron leans back to a camera right behind it
 
 // `v` without its height, unit length; zero when it has none.
 Vec3 Flat(Vec3 v) {
@@ -24,7 +25,9 @@ Vec3 Flat(Vec3 v) {
 }
 
 // Turns the chevron's face to the screen's camera about the way it points: seen across the view it showed only
-// its edge (a dark slab); from behind and above it leans back toward the camera as it was modelled to.
+// its edge (a dark slab). Rolling alone leaves it flat to a camera behind it (the follow camera, a little above):
+// there it showed its thick back and a sliver of yellow, so it also raises its nose toward the camera, as much
+// as the camera is behind it.
 void FaceTheView(GameObject& look, Vec3 pointing) {
   const Camera* view = Camera::Main();
   Transform* model = look.transform().Find("ArrowModel");
@@ -33,7 +36,8 @@ void FaceTheView(GameObject& look, Vec3 pointing) {
   const Vec3 toView = view->transform()->position() - model->position();
   Vec3 face = toView - pointing * glm::dot(toView, pointing);
   if (glm::length(face) < 1e-3f || face.y < 0) return;  // looked at along its point, or from below: as modelled
-  model->SetRotation(LookRotation(pointing, glm::normalize(face)));
+  const float behind = std::max(0.0f, -glm::dot(glm::normalize(toView), pointing));
+  model->SetRotation(LookRotation(pointing, glm::normalize(face)) * EulerDegrees(-kNoseUp * behind, 0, 0));
 }
 
 }  // namespace
