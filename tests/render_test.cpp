@@ -334,6 +334,41 @@ TEST_F(RenderTest, TheMinimapPictureIsRedrawnOnlyWhileTheInterfaceShowsIt) {
   EXPECT_TRUE(Drawn(true)) << "the first frame shown again";
 }
 
+// The minimap's picture waits for a lighter frame when the screen's camera redrew part of the kept shadow map
+// (the two together made the longest frames of a chase), but never twice running, and never when it is wanted
+// at once.
+TEST_F(RenderTest, TheMinimapPictureWaitsOnceForAFrameThatRedrewKeptShadows) {
+  renderer_->SetQualityLevel(1);
+  GameObject* dog = GameObject::Create("Dog");
+  MinimapCamera* map = GameObject::Create("Map")->AddComponent<MinimapCamera>();
+  map->SetPlayer(&dog->transform());
+  Transform& cam = *camera_->transform();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  struct Seen {
+    bool picture, keptShadows;
+  };
+  auto Next = [&](float sideways) {
+    cam.SetLocalPosition(cam.localPosition() + Vec3(sideways, 0, 0));
+    map->MarkShown();
+    EXPECT_TRUE(Frame(px, w, h));
+    return Seen{renderer_->stats().passTriangles[RenderStats::kTextures] > 0,
+                renderer_->stats().passTriangles[RenderStats::kShadow] > 0};
+  };
+  EXPECT_TRUE(Next(0).picture) << "the first frame shown draws the picture, whatever the shadows do";
+  for (int i = 0; i < 6; ++i) Next(0);
+  // The screen's camera jumps every frame, so that every frame moves the kept map and draws its new strips.
+  int pictures = 0;
+  for (int i = 0; i < 12; ++i) {
+    const Seen seen = Next(i % 2 == 0 ? 4.5f : -4.5f);
+    EXPECT_TRUE(seen.keptShadows) << "frame " << i;
+    pictures += seen.picture;
+  }
+  EXPECT_EQ(pictures, 2) << "every other refresh waits while every frame redraws kept shadows";
+  for (int i = 0; i < 6; ++i) pictures += Next(0).picture;
+  EXPECT_EQ(pictures, 4) << "back to every third frame once the kept map stands";
+}
+
 TEST_F(RenderTest, AnInterfaceImageElementIsDrawnInItsColourAtItsCanvasPlace) {
   UISystem ui(engine_);
   // A 200×100 plain image anchored at the bottom-left corner, its centre at (150, 100) in canvas units (y up).

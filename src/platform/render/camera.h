@@ -27,6 +27,9 @@ class Camera : public Component {
   bool shadows = true;                           // false: this camera skips the sun's shadow pass (minimap)
   uint32_t cullingMask = ~0u & ~(1u << 1);       // every layer except minimap-only shapes
   std::shared_ptr<RenderTexture> targetTexture;  // nullptr: the screen
+  // Into a texture: on a frame that already redrew part of the kept shadow map (heavier than most), the picture
+  // keeps last frame's and is drawn the next time this camera is on, never twice running (the minimap).
+  bool pictureMayWait = false;
 
   // World → view matrix of the object's current pose.
   Mat4 ViewMatrix() const;

@@ -70,6 +70,8 @@ void MinimapCamera::LateUpdate() {
   // nothing (every mesh of the airport drawn into the picture).
   const Vec3 at = camera_->transform()->position();
   if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) draw = false;
+  // The picture wanted at once (shown again) does not wait for a lighter frame.
+  camera_->pictureMayWait = !showAgain_;
   if (draw) showAgain_ = false;
   ++frame_;
   if (camera_->enabled() != draw) camera_->SetEnabled(draw);

@@ -157,20 +157,28 @@ void Renderer::Impl::Frame() {
   stats.drewToWindow = present.direct;
 }
 
-// Cameras into textures first (the minimap), then the screen cameras in ascending depth; with no screen camera
-// the world pass is cleared to the horizon's colour.
+// The screen cameras in ascending depth, then the cameras into textures (the minimap), which the interface shows
+// after; with no screen camera the world pass is cleared to the horizon's colour. A picture that may wait is
+// left as it was on a frame whose screen cameras redrew a kept shadow map: the two landing on one frame made
+// the longest frames of a chase.
 void Renderer::Impl::RenderCameras() {
   cameras.assign(Camera::All().begin(), Camera::All().end());
   std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
     bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
-    if (ta != tb) return ta;
+    if (ta != tb) return tb;
     return a->depth < b->depth;
   });
   const render::PresentPass& p = present;
   const GLuint worldTarget = p.worldSeparate ? p.worldFbo : FrameTarget();
   bool clearedScreen = false;
+  keptShadowsDrawn = false;
   for (Camera* cam : cameras) {
     if (cam->targetTexture) {
+      if (cam->pictureMayWait && keptShadowsDrawn && pictureWaited != cam) {
+        pictureWaited = cam;
+        continue;
+      }
+      if (pictureWaited == cam) pictureWaited = nullptr;
       RenderCamera(*cam, cam->targetTexture->Framebuffer(), cam->targetTexture->width(), cam->targetTexture->height());
       continue;
     }

@@ -365,8 +365,10 @@ struct Renderer::Impl {
   RenderStats stats;
   render::PassTiming timing;
   Renderer::Shading shading = Renderer::Shading::kFull;
-  bool warmLowLevel = false;     // Renderer::SetWarmLowQuality
-  std::vector<Camera*> cameras;  // this frame's, in drawing order
+  bool warmLowLevel = false;              // Renderer::SetWarmLowQuality
+  std::vector<Camera*> cameras;           // this frame's, in drawing order
+  bool keptShadowsDrawn = false;          // this frame drew into a kept shadow map
+  const Camera* pictureWaited = nullptr;  // the camera whose picture waited the last time one did (only compared)
 
   render::DrawList draw;
   render::LitPrograms lit;

@@ -149,6 +149,7 @@ void Renderer::Impl::DrawKeptShadows(int k) {
     now.push_back({d.owner, d.drawMesh, d.world, d.center, d.radius, d.doubleSided, static_cast<uint32_t>(now.size())});
   }
   if (c.cacheValid && hash == c.cacheHash) return;
+  keptShadowsDrawn = true;
   std::sort(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.owner < b.owner; });
   if (!c.cacheValid || !UpdateKeptShadows(k, now)) {
     draw.visible.assign(c.still.begin(), c.still.end());
