@@ -137,13 +137,10 @@ TEST_F(GuidanceRenderTest, ScentPrintsGlowOnTheFloorAsStrongAsTheirAlpha) {
   EXPECT_GT(greens[2], greens[1] + 20) << "alpha 1 shows more than alpha 0.5";
 }
 
-TEST_F(GuidanceRenderTest, TheMinimapDrawsTheRouteInsideItsDisc) {
-  MakeCamera({0, 3.0f, -6}, {0, 0, 0});
-  UISystem ui(engine_);
-  UI::SetScreenSize(1280, 720);
+// A 300 x 300 map centred at (400, 360) on a canvas (bottom-left anchor, y up), 30 m to its rim.
+Minimap* MapOnCanvas() {
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<Canvas>();
-  // A 300 x 300 map centred at (400, 360) on the canvas (bottom-left anchor, y up), 30 m to its rim.
   GameObject* mapObject = GameObject::Create("Map", &canvas->transform());
   auto* e = mapObject->AddComponent<UIElement>();
   e->anchorMin = e->anchorMax = {0, 0};
@@ -151,6 +148,14 @@ TEST_F(GuidanceRenderTest, TheMinimapDrawsTheRouteInsideItsDisc) {
   mapObject->transform().SetLocalPosition(Vec3(400, 360, 0));
   Minimap* map = mapObject->AddComponent<Minimap>();
   map->worldRadius = 30;
+  return map;
+}
+
+TEST_F(GuidanceRenderTest, TheMinimapDrawsTheRouteInsideItsDisc) {
+  MakeCamera({0, 3.0f, -6}, {0, 0, 0});
+  UISystem ui(engine_);
+  UI::SetScreenSize(1280, 720);
+  Minimap* map = MapOnCanvas();
   map->rotateWithPlayer = false;
   GameObject* player = GameObject::Create("Player");
   map->SetPlayer(&player->transform());
@@ -177,15 +182,7 @@ TEST_F(GuidanceRenderTest, TheMinimapPictureIsDrawnOnlyWhileTheMapShowsAndFromAP
   MakeCamera({0, 3.0f, -6}, {0, 0, 0});
   UISystem ui(engine_);
   UI::SetScreenSize(1280, 720);
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<Canvas>();
-  GameObject* mapObject = GameObject::Create("Map", &canvas->transform());
-  auto* e = mapObject->AddComponent<UIElement>();
-  e->anchorMin = e->anchorMax = {0, 0};
-  e->size = {300, 300};
-  mapObject->transform().SetLocalPosition(Vec3(400, 360, 0));
-  Minimap* map = mapObject->AddComponent<Minimap>();
-  map->worldRadius = 30;
+  Minimap* map = MapOnCanvas();
   GameObject* player = GameObject::Create("Player");
   map->SetPlayer(&player->transform());
   Box("Crate", {2, 0.5f, 2}, {1, 1, 1}, {0.6f, 0.4f, 0.2f, 1});
@@ -210,9 +207,9 @@ TEST_F(GuidanceRenderTest, TheMinimapPictureIsDrawnOnlyWhileTheMapShowsAndFromAP
   for (int i = 0; i < 3 && Pictures(1) == 0; ++i) {
   }
   EXPECT_EQ(Pictures(2), 0);
-  mapObject->transform().SetLocalScale(Vec3(0));
+  map->transform()->SetLocalScale(Vec3(0));
   EXPECT_EQ(Pictures(6), 0) << "no place to draw from";
-  mapObject->transform().SetLocalScale(Vec3(1));
+  map->transform()->SetLocalScale(Vec3(1));
   EXPECT_GT(Pictures(3), 0);
 }
 
